@@ -1,0 +1,97 @@
+#include "cpu.h"
+
+#include <cpuid.h>
+
+#include <cstring>
+
+// <cpuid.h> defines __cpuid as a macro; keep its expansion under another name
+// and remove the macro so it cannot collide with base::__cpuid.
+namespace {
+inline void raw_cpuid(int* info, int leaf) {
+    unsigned a, b, c, d;
+    __cpuid(leaf, a, b, c, d);
+    info[0] = static_cast<int>(a);
+    info[1] = static_cast<int>(b);
+    info[2] = static_cast<int>(c);
+    info[3] = static_cast<int>(d);
+}
+inline void raw_cpuidex(int* info, int leaf, int subleaf) {
+    unsigned a, b, c, d;
+    __cpuid_count(leaf, subleaf, a, b, c, d);
+    info[0] = static_cast<int>(a);
+    info[1] = static_cast<int>(b);
+    info[2] = static_cast<int>(c);
+    info[3] = static_cast<int>(d);
+}
+
+char* copy_text(const char* text) {
+    const std::size_t n = std::strlen(text) + 1;
+    char* out = new char[n];
+    std::memcpy(out, text, n);
+    return out;
+}
+}  // namespace
+
+#undef __cpuid
+
+namespace base {
+
+void __cpuid(int* cpuinfo, int leaf) { raw_cpuid(cpuinfo, leaf); }
+
+void __cpuidex(int* cpuinfo, int leaf, int subleaf) { raw_cpuidex(cpuinfo, leaf, subleaf); }
+
+CPU::CPU()
+    : type(0),
+      family(0),
+      model(0),
+      stepping(0),
+      ext_model(0),
+      ext_family(0),
+      has_mmx(false),
+      has_sse(false),
+      has_sse2(false),
+      has_sse3(false),
+      has_ssse3(false),
+      has_sse41(false),
+      has_sse42(false),
+      cpu_vendor(copy_text("unknown")) {
+    Initialize();
+}
+
+CPU::~CPU() { delete[] cpu_vendor; }
+
+void CPU::Initialize() {
+    int info[4] = {0, 0, 0, 0};
+    __cpuid(info, 0);
+    const int max_leaf = info[0];
+    char vendor[16] = {0};
+    std::memcpy(vendor, &info[1], 4);
+    std::memcpy(vendor + 4, &info[3], 4);
+    std::memcpy(vendor + 8, &info[2], 4);
+    if (max_leaf <= 0) return;
+
+    __cpuid(info, 1);
+    const unsigned eax = static_cast<unsigned>(info[0]);
+    const unsigned ecx = static_cast<unsigned>(info[2]);
+    const unsigned edx = static_cast<unsigned>(info[3]);
+    stepping = static_cast<int>(eax & 0xF);
+    model = static_cast<int>(((eax >> 4) & 0xF) + 16 * ((eax >> 16) & 0xF));
+    family = static_cast<int>((eax >> 8) & 0xF);
+    type = static_cast<int>((eax >> 12) & 0x3);
+    ext_model = static_cast<int>((eax >> 16) & 0xF);
+    ext_family = static_cast<int>((eax >> 20) & 0xFF);
+
+    char* name = copy_text(vendor);
+    delete[] cpu_vendor;
+    cpu_vendor = name;
+
+    has_mmx = (edx >> 23) & 1;
+    has_sse = (edx >> 25) & 1;
+    has_sse2 = (edx >> 26) & 1;
+    has_sse3 = (ecx >> 0) & 1;
+    has_ssse3 = (ecx >> 9) & 1;
+    has_sse41 = (ecx >> 19) & 1;
+    has_sse42 = (ecx >> 20) & 1;
+}
+
+}  // namespace base

@@ -1,0 +1,98 @@
+#include "instrset_detect.h"
+
+
+#include <atomic>
+
+#include "CPU/cpu.h"
+#include "instrset_internal.h"
+
+namespace {
+// -1 until the first query. Each rung of the ladder is stored as soon as it is
+// reached, so a query racing with the first detection sees the final level or a
+// lower one, never a higher one.
+std::atomic<int> g_instrset_level{-1};
+std::atomic<int> g_avx2_state{-1};  // -1 not detected, 0 absent, 1 present
+std::atomic<int> g_avx2_forced{-1};
+
+// The level ladder: MMX and SSE give 1, then each of SSE2, SSE3, SSSE3, SSE4.1
+// and SSE4.2 in turn adds one until the first missing feature. on_rung sees
+// every level as it is reached.
+template <class OnRung>
+int walk_ladder(const base::CPU& cpu, OnRung on_rung) {
+    if (!cpu.has_mmx || !cpu.has_sse) return 0;
+    int level = 1;
+    on_rung(level);
+    const bool ladder[] = {cpu.has_sse2, cpu.has_sse3, cpu.has_ssse3, cpu.has_sse41,
+                           cpu.has_sse42};
+    for (bool has : ladder) {
+        if (!has) break;
+        on_rung(++level);
+    }
+    return level;
+}
+
+bool detect_avx2() {
+    int info[4];
+    base::__cpuid(info, 0);
+    if (info[0] < 7) return false;
+    base::__cpuid(info, 1);
+    const unsigned ecx = static_cast<unsigned>(info[2]);
+    const bool osxsave = (ecx >> 27) & 1;
+    const bool avx = (ecx >> 28) & 1;
+    if (!osxsave || !avx) return false;
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));  // no intrinsic without -mxsave
+    (void)hi;
+    if ((lo & 0x6) != 0x6) return false;  // XMM and YMM state enabled by the OS
+    base::__cpuidex(info, 7, 0);
+    return (static_cast<unsigned>(info[1]) >> 5) & 1;
+}
+}  // namespace
+
+namespace vframe_internal {
+
+int instrset_level_of(const base::CPU& cpu) {
+    return walk_ladder(cpu, [](int) {});
+}
+
+void set_instrset_level_for_testing(int level) { g_instrset_level.store(level); }
+
+int cached_instrset_level() { return g_instrset_level.load(); }
+
+bool cpu_has_avx2() {
+    int state = g_avx2_state.load(std::memory_order_relaxed);
+    if (state < 0) {
+        state = detect_avx2() ? 1 : 0;
+        g_avx2_state.store(state, std::memory_order_relaxed);
+    }
+    const int forced = g_avx2_forced.load(std::memory_order_relaxed);
+    if (forced == 0) return false;
+    return state == 1;
+}
+
+void force_avx2_for_testing(int state) { g_avx2_forced.store(state); }
+
+}  // namespace vframe_internal
+
+int instrset_detect() {
+    const int cached = g_instrset_level.load(std::memory_order_acquire);
+    if (cached >= 0) return cached;
+    g_instrset_level.store(0, std::memory_order_release);
+    base::CPU cpu;
+    return walk_ladder(cpu, [](int level) { g_instrset_level.store(level, std::memory_order_release); });
+}
+
+bool hasXOP() {
+    instrset_detect();
+    return false;
+}
+
+bool hasFMA4() {
+    instrset_detect();
+    return false;
+}
+
+bool hasFMA3() {
+    instrset_detect();
+    return false;
+}

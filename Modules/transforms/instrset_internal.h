@@ -1,0 +1,27 @@
+// Internal processor queries and the test hooks that force them. Not installed,
+// not exported: tests reach these by linking the static build of the library.
+#ifndef VFRAME_INSTRSET_INTERNAL_H
+#define VFRAME_INSTRSET_INTERNAL_H
+
+namespace base { class CPU; }
+
+namespace vframe_internal {
+
+// Condenses a processor description into the instruction-set level ladder.
+int instrset_level_of(const base::CPU& cpu);
+
+// Sets the cached level (-1 makes the next query detect again).
+void set_instrset_level_for_testing(int level);
+// Reads the cached level without detecting.
+int cached_instrset_level();
+
+// AVX2 with the operating system's support for the YMM state. Used by the
+// library's optional AVX2 kernels, which write the same bytes as the SSE2 ones.
+bool cpu_has_avx2();
+// Forces cpu_has_avx2(): 0 false, 1 true (only honoured if the processor has it),
+// -1 back to detection.
+void force_avx2_for_testing(int state);
+
+}  // namespace vframe_internal
+
+#endif  // VFRAME_INSTRSET_INTERNAL_H
