@@ -3,8 +3,11 @@
 #ifndef VFRAME_BENCH_COMMON_H
 #define VFRAME_BENCH_COMMON_H
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vframe_bench {
@@ -24,6 +27,26 @@ struct Yv12Frame {
     std::int64_t bytes() const { return std::int64_t(y.size() + u.size() + v.size()); }
 };
 
+// Registers one benchmark named "<task>/<impl>". The speed table groups rows by
+// task and compares the vframe rows with the peers (libyuv, opencv, swscale)
+// and with "memcpy". impl is one of: vframe, vframe_mt (two threads), libyuv,
+// opencv, swscale, memcpy (a suffix after a '-' may qualify it, e.g.
+// "vframe-sse2").
+inline benchmark::internal::Benchmark* register_bench(const char* task, const char* impl,
+                                                      void (*fn)(benchmark::State&)) {
+    std::string name = std::string(task) + "/" + impl;
+    return benchmark::RegisterBenchmark(name.c_str(), fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
 }  // namespace vframe_bench
+
+#define VFRAME_BENCH_CAT2(a, b) a##b
+#define VFRAME_BENCH_CAT(a, b) VFRAME_BENCH_CAT2(a, b)
+// VFRAME_BENCH("YV12_Rotate90_1080", "vframe", fn);
+#define VFRAME_BENCH(task, impl, fn)                                        \
+    static benchmark::internal::Benchmark* VFRAME_BENCH_CAT(vframe_bench_, __LINE__) = \
+        ::vframe_bench::register_bench(task, impl, fn)
 
 #endif  // VFRAME_BENCH_COMMON_H

@@ -5,7 +5,7 @@
 
 #include "bench_common.h"
 
-static void BM_Memcpy_Frame1080(benchmark::State& state) {
+static void CopyFrame1080(benchmark::State& state) {
     vframe_bench::Yv12Frame src(1920, 1080), dst(1920, 1080, 2);
     for (auto _ : state) {
         std::memcpy(dst.y.data(), src.y.data(), src.y.size());
@@ -16,4 +16,4 @@ static void BM_Memcpy_Frame1080(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * src.bytes());
 }
-BENCHMARK(BM_Memcpy_Frame1080)->Unit(benchmark::kMicrosecond)->UseRealTime();
+VFRAME_BENCH("YV12_Copy_1080", "memcpy", CopyFrame1080);
