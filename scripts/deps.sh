@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vframe needs to build and test, when missing.
+# Extra package names given as arguments are installed too (e.g. the peers
+# for the speed table).
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+          libcli11-dev libpng-dev ffmpeg "$@")
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}" >&2
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
