@@ -1,0 +1,111 @@
+// Right-angle rotation of a 1920x1080 YV12 frame on one thread: vframe's paths
+// beside libyuv's I420Rotate and OpenCV's cv::rotate on each plane. Angles are
+// vframe's (counter-clockwise); the peers are asked for the same turn.
+#include <benchmark/benchmark.h>
+
+#include "DataProcess_Rotate.h"
+#include "bench_common.h"
+#include "instrset_internal.h"
+
+#ifdef VFRAME_HAVE_LIBYUV
+#include <libyuv/rotate.h>
+#endif
+#ifdef VFRAME_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+
+namespace {
+
+using vframe_bench::Yv12Frame;
+
+enum Path { kDefault, kByte, kSse2, kAvx2 };
+
+// Source 1920x1080; the destination is 1080x1920 for a quarter turn.
+template <int Angle, Path P>
+void VframeRotate(benchmark::State& state) {
+    const bool quarter = Angle != 180;
+    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    if (P == kByte) vframe_internal::set_instrset_level_for_testing(1);
+    if (P == kSse2) vframe_internal::force_avx2_for_testing(0);
+    if (P == kAvx2) {
+        vframe_internal::force_avx2_for_testing(1);
+        if (!vframe_internal::cpu_has_avx2()) {
+            state.SkipWithError("no AVX2");
+            vframe_internal::force_avx2_for_testing(-1);
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Rotate_dispatch_SThread(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), dst.w, src.w, dst.w, dst.h, Angle);
+        benchmark::DoNotOptimize(dst.y.data());
+        benchmark::ClobberMemory();
+    }
+    vframe_internal::set_instrset_level_for_testing(-1);
+    vframe_internal::force_avx2_for_testing(-1);
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+
+#ifdef VFRAME_HAVE_LIBYUV
+// libyuv counts its angles clockwise.
+template <libyuv::RotationMode Mode>
+void LibyuvRotate(benchmark::State& state) {
+    const bool quarter = Mode != libyuv::kRotate180;
+    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    for (auto _ : state) {
+        libyuv::I420Rotate(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                           dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
+                           src.w, src.h, Mode);
+        benchmark::DoNotOptimize(dst.y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+#endif
+
+#ifdef VFRAME_HAVE_OPENCV
+template <int Code>
+void OpencvRotate(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const bool quarter = Code != cv::ROTATE_180;
+    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    cv::Mat sy(src.h, src.w, CV_8UC1, src.y.data()), su(src.ch(), src.cw(), CV_8UC1, src.u.data()),
+        sv(src.ch(), src.cw(), CV_8UC1, src.v.data());
+    cv::Mat dy(dst.h, dst.w, CV_8UC1, dst.y.data()), du(dst.ch(), dst.cw(), CV_8UC1, dst.u.data()),
+        dv(dst.ch(), dst.cw(), CV_8UC1, dst.v.data());
+    for (auto _ : state) {
+        cv::rotate(sy, dy, Code);  // dy keeps its buffer: same size and type
+        cv::rotate(su, du, Code);
+        cv::rotate(sv, dv, Code);
+        benchmark::DoNotOptimize(dst.y.data());
+        benchmark::ClobberMemory();
+    }
+    if (dy.data != dst.y.data()) state.SkipWithError("cv::rotate reallocated its output");
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+#endif
+
+}  // namespace
+
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe", (VframeRotate<90, kDefault>));
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe-avx2", (VframeRotate<90, kAvx2>));
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe-sse2", (VframeRotate<90, kSse2>));
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe-c", (VframeRotate<90, kByte>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe", (VframeRotate<180, kDefault>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe-avx2", (VframeRotate<180, kAvx2>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe-sse2", (VframeRotate<180, kSse2>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe-c", (VframeRotate<180, kByte>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe", (VframeRotate<270, kDefault>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe-avx2", (VframeRotate<270, kAvx2>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe-sse2", (VframeRotate<270, kSse2>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe-c", (VframeRotate<270, kByte>));
+#ifdef VFRAME_HAVE_LIBYUV
+VFRAME_BENCH("YV12_Rotate90_1080", "libyuv", (LibyuvRotate<libyuv::kRotate270>));
+VFRAME_BENCH("YV12_Rotate180_1080", "libyuv", (LibyuvRotate<libyuv::kRotate180>));
+VFRAME_BENCH("YV12_Rotate270_1080", "libyuv", (LibyuvRotate<libyuv::kRotate90>));
+#endif
+#ifdef VFRAME_HAVE_OPENCV
+VFRAME_BENCH("YV12_Rotate90_1080", "opencv", (OpencvRotate<cv::ROTATE_90_COUNTERCLOCKWISE>));
+VFRAME_BENCH("YV12_Rotate180_1080", "opencv", (OpencvRotate<cv::ROTATE_180>));
+VFRAME_BENCH("YV12_Rotate270_1080", "opencv", (OpencvRotate<cv::ROTATE_90_CLOCKWISE>));
+#endif
