@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the benchmark program in Release, runs it pinned to one processor and
+# prints a Markdown table of medians (microseconds) with the ratios of vframe
+# to the fastest peer (libyuv, OpenCV, swscale) and to a memcpy of the frame.
+#   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Resize
+# Environment: BENCH_CPU (processor to pin to, default the last one allowed),
+# BENCH_BUILD (build folder, default build-bench).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BENCH_BUILD:-build-bench}
+
+# Peers for comparison, from the distribution, only where missing.
+missing=()
+for pkg in libyuv-dev libopencv-dev libswscale-dev libavutil-dev libbenchmark-dev; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
+  else
+    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
+  fi
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVFRAME_BUILD_TESTS=OFF \
+  -DVFRAME_BUILD_TOOL=OFF -DVFRAME_BUILD_BENCHMARKS=ON >&2
+cmake --build "$build" --target vframe_bench -j "$(nproc)" >&2
+
+if [ -z "${BENCH_CPU:-}" ]; then
+  BENCH_CPU=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+fi
+json="$build/bench_results.json"
+echo "running on processor $BENCH_CPU; results in $json" >&2
+taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json --benchmark_out_format=json --benchmark_out="$json" "$@" >/dev/null
+
+python3 - "$json" <<'PY'
+import json
+import sys
+
+PEERS = ("libyuv", "opencv", "swscale")
+TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+with open(sys.argv[1]) as f:
+    data = json.load(f)
+
+medians = {}   # task -> impl -> microseconds
+order = []     # tasks in the program's order
+for b in data.get("benchmarks", []):
+    if b.get("aggregate_name") != "median":
+        continue
+    parts = b.get("run_name", b["name"]).split("/")
+    if len(parts) < 2:
+        continue
+    task, impl = parts[0], parts[1]
+    if task not in medians:
+        medians[task] = {}
+        order.append(task)
+    medians[task][impl] = b["real_time"] * TO_US[b.get("time_unit", "ns")]
+
+def rank(impl):
+    base = impl.split("-")[0]
+    if base.startswith("vframe"):
+        return (0, impl)
+    if base in PEERS:
+        return (1 + PEERS.index(base), impl)
+    if base == "memcpy":
+        return (5, impl)
+    return (4, impl)
+
+impls = sorted({i for t in medians.values() for i in t}, key=rank)
+memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
+
+def fmt(x):
+    return "" if x is None else ("%.1f" % x if x >= 10 else "%.2f" % x)
+
+def ratio(a, b):
+    return "" if a is None or not b else "%.2f" % (a / b)
+
+head = ["task"] + ["%s (us)" % i for i in impls] + ["vframe / fastest peer", "fastest peer"]
+if memcpy:
+    head.append("vframe / memcpy 1080")
+print("| " + " | ".join(head) + " |")
+print("|" + "---|" * len(head))
+for task in order:
+    row = medians[task]
+    ours = row.get("vframe")
+    if ours is None:
+        mine = [i for i in impls if i.startswith("vframe") and i in row]
+        ours = row[mine[0]] if mine else None
+    peers = {i: v for i, v in row.items() if i.split("-")[0] in PEERS}
+    best = min(peers, key=peers.get) if peers else None
+    cells = [task] + [fmt(row.get(i)) for i in impls]
+    cells += [ratio(ours, peers[best]) if best else "", best or ""]
+    if memcpy:
+        cells.append(ratio(ours, memcpy))
+    print("| " + " | ".join(cells) + " |")
+PY
