@@ -1,0 +1,366 @@
+// Resize of 32-bit bottom-up bitmaps: the own nearest and bilinear kernels on
+// the 12-bit fixed-point grid, and a cubic resize of whole pixels through the
+// imaging library, one byte channel at a time.
+//
+// Bottom-up rows: region pixel (x, y) lies at
+// (height - 1 - roi_y - y) * pitch + 4 * (roi_x + x) from data. Bytes 0..2 are
+// colour, byte 3 alpha. Only the destination region is written.
+#include <emmintrin.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../instrset_detect.h"
+#include "../instrset_internal.h"
+#include "DIBResize_internal.h"
+#include "ImageResize.h"
+#include "fixed_grid.h"
+
+namespace vframe_internal {
+
+namespace {
+
+inline const unsigned char* bitmap_row(const IMG_PARAM& p, int y) {
+    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
+}
+inline unsigned char* bitmap_row(IMG_PARAM& p, int y) {
+    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
+}
+
+inline void copy_pixel(unsigned char* dst, const unsigned char* src) { std::memcpy(dst, src, 4); }
+
+// Scalar forms of the row passes, also the tails of the vector forms.
+void hrow_scalar(const unsigned char* row, const std::int32_t* off, const std::int32_t* off1,
+                 const std::uint16_t* w, int n, std::uint16_t* out) {
+    for (int c = 0; c < n; ++c) {
+        const unsigned char* p0 = row + off[c];
+        const unsigned char* p1 = row + off1[c];
+        const int f = w[4 * c] >> 3;
+        for (int k = 0; k < 3; ++k)
+            out[4 * c + k] = static_cast<std::uint16_t>(grid_blend(p0[k], p1[k], f));
+        out[4 * c + 3] = p0[3];
+    }
+}
+
+void vrow_scalar(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                 unsigned char* dst) {
+    for (int i = 0; i < 4 * n; i += 4) {
+        for (int k = 0; k < 3; ++k)
+            dst[i + k] = static_cast<unsigned char>(grid_blend(top[i + k], bottom[i + k], fy));
+        dst[i + 3] = static_cast<unsigned char>(top[i + 3]);
+    }
+}
+
+void gather_scalar(const unsigned char* row, const std::int32_t* off, int n, unsigned char* dst) {
+    for (int c = 0; c < n; ++c) copy_pixel(dst + 4 * c, row + off[c]);
+}
+
+// Cubic resize of whole pixels: each byte of the source region goes to its own
+// top-down 8-bit plane, the imaging library resizes the four planes, and the
+// result is interleaved into the destination region. The destination is only
+// written once all four planes succeeded.
+int bitmap_resize_cubic(const IMG_PARAM& src, IMG_PARAM& dst) {
+    if (!grid_source_ok(src, true) || !grid_region_ok(dst, true)) return 0;
+    const int ws = src.roi_width, hs = src.roi_height;
+    const int wd = dst.roi_width, hd = dst.roi_height;
+    if (ws == wd && hs == hd) {
+        for (int y = 0; y < hs; ++y)
+            std::memcpy(bitmap_row(dst, y), bitmap_row(src, y), 4 * static_cast<std::size_t>(ws));
+        return 1;
+    }
+    const std::size_t sn = static_cast<std::size_t>(ws) * hs;
+    const std::size_t dn = static_cast<std::size_t>(wd) * hd;
+    std::vector<unsigned char> in(4 * sn), out(4 * dn);
+    for (int y = 0; y < hs; ++y) {
+        const unsigned char* s = bitmap_row(src, y);
+        const std::size_t base = static_cast<std::size_t>(y) * ws;
+        for (int x = 0; x < ws; ++x)
+            for (int k = 0; k < 4; ++k) in[k * sn + base + x] = s[4 * x + k];
+    }
+    const double fx = static_cast<double>(wd) / static_cast<double>(ws);
+    const double fy = static_cast<double>(hd) / static_cast<double>(hs);
+    for (int k = 0; k < 4; ++k) {
+        const int status = zt_ippiResize_8u_C1R(in.data() + k * sn, IppiSize{ws, hs}, ws,
+                                                IppiRect{0, 0, ws, hs}, out.data() + k * dn, wd,
+                                                IppiSize{wd, hd}, fx, fy, ZT_INTER_CUBIC);
+        if (status != ztStsNoErr) return 0;
+    }
+    for (int y = 0; y < hd; ++y) {
+        unsigned char* d = bitmap_row(dst, y);
+        const std::size_t base = static_cast<std::size_t>(y) * wd;
+        for (int x = 0; x < wd; ++x)
+            for (int k = 0; k < 4; ++k) d[4 * x + k] = out[k * dn + base + x];
+    }
+    return 1;
+}
+
+}  // namespace
+
+int bitmap_path_for_cpu() {
+    if (instrset_detect() < 2) return kBitmapPathScalar;
+    return cpu_has_avx2() ? kBitmapPathAvx2 : kBitmapPathSse2;
+}
+
+bool bitmap_arguments_ok(const IMG_PARAM& src, const IMG_PARAM& dst) {
+    if (!grid_source_ok(src, true) || !grid_region_ok(dst, true)) return false;
+    return dst.roi_width != 1 && dst.roi_height != 1;
+}
+
+// ---------------------------------------------------------------- references
+
+int dib_resize_near_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
+    if (!bitmap_arguments_ok(src, dst)) return 0;
+    const int ws = src.roi_width, hs = src.roi_height;
+    const int wd = dst.roi_width, hd = dst.roi_height;
+    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
+    int py = 0;
+    for (int r = 0; r < hd - 1; ++r, py += stepy) {
+        const unsigned char* a = bitmap_row(src, grid_int(py));
+        unsigned char* d = bitmap_row(dst, r);
+        int px = 0;
+        for (int c = 0; c < wd - 1; ++c, px += stepx) copy_pixel(d + 4 * c, a + 4 * grid_int(px));
+        copy_pixel(d + 4 * (wd - 1), a + 4 * (ws - 1));
+    }
+    const unsigned char* l = bitmap_row(src, hs - 1);
+    unsigned char* d = bitmap_row(dst, hd - 1);
+    int px = 0;
+    for (int c = 0; c < wd - 1; ++c, px += stepx) copy_pixel(d + 4 * c, l + 4 * grid_int(px));
+    copy_pixel(d + 4 * (wd - 1), l + 4 * (ws - 1));
+    return 1;
+}
+
+int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
+    if (!bitmap_arguments_ok(src, dst)) return 0;
+    const int ws = src.roi_width, hs = src.roi_height;
+    const int wd = dst.roi_width, hd = dst.roi_height;
+    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
+    int py = 0;
+    for (int r = 0; r < hd - 1; ++r, py += stepy) {
+        const int sy = grid_int(py), fy = grid_frac(py);
+        const unsigned char* a = bitmap_row(src, sy);
+        // With one source row fy is 0 and the lower row carries no weight.
+        const unsigned char* b = bitmap_row(src, sy + 1 < hs ? sy + 1 : sy);
+        unsigned char* d = bitmap_row(dst, r);
+        int px = 0;
+        for (int c = 0; c < wd - 1; ++c, px += stepx) {
+            const int sx = grid_int(px), fx = grid_frac(px);
+            const int sx1 = sx + 1 < ws ? sx + 1 : sx;
+            for (int k = 0; k < 3; ++k) {
+                const int top = grid_blend(a[4 * sx + k], a[4 * sx1 + k], fx);
+                const int bottom = grid_blend(b[4 * sx + k], b[4 * sx1 + k], fx);
+                d[4 * c + k] = static_cast<unsigned char>(grid_blend(top, bottom, fy));
+            }
+            d[4 * c + 3] = a[4 * sx + 3];
+        }
+        copy_pixel(d + 4 * (wd - 1), a + 4 * (ws - 1));
+    }
+    const unsigned char* l = bitmap_row(src, hs - 1);
+    unsigned char* d = bitmap_row(dst, hd - 1);
+    int px = 0;
+    for (int c = 0; c < wd - 1; ++c, px += stepx) copy_pixel(d + 4 * c, l + 4 * grid_int(px));
+    copy_pixel(d + 4 * (wd - 1), l + 4 * (ws - 1));
+    return 1;
+}
+
+// ------------------------------------------------------------------- sampler
+
+BitmapBilinearSampler::BitmapBilinearSampler(const IMG_PARAM& src, int wdst, int hdst, int path)
+    : src_(src),
+      wsrc_(src.roi_width),
+      hsrc_(src.roi_height),
+      wdst_(wdst),
+      hdst_(hdst),
+      stepy_(grid_step(src.roi_height, hdst)),
+      path_(path),
+      // The vector passes load both neighbours at once, which needs two columns.
+      simd_columns_(path != kBitmapPathScalar && src.roi_width >= 2),
+      cols_(wdst - 1),
+      row_of_{-1, -1} {
+    const int padded = (cols_ + 7) & ~7;
+    off_.resize(padded);
+    off1_.resize(padded);
+    w_.assign(4 * static_cast<std::size_t>(padded), 0);
+    const std::vector<GridTap> taps = grid_taps(wsrc_, wdst_);
+    for (int c = 0; c < padded; ++c) {
+        const GridTap& t = taps[c < cols_ ? c : cols_ - 1];
+        off_[c] = 4 * t.s;
+        off1_[c] = 4 * t.s1;
+        if (c < cols_)
+            for (int k = 0; k < 3; ++k) w_[4 * c + k] = static_cast<std::uint16_t>(8 * t.f);
+    }
+    for (auto& r : rows_) r.resize(4 * static_cast<std::size_t>(padded));
+}
+
+const unsigned char* BitmapBilinearSampler::source_row(int sy) const {
+    return bitmap_row(src_, sy);
+}
+
+const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
+    for (int i = 0; i < 2; ++i) {
+        if (row_of_[i] == sy) {
+            next_slot_ = 1 - i;
+            return rows_[i].data();
+        }
+    }
+    const int slot = next_slot_;
+    next_slot_ = 1 - slot;
+    row_of_[slot] = sy;
+    std::uint16_t* out = rows_[slot].data();
+    const unsigned char* row = source_row(sy);
+    if (simd_columns_ && path_ == kBitmapPathAvx2)
+        bitmap_hrow_avx2(row, off_.data(), w_.data(), cols_, out);
+    else if (simd_columns_)
+        bitmap_hrow_sse2(row, off_.data(), w_.data(), cols_, out);
+    else
+        hrow_scalar(row, off_.data(), off1_.data(), w_.data(), cols_, out);
+    return out;
+}
+
+void BitmapBilinearSampler::row(int r, unsigned char* out) {
+    if (r < hdst_ - 1) {
+        const int pos = static_cast<int>(static_cast<long long>(r) * stepy_);
+        const int sy = grid_int(pos), fy = grid_frac(pos);
+        const std::uint16_t* top = filtered(sy);
+        // fy is 0 whenever sy is the last source row.
+        const std::uint16_t* bottom = fy ? filtered(sy + 1) : top;
+        if (path_ == kBitmapPathAvx2)
+            bitmap_vrow_avx2(top, bottom, fy, cols_, out);
+        else if (path_ == kBitmapPathSse2)
+            bitmap_vrow_sse2(top, bottom, fy, cols_, out);
+        else
+            vrow_scalar(top, bottom, fy, cols_, out);
+        copy_pixel(out + 4 * cols_, source_row(sy) + 4 * (wsrc_ - 1));
+    } else {
+        const unsigned char* l = source_row(hsrc_ - 1);
+        if (path_ == kBitmapPathAvx2)
+            bitmap_gather_avx2(l, off_.data(), cols_, out);
+        else if (path_ == kBitmapPathSse2)
+            bitmap_gather_sse2(l, off_.data(), cols_, out);
+        else
+            gather_scalar(l, off_.data(), cols_, out);
+        copy_pixel(out + 4 * cols_, l + 4 * (wsrc_ - 1));
+    }
+}
+
+// ------------------------------------------------------------- SSE2 passes
+
+void bitmap_hrow_sse2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
+                      int n, std::uint16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int c = 0; c < n; c += 2) {
+        const __m128i l0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c]));
+        const __m128i l1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c + 1]));
+        const __m128i x = _mm_unpacklo_epi32(l0, l1);  // left c, left c+1, right c, right c+1
+        const __m128i p0 = _mm_unpacklo_epi8(x, zero);
+        const __m128i p1 = _mm_unpackhi_epi8(x, zero);
+        __m128i d = _mm_sub_epi16(p1, p0);
+        d = _mm_add_epi16(d, d);  // 2d * 8f = d * f * 16: the high half is floor(d * f / 4096)
+        const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c),
+                         _mm_add_epi16(p0, _mm_mulhi_epi16(d, wv)));
+    }
+}
+
+void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                      unsigned char* dst) {
+    const short wy = static_cast<short>(8 * fy);
+    const __m128i wv = _mm_set_epi16(0, wy, wy, wy, 0, wy, wy, wy);
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c + 8));
+        __m128i d0 = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c)), t0);
+        __m128i d1 = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c + 8)), t1);
+        d0 = _mm_add_epi16(d0, d0);
+        d1 = _mm_add_epi16(d1, d1);
+        const __m128i v0 = _mm_add_epi16(t0, _mm_mulhi_epi16(d0, wv));
+        const __m128i v1 = _mm_add_epi16(t1, _mm_mulhi_epi16(d1, wv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_packus_epi16(v0, v1));
+    }
+    vrow_scalar(top + 4 * c, bottom + 4 * c, fy, n - c, dst + 4 * c);
+}
+
+void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n,
+                        unsigned char* dst) {
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        int p[4];
+        for (int i = 0; i < 4; ++i) std::memcpy(&p[i], row + off[c + i], 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c),
+                         _mm_setr_epi32(p[0], p[1], p[2], p[3]));
+    }
+    gather_scalar(row, off + c, n - c, dst + 4 * c);
+}
+
+// ------------------------------------------------------------ kernels by path
+
+void dib_resize_bilinear_path(const IMG_PARAM& src, IMG_PARAM& dst, int path) {
+    BitmapBilinearSampler sampler(src, dst.roi_width, dst.roi_height, path);
+    for (int r = 0; r < dst.roi_height; ++r) sampler.row(r, bitmap_row(dst, r));
+}
+
+void dib_resize_near_path(const IMG_PARAM& src, IMG_PARAM& dst, int path) {
+    const int ws = src.roi_width, hs = src.roi_height;
+    const int wd = dst.roi_width, hd = dst.roi_height;
+    const int cols = wd - 1;
+    std::vector<std::int32_t> off(cols);
+    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
+    int px = 0;
+    for (int c = 0; c < cols; ++c, px += stepx) off[c] = 4 * grid_int(px);
+    auto gather = [&](const unsigned char* row, unsigned char* d) {
+        if (path == kBitmapPathAvx2)
+            bitmap_gather_avx2(row, off.data(), cols, d);
+        else if (path == kBitmapPathSse2)
+            bitmap_gather_sse2(row, off.data(), cols, d);
+        else
+            gather_scalar(row, off.data(), cols, d);
+        copy_pixel(d + 4 * cols, row + 4 * (ws - 1));
+    };
+    const std::size_t row_bytes = 4 * static_cast<std::size_t>(wd);
+    int py = 0, prev_sy = -1;
+    const unsigned char* prev = nullptr;
+    for (int r = 0; r < hd - 1; ++r, py += stepy) {
+        const int sy = grid_int(py);
+        unsigned char* d = bitmap_row(dst, r);
+        // Rows that sample the same source row are equal: copy the previous one.
+        if (sy == prev_sy)
+            std::memcpy(d, prev, row_bytes);
+        else
+            gather(bitmap_row(src, sy), d);
+        prev_sy = sy;
+        prev = d;
+    }
+    gather(bitmap_row(src, hs - 1), bitmap_row(dst, hd - 1));
+}
+
+}  // namespace vframe_internal
+
+using namespace vframe_internal;
+
+int DIB_ResizeNear(IMG_PARAM const& src, IMG_PARAM& dst) {
+    if (!bitmap_arguments_ok(src, dst)) return 0;
+    dib_resize_near_path(src, dst, bitmap_path_for_cpu());
+    return 1;
+}
+
+int DIB_ResizeBiLiner(IMG_PARAM const& src, IMG_PARAM& dst) {
+    if (!bitmap_arguments_ok(src, dst)) return 0;
+    dib_resize_bilinear_path(src, dst, bitmap_path_for_cpu());
+    return 1;
+}
+
+int ImageResize(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp) {
+    switch (static_cast<int>(interp)) {
+        case INTERPOLATION_DEFAULT:
+        case INTERPOLATION_BILINEAR:
+            return DIB_ResizeBiLiner(src, dst);
+        case INTERPOLATION_NEAREST:
+            return DIB_ResizeNear(src, dst);
+        case INTERPOLATION_CONVOLVE:
+            return bitmap_resize_cubic(src, dst);
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,90 @@
+// Internal pieces of the 32-bit bitmap, alpha and mask kernels: the
+// straightforward reference kernels, the row sampler behind the fast paths and
+// the per-instruction-set row kernels. Not exported; tests reach them through
+// the static build of the library.
+#ifndef VFRAME_IMAGERESIZE_DIBRESIZE_INTERNAL_H
+#define VFRAME_IMAGERESIZE_DIBRESIZE_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "../vframe_common.h"
+
+namespace vframe_internal {
+
+// Row paths, slowest first.
+enum BitmapPath { kBitmapPathScalar = 0, kBitmapPathSse2 = 1, kBitmapPathAvx2 = 2 };
+// The path the processor allows: scalar below SSE2, AVX2 where present.
+int bitmap_path_for_cpu();
+
+// The checks every bottom-up bitmap kernel makes before touching a pixel.
+bool bitmap_arguments_ok(const IMG_PARAM& src, const IMG_PARAM& dst);
+
+// Straightforward kernels, one pixel at a time: the reference for every fast
+// path. Same refusals and results as the exported kernels.
+int dib_resize_near_reference(const IMG_PARAM& src, IMG_PARAM& dst);
+int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst);
+int dib_alpha_resize_reference(const IMG_PARAM& src, IMG_PARAM& dst);
+int stretch_mask_bilinear_reference(const IMG_PARAM& mask, IMG_PARAM& dst);
+int stretch_mask_near_reference(const IMG_PARAM& mask, IMG_PARAM& dst);
+
+// The kernels on a chosen path (arguments already checked by the caller).
+void dib_resize_near_path(const IMG_PARAM& src, IMG_PARAM& dst, int path);
+void dib_resize_bilinear_path(const IMG_PARAM& src, IMG_PARAM& dst, int path);
+void dib_alpha_resize_path(const IMG_PARAM& src, IMG_PARAM& dst, int path);
+void stretch_mask_bilinear_path(const IMG_PARAM& mask, IMG_PARAM& dst, int path);
+
+// Produces the rows of the bilinear resize of a source region (checked, 4
+// bytes per pixel) into wdst x hdst pixels, row by row. Horizontally filtered
+// source rows are kept for the next destination row, so each source row is
+// filtered once while the rows are asked for in order.
+class BitmapBilinearSampler {
+public:
+    BitmapBilinearSampler(const IMG_PARAM& src, int wdst, int hdst, int path);
+    // Writes the wdst pixels of destination row r to out.
+    void row(int r, unsigned char* out);
+
+private:
+    const std::uint16_t* filtered(int sy);
+    const unsigned char* source_row(int sy) const;
+
+    const IMG_PARAM& src_;
+    int wsrc_, hsrc_, wdst_, hdst_, stepy_, path_;
+    bool simd_columns_;
+    int cols_;                       // wdst - 1 sampled columns
+    std::vector<std::int32_t> off_;  // 4 * s per column (padded to whole vectors)
+    std::vector<std::int32_t> off1_; // 4 * s1 per column
+    std::vector<std::uint16_t> w_;   // per column: 8f, 8f, 8f, 0
+    std::vector<std::uint16_t> rows_[2];
+    int row_of_[2];
+    int next_slot_ = 0;
+};
+
+// Horizontal pass: out[4c + k] = A[s].k + floor((A[s + 1].k - A[s].k) * f / 4096)
+// for the colour bytes, out[4c + 3] = A[s].3; w holds 8f per lane (0 for
+// alpha). Reads 8 bytes at row + off[c]. n columns, rounded up to the vector.
+void bitmap_hrow_sse2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
+                      int n, std::uint16_t* out);
+void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
+                      int n, std::uint16_t* out);
+// Vertical pass of n pixels: top + floor((bottom - top) * fy / 4096) per colour
+// byte, alpha from top. Writes exactly n pixels to dst.
+void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                      unsigned char* dst);
+void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                      unsigned char* dst);
+// Nearest copy of n pixels: dst pixel c = row pixel at byte offset off[c].
+void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n,
+                        unsigned char* dst);
+void bitmap_gather_avx2(const unsigned char* row, const std::int32_t* off, int n,
+                        unsigned char* dst);
+// Alpha composite of n sample pixels s over dst pixels d, with a = s.3:
+// d.k = (d.k * (255 - a) + s.k * a) / 255, d.3 = a + (d.3 * (255 - a)) / 255.
+void alpha_composite_scalar(unsigned char* dst, const unsigned char* sample, int n);
+void alpha_composite_sse2(unsigned char* dst, const unsigned char* sample, int n);
+void alpha_composite_avx2(unsigned char* dst, const unsigned char* sample, int n);
+
+}  // namespace vframe_internal
+
+#endif  // VFRAME_IMAGERESIZE_DIBRESIZE_INTERNAL_H

@@ -1,0 +1,96 @@
+// Bottom-up test bitmaps and masks, region pixel access, and forcing of the
+// kernels' processor paths.
+#ifndef VFRAME_TESTS_BITMAP_TEST_UTIL_H
+#define VFRAME_TESTS_BITMAP_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "guarded_buffer.h"
+#include "instrset_internal.h"
+#include "vframe_common.h"
+
+namespace bitmap_test {
+
+// A buffer of height rows of pitch bytes with a region, bytes per pixel bpp.
+struct Image {
+    int width = 0, height = 0, pitch = 0, bpp = 4;
+    int rx = 0, ry = 0, rw = 0, rh = 0;
+    std::vector<unsigned char> bytes;
+
+    IMG_PARAM param() {
+        return IMG_PARAM{bytes.data(), width, height, pitch, 8 * bpp, rx, ry, rw, rh};
+    }
+    // Byte k of region pixel (x, y), rows bottom-up.
+    unsigned char& at(int x, int y, int k = 0) {
+        return bytes[static_cast<std::size_t>(height - 1 - ry - y) * pitch +
+                     static_cast<std::size_t>(bpp) * (rx + x) + k];
+    }
+    bool in_region(std::size_t offset) const {
+        const int row = static_cast<int>(offset / pitch);
+        const int col = static_cast<int>(offset % pitch);
+        const int y = height - 1 - ry - row;
+        return y >= 0 && y < rh && col >= bpp * rx && col < bpp * (rx + rw);
+    }
+};
+
+// A region of rw x rh pixels at (rx, ry) inside a buffer extra_w pixels wider,
+// extra_h rows higher and pad bytes longer per row, filled from seed.
+inline Image make_image(int rw, int rh, int bpp, int rx, int ry, int extra_w, int extra_h, int pad,
+                        std::uint32_t seed) {
+    Image im;
+    im.bpp = bpp;
+    im.rx = rx;
+    im.ry = ry;
+    im.rw = rw;
+    im.rh = rh;
+    im.width = rx + rw + extra_w;
+    im.height = ry + rh + extra_h;
+    im.pitch = im.width * bpp + pad;
+    im.bytes = vframe_test::random_bytes(static_cast<std::size_t>(im.pitch) * im.height, seed);
+    return im;
+}
+
+// Every byte outside the region equals the same byte of before.
+inline ::testing::AssertionResult outside_untouched(const Image& after,
+                                                    const std::vector<unsigned char>& before) {
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!after.in_region(i) && after.bytes[i] != before[i])
+            return ::testing::AssertionFailure() << "byte " << i << " outside the region changed";
+    return ::testing::AssertionSuccess();
+}
+
+// The kernels' row paths, forced through the processor hooks.
+struct Path {
+    const char* name;
+    int level;  // instruction-set level
+    int avx2;   // forced AVX2 state
+};
+inline const std::vector<Path>& all_paths() {
+    static const std::vector<Path> paths = {{"scalar", 1, 0}, {"sse2", 2, 0}, {"avx2", 6, 1}};
+    return paths;
+}
+// Forces the path; false when the processor cannot run it.
+inline bool force_path(const Path& p) {
+    vframe_internal::force_avx2_for_testing(-1);
+    if (p.avx2 && !vframe_internal::cpu_has_avx2()) return false;
+    vframe_internal::set_instrset_level_for_testing(p.level);
+    vframe_internal::force_avx2_for_testing(p.avx2);
+    return true;
+}
+inline void restore_paths() {
+    vframe_internal::set_instrset_level_for_testing(-1);
+    vframe_internal::force_avx2_for_testing(-1);
+}
+
+class PathTest : public ::testing::Test {
+protected:
+    void TearDown() override { restore_paths(); }
+};
+
+}  // namespace bitmap_test
+
+#endif  // VFRAME_TESTS_BITMAP_TEST_UTIL_H
