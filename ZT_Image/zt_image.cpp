@@ -1,0 +1,157 @@
+// The four entry points of the imaging stand-in: argument checks with the
+// imaging library's status values, region clipping, and the hand-over to the
+// plane routines. Errors write nothing; a source region outside the source
+// size gives the warning ztStsWrongIntersectROI and writes nothing.
+#include <algorithm>
+#include <cmath>
+
+#include "vframe_common.h"
+#include "zt_internal.h"
+
+namespace {
+
+using zt_internal::Filter;
+
+bool bad_factor(double f) { return !(f > 0) || !std::isfinite(f); }
+
+// Source region clipped to the source size; false if nothing is left.
+bool clip_source(IppiSize size, IppiRect roi, IppiRect* out) {
+    const long long x0 = std::max<long long>(roi.x, 0), y0 = std::max<long long>(roi.y, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(roi.x) + roi.width, size.width);
+    const long long y1 = std::min<long long>(static_cast<long long>(roi.y) + roi.height, size.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    *out = IppiRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
+}
+
+bool resize_filter(int interpolation, Filter* f) {
+    switch (interpolation) {
+        case ZT_INTER_NN: *f = Filter::kNearest; return true;
+        case ZT_INTER_LINEAR: *f = Filter::kLinear; return true;
+        case ZT_INTER_CUBIC: *f = Filter::kCubic; return true;
+        default: return false;
+    }
+}
+
+// Checks shared by both resizes; on success *roi is the clipped source region.
+int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                 const unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor,
+                 int interpolation, Filter* filter, IppiRect* roi) {
+    if (!pSrc || !pDst) return ztStsNullPtrErr;
+    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 ||
+        dstRoiSize.width <= 0 || dstRoiSize.height <= 0)
+        return ztStsSizeErr;
+    if (srcStep <= 0 || srcStep < srcSize.width || dstStep <= 0 || dstStep < dstRoiSize.width) return ztStsStepErr;
+    if (bad_factor(xFactor) || bad_factor(yFactor)) return ztStsResizeFactorErr;
+    if (!resize_filter(interpolation, filter)) return ztStsInterpolationErr;
+    if (!clip_source(srcSize, srcRoi, roi)) return ztStsWrongIntersectROI;
+    return ztStsNoErr;
+}
+
+// Number of destination samples a region of `extent` source samples fills.
+int written_extent(int extent, double factor, int limit) {
+    const double n = std::ceil(static_cast<double>(extent) * factor - 1e-9);
+    if (!(n > 0)) return 0;
+    return n < limit ? static_cast<int>(n) : limit;
+}
+
+}  // namespace
+
+extern "C" {
+
+ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                      unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                      double yFactor, int interpolation) {
+    Filter filter;
+    IppiRect roi;
+    const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
+                                interpolation, &filter, &roi);
+    if (st != ztStsNoErr) return st;
+    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}};
+    r.xpos.resize(static_cast<std::size_t>(written_extent(roi.width, xFactor, dstRoiSize.width)));
+    r.ypos.resize(static_cast<std::size_t>(written_extent(roi.height, yFactor, dstRoiSize.height)));
+    // Each position comes straight from its index, so a band of rows resized on
+    // its own matches the same rows of the whole picture.
+    const zt_internal::AxisMap xmap(xFactor, 0), ymap(yFactor, 0);
+    for (std::size_t x = 0; x < r.xpos.size(); ++x) {
+        r.xpos[x] = xmap.at(static_cast<int>(x));
+        r.xpos[x].base += roi.x;
+    }
+    for (std::size_t y = 0; y < r.ypos.size(); ++y) {
+        r.ypos[y] = ymap.at(static_cast<int>(y));
+        r.ypos[y].base += roi.y;
+    }
+    zt_internal::resize_plane(r);
+    return ztStsNoErr;
+}
+
+ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
+                                            IppiRect srcRoi, unsigned char* pDst, int dstStep,
+                                            IppiSize dstRoiSize, double xFactor, double yFactor, double xCenter,
+                                            double yCenter, int interpolation) {
+    Filter filter;
+    IppiRect roi;
+    const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
+                                interpolation, &filter, &roi);
+    if (st != ztStsNoErr) return st;
+    // Destination sample i maps to c + (i - c) / factor; only those landing
+    // inside the source region are written. The map is monotonic, so they form
+    // one run per axis.
+    auto axis = [](int n, double c, double factor, int lo, int extent, int* first,
+                   std::vector<zt_internal::SamplePos>* pos) {
+        const zt_internal::AxisMap map(factor, c);
+        *first = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!map.inside(i, lo, extent)) continue;
+            if (pos->empty()) *first = i;
+            pos->push_back(map.at(i));
+        }
+    };
+    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}};
+    axis(dstRoiSize.width, xCenter, xFactor, roi.x, roi.width, &r.x0, &r.xpos);
+    axis(dstRoiSize.height, yCenter, yFactor, roi.y, roi.height, &r.y0, &r.ypos);
+    zt_internal::resize_plane(r);
+    return ztStsNoErr;
+}
+
+ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                      unsigned char* pDst, int dstStep, IppiRect dstRoi, double angle,
+                                      double xShift, double yShift, int interpolation) {
+    if (!pSrc || !pDst) return ztStsNullPtrErr;
+    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 ||
+        dstRoi.width <= 0 || dstRoi.height <= 0)
+        return ztStsSizeErr;
+    const long long dst_row = static_cast<long long>(dstRoi.x) + dstRoi.width;
+    if (srcStep <= 0 || srcStep < srcSize.width || dstStep <= 0 || dstStep < dst_row) return ztStsStepErr;
+    Filter filter;
+    if (interpolation == ZT_INTER_NN)
+        filter = Filter::kNearest;
+    else if (interpolation == ZT_INTER_LINEAR)
+        filter = Filter::kLinear;
+    else
+        return ztStsInterpolationErr;
+    IppiRect roi;
+    if (!clip_source(srcSize, srcRoi, &roi)) return ztStsWrongIntersectROI;
+    // The destination region is counted from pDst: nothing left of or above it
+    // is written.
+    const int dx = std::max(dstRoi.x, 0), dy = std::max(dstRoi.y, 0);
+    const long long dw = dst_row - dx, dh = static_cast<long long>(dstRoi.y) + dstRoi.height - dy;
+    if (dw <= 0 || dh <= 0) return ztStsNoErr;
+    zt_internal::PlaneRotate r{pSrc,   srcSize.width, srcSize.height, srcStep, roi.x,  roi.y,   roi.width,
+                               roi.height, pDst, dstStep, dx, dy, static_cast<int>(dw), static_cast<int>(dh),
+                               angle,  xShift,  yShift,  filter};
+    zt_internal::rotate_plane(r);
+    return ztStsNoErr;
+}
+
+ZT_IMAGE_API int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst, int dstStep,
+                                      IppiSize roiSize, int flip) {
+    if (!pSrc || !pDst) return ztStsNullPtrErr;
+    if (roiSize.width <= 0 || roiSize.height <= 0) return ztStsSizeErr;
+    if (srcStep <= 0 || srcStep < roiSize.width || dstStep <= 0 || dstStep < roiSize.width) return ztStsStepErr;
+    if (flip != ZT_AXS_HORIZONTAL && flip != ZT_AXS_VERTICAL && flip != ZT_AXS_BOTH) return ztStsMirrorFlipErr;
+    zt_internal::mirror_plane(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, flip);
+    return ztStsNoErr;
+}
+
+}  // extern "C"

@@ -1,0 +1,178 @@
+// Internals of the imaging stand-in: sampling tables, row kernels and the
+// choice of instruction set. Nothing here is exported from libZT_Image.so; the
+// tests reach it through the static twin ZT_Image_testing.
+#ifndef ZT_IMAGE_INTERNAL_H
+#define ZT_IMAGE_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zt_internal {
+
+// Weights are fixed point with kWeightBits fraction bits and sum to kWeightOne.
+// Intermediate rows of the two-pass resize hold samples times kInterOne.
+constexpr int kWeightBits = 14;
+constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kInterBits = 6;
+constexpr int kInterOne = 1 << kInterBits;
+// Padding (in int16 values) after an intermediate row, so vector loads near its
+// end stay inside the scratch buffer.
+constexpr int kInterPad = 32;
+
+enum class Filter { kNearest, kLinear, kCubic };
+
+inline int filter_taps(Filter f) { return f == Filter::kNearest ? 1 : f == Filter::kLinear ? 2 : 4; }
+
+// One axis of a resize: for output coordinate i (0..count-1), the source
+// indices index[i * taps + k] (already clamped to the source size) and the
+// weights weight[i * taps + k] (summing to kWeightOne; unused for nearest).
+struct AxisTable {
+    Filter filter = Filter::kNearest;
+    int taps = 1;
+    int count = 0;
+    int lo = 0;  // smallest source index used
+    int hi = -1; // largest source index used
+    std::vector<int> index;
+    std::vector<std::int16_t> weight;
+};
+
+// A source position: whole part and fraction in [0, 1).
+struct SamplePos {
+    long long base;
+    double frac;
+};
+
+// Fills the table from the source positions pos[0..n-1] (in source pixels,
+// top-left convention) over a source extent of `size` samples.
+void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, int size);
+
+// Maps destination coordinates to source positions, c + (i - c) / factor.
+// When the factor is a ratio of small whole numbers and c is whole, the map is
+// evaluated exactly in integers, so a given coordinate always gets the same
+// position however the picture is cut into bands (no rounding of i / factor
+// decides a tie); otherwise in double precision.
+class AxisMap {
+public:
+    AxisMap(double factor, double centre);
+    SamplePos at(int i) const;
+    // Whether the position of i lies in [lo, lo + extent).
+    bool inside(int i, int lo, int extent) const;
+
+private:
+    double factor_, centre_;
+    bool exact_ = false;
+    long long num_ = 1, den_ = 1, c_ = 0;  // factor = num / den
+};
+
+// Horizontal gather plan for the SIMD kernels, derived from an AxisTable whose
+// indices are relative to the first sample of the row handed to the kernel.
+// Output columns come in groups; each group has a source base, a shuffle mask
+// and a flag telling whether it fits in one vector load (else the byte code
+// does it).
+struct GatherPlan {
+    int group = 0;          // outputs per group
+    int groups = 0;         // whole groups (count / group)
+    std::vector<int> base;  // per group and per load: first source value loaded
+    std::vector<std::uint8_t> fits;             // per group: 1 if the vector path applies
+    std::vector<std::uint8_t> mask;              // per group and load: 16 bytes
+    std::vector<std::int16_t> weight;           // per group: the weights in vector order
+};
+
+// Row kernels. Byte-at-a-time forms are the reference; SIMD forms write the
+// same values.
+//   vert_linear: out[i] = a[i]*64 + ((b[i]-a[i])*128*w1 + 2^14) >> 15
+//   vert_cubic:  out[i] = sum_k (rows[k][i]*128*w[k] + 2^14) >> 15
+//   horz_nearest: out[x] = row[index[x]]
+//   horz_linear: out[x] = (t[i0]*w0 + t[i1]*w1 + 2^19) >> 20
+//   horz_cubic:  out[x] = clamp((sum_k t[ik]*wk + 2^19) >> 20, 0, 255)
+struct HorzArgs {
+    const AxisTable* table;  // indices relative to the row pointer
+    const GatherPlan* plan;  // may be null: byte code only
+};
+
+using VertLinearFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out,
+                              int n);
+using VertCubicFn = void (*)(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out,
+                             int n);
+using HorzNearestFn = void (*)(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
+using HorzFilterFn = void (*)(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+
+void vert_linear_c(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
+void vert_cubic_c(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
+void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
+void horz_linear_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+void horz_cubic_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+
+// Single output columns, shared by the byte code and the SIMD tails.
+inline std::uint8_t horz_linear_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
+    const int s = t[idx[0]] * w[0] + t[idx[1]] * w[1];
+    return static_cast<std::uint8_t>((s + (1 << 19)) >> 20);
+}
+inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
+    const int s = t[idx[0]] * w[0] + t[idx[1]] * w[1] + t[idx[2]] * w[2] + t[idx[3]] * w[3];
+    const int v = (s + (1 << 19)) >> 20;
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+struct ResizeKernels {
+    VertLinearFn vert_linear;
+    VertCubicFn vert_cubic;
+    HorzNearestFn horz_nearest;
+    HorzFilterFn horz_linear;
+    HorzFilterFn horz_cubic;
+};
+// Kernels of one path (kPathC .. kPathAVX2).
+ResizeKernels resize_kernels(int path);
+// Fills the gather plan the path's horizontal kernels use; false if that path
+// has no gathering kernel (byte code only). `readable` is the number of source
+// values that may be loaded from the row pointer.
+bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path);
+
+// One plane resize: destination columns x0 .. x0 + xpos.size() - 1 and rows
+// y0 .. y0 + ypos.size() - 1 are written; xpos and ypos hold their source
+// positions. Indices beyond the source size repeat the edge sample.
+struct PlaneResize {
+    const std::uint8_t* src;
+    int src_w, src_h;
+    std::ptrdiff_t src_step;
+    std::uint8_t* dst;
+    std::ptrdiff_t dst_step;
+    Filter filter;
+    int x0, y0;
+    std::vector<SamplePos> xpos, ypos;
+};
+void resize_plane(const PlaneResize& r);
+
+// Rotation of one plane (pixel centres); see zt_rotate.cpp.
+struct PlaneRotate {
+    const std::uint8_t* src;
+    int src_w, src_h;
+    std::ptrdiff_t src_step;
+    int rx, ry, rw, rh;  // source region, inside the source size
+    std::uint8_t* dst;
+    std::ptrdiff_t dst_step;
+    int dx, dy, dw, dh;  // destination region, x and y not negative
+    double angle, x_shift, y_shift;
+    Filter filter;  // nearest or linear
+};
+void rotate_plane(const PlaneRotate& r);
+
+// Mirror of a w x h region: axis 0 upside down, 1 left-right, 2 both. Works in
+// place when src == dst with equal steps; other overlaps go through a copy.
+void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step,
+                  int w, int h, int axis);
+
+// Instruction-set paths of the stand-in.
+enum Path { kPathC = 0, kPathSSE2 = 1, kPathSSSE3 = 2, kPathAVX2 = 3 };
+// Best path of this processor (AVX2 needs the operating system's YMM support).
+int detected_path();
+// Path used by the next calls: the detected one, or the forced one if lower.
+int active_path();
+// Test hook: forces the path (kPathC..kPathAVX2, capped at the detected one);
+// -1 returns to detection.
+void force_path_for_testing(int path);
+
+}  // namespace zt_internal
+
+#endif  // ZT_IMAGE_INTERNAL_H

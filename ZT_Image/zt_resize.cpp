@@ -1,0 +1,214 @@
+// Two-pass fixed-point resize of one 8-bit plane: sampling tables per axis, the
+// byte-at-a-time row kernels, and the plane loop (vertical pass into an
+// intermediate row of int16, then horizontal pass into the destination row).
+#include <cmath>
+#include <cstdlib>
+
+#include "zt_internal.h"
+
+namespace zt_internal {
+
+namespace {
+
+int clamp_index(long long i, int size) {
+    if (i < 0) return 0;
+    if (i >= size - 1) return size - 1;
+    return static_cast<int>(i);
+}
+
+// Finds num / den == f exactly in double precision with both terms small, by
+// the continued fraction of f.
+bool small_ratio(double f, long long* num, long long* den) {
+    constexpr long long kLimit = 1 << 24;
+    long long h0 = 0, h1 = 1, k0 = 1, k1 = 0;
+    double x = f;
+    for (int i = 0; i < 40; ++i) {
+        const double a = std::floor(x);
+        if (!(a >= 0) || a > kLimit) return false;
+        const long long ai = static_cast<long long>(a);
+        const long long h2 = ai * h1 + h0, k2 = ai * k1 + k0;
+        if (h2 > kLimit || k2 > kLimit) return false;
+        if (h2 > 0 && static_cast<double>(h2) / static_cast<double>(k2) == f) {
+            *num = h2;
+            *den = k2;
+            return true;
+        }
+        h0 = h1, h1 = h2, k0 = k1, k1 = k2;
+        const double rest = x - a;
+        if (!(rest > 0)) return false;
+        x = 1.0 / rest;
+    }
+    return false;
+}
+
+long long floor_div(long long a, long long b) {  // b > 0
+    long long q = a / b;
+    if (a % b < 0) --q;
+    return q;
+}
+
+// Weights of the cubic through the samples at -1, 0, 1, 2 evaluated at f.
+void cubic_weights(double f, double w[4]) {
+    w[0] = -f * (f - 1) * (f - 2) / 6;
+    w[1] = (f + 1) * (f - 1) * (f - 2) / 2;
+    w[2] = -(f + 1) * f * (f - 2) / 2;
+    w[3] = (f + 1) * f * (f - 1) / 6;
+}
+
+}  // namespace
+
+AxisMap::AxisMap(double factor, double centre) : factor_(factor), centre_(centre) {
+    if (std::fabs(centre) < (1 << 28) && centre == std::floor(centre) && small_ratio(factor, &num_, &den_)) {
+        exact_ = true;
+        c_ = static_cast<long long>(centre);
+    }
+}
+
+SamplePos AxisMap::at(int i) const {
+    if (exact_) {
+        const long long p = (i - c_) * den_;  // (i - c) / factor, times num
+        const long long q = floor_div(p, num_);
+        return SamplePos{c_ + q, static_cast<double>(p - q * num_) / static_cast<double>(num_)};
+    }
+    const double p = centre_ + (i - centre_) / factor_;
+    const double b = std::floor(p);
+    return SamplePos{static_cast<long long>(b), p - b};
+}
+
+bool AxisMap::inside(int i, int lo, int extent) const {
+    if (exact_) {
+        const long long p = c_ * num_ + (i - c_) * den_;
+        return p >= lo * num_ && p < (static_cast<long long>(lo) + extent) * num_;
+    }
+    const double p = centre_ + (i - centre_) / factor_;
+    return p >= lo && p < static_cast<double>(lo) + extent;
+}
+
+void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, int size) {
+    const int taps = filter_taps(filter);
+    table.filter = filter;
+    table.taps = taps;
+    table.count = n;
+    table.index.assign(static_cast<std::size_t>(n) * taps, 0);
+    table.weight.assign(static_cast<std::size_t>(n) * taps, 0);
+    for (int i = 0; i < n; ++i) {
+        int* idx = &table.index[static_cast<std::size_t>(i) * taps];
+        std::int16_t* w = &table.weight[static_cast<std::size_t>(i) * taps];
+        long long base = pos[i].base;
+        const double f = pos[i].frac;
+        if (filter == Filter::kNearest) {
+            idx[0] = clamp_index(f >= 0.5 ? base + 1 : base, size);  // half up
+            w[0] = static_cast<std::int16_t>(kWeightOne);
+            continue;
+        }
+        if (filter == Filter::kLinear) {
+            int w1 = static_cast<int>(std::floor(f * kWeightOne + 0.5));
+            if (w1 >= kWeightOne) {  // f rounds up to a whole sample
+                base += 1;
+                w1 = 0;
+            }
+            idx[0] = clamp_index(base, size);
+            idx[1] = clamp_index(base + 1, size);
+            w[0] = static_cast<std::int16_t>(kWeightOne - w1);
+            w[1] = static_cast<std::int16_t>(w1);
+            continue;
+        }
+        double wd[4];
+        cubic_weights(f, wd);
+        int wi[4];
+        int sum = 0;
+        int largest = 0;
+        for (int k = 0; k < 4; ++k) {
+            wi[k] = static_cast<int>(std::floor(wd[k] * kWeightOne + 0.5));
+            sum += wi[k];
+            if (std::fabs(wd[k]) > std::fabs(wd[largest])) largest = k;
+        }
+        wi[largest] += kWeightOne - sum;  // weights sum to one exactly: flat stays flat
+        for (int k = 0; k < 4; ++k) {
+            idx[k] = clamp_index(base - 1 + k, size);
+            w[k] = static_cast<std::int16_t>(wi[k]);
+        }
+    }
+    table.lo = size;
+    table.hi = -1;
+    for (int v : table.index) {
+        if (v < table.lo) table.lo = v;
+        if (v > table.hi) table.hi = v;
+    }
+}
+
+void vert_linear_c(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int d = (b[i] - a[i]) * 128;
+        out[i] = static_cast<std::int16_t>(a[i] * kInterOne + ((d * w1 + (1 << 14)) >> 15));
+    }
+}
+
+void vert_cubic_c(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        int s = 0;
+        for (int k = 0; k < 4; ++k) s += (rows[k][i] * 128 * w[k] + (1 << 14)) >> 15;
+        out[i] = static_cast<std::int16_t>(s);
+    }
+}
+
+void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    for (int x = 0; x < t.count; ++x) out[x] = row[t.index[x]];
+}
+
+void horz_linear_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
+    const AxisTable& tab = *args.table;
+    for (int x = 0; x < tab.count; ++x) out[x] = horz_linear_one(t, &tab.index[2 * x], &tab.weight[2 * x]);
+}
+
+void horz_cubic_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
+    const AxisTable& tab = *args.table;
+    for (int x = 0; x < tab.count; ++x) out[x] = horz_cubic_one(t, &tab.index[4 * x], &tab.weight[4 * x]);
+}
+
+void resize_plane(const PlaneResize& r) {
+    const int nx = static_cast<int>(r.xpos.size());
+    const int ny = static_cast<int>(r.ypos.size());
+    if (nx <= 0 || ny <= 0) return;
+    AxisTable xt, yt;
+    build_axis(xt, r.filter, r.xpos.data(), nx, r.src_w);
+    build_axis(yt, r.filter, r.ypos.data(), ny, r.src_h);
+    const int lo = xt.lo;
+    for (int& v : xt.index) v -= lo;
+    const int span = xt.hi - lo + 1;
+    const int row_len = r.src_w - lo;  // bytes readable from a row's first used sample
+
+    const int path = active_path();
+    const ResizeKernels k = resize_kernels(path);
+    GatherPlan plan;
+    const bool use_plan = build_gather_plan(plan, xt, r.filter == Filter::kNearest ? row_len : span + kInterPad, path);
+    const HorzArgs args{&xt, use_plan ? &plan : nullptr};
+
+    std::vector<std::int16_t> inter;
+    if (r.filter != Filter::kNearest) inter.assign(static_cast<std::size_t>(span) + kInterPad, 0);
+    auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
+
+    for (int j = 0; j < ny; ++j) {
+        std::uint8_t* out = r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0;
+        switch (r.filter) {
+            case Filter::kNearest:
+                k.horz_nearest(args, src_row(yt.index[j]), row_len, out);
+                break;
+            case Filter::kLinear:
+                k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1],
+                              inter.data(), span);
+                k.horz_linear(args, inter.data(), out);
+                break;
+            case Filter::kCubic: {
+                const std::uint8_t* rows[4];
+                for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]);
+                k.vert_cubic(rows, &yt.weight[4 * j], inter.data(), span);
+                k.horz_cubic(args, inter.data(), out);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace zt_internal
