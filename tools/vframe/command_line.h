@@ -1,0 +1,55 @@
+// The tool's command line: subcommands resize, rotate, flip and info, each with
+// optional IN (default testsrc) and OUT positionals and the input/output
+// options shared by all of them.
+#ifndef VFRAME_TOOL_COMMAND_LINE_H
+#define VFRAME_TOOL_COMMAND_LINE_H
+
+#include <optional>
+#include <string>
+
+#include "frame.h"
+#include "video_io.h"
+
+namespace vframe_tool {
+
+enum class Command { kResize, kRotate, kFlip, kInfo };
+enum class FlipAxis { kHorizontal, kVertical };
+
+struct CropRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Options {
+    Command command = Command::kInfo;
+    InputSpec input;
+    OutputSpec output;
+    bool quiet = false;
+    // resize
+    FrameSize to;
+    int interpolation = 2;  // library selector: 1 nearest, 2 bilinear, 3 cubic
+    std::optional<CropRect> crop;
+    // resize and rotate
+    int threads = 1;
+    // rotate
+    int angle = 0;
+    // flip
+    FlipAxis axis = FlipAxis::kHorizontal;
+};
+
+// Result of reading the command line: options to run, or text for standard
+// output (help) with the status to exit with.
+struct ParsedCommandLine {
+    Options options;
+    bool exit_now = false;
+    std::string text;
+};
+
+// Throws a usage error (status 2) with one line naming the problem.
+ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// Parses "X,Y,W,H"; throws a usage error naming --crop.
+CropRect parse_crop(const std::string& text);
+
+}  // namespace vframe_tool
+
+#endif  // VFRAME_TOOL_COMMAND_LINE_H

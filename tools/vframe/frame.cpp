@@ -1,0 +1,81 @@
+#include "frame.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tool_error.h"
+
+namespace vframe_tool {
+
+std::string to_string(FrameSize s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+void check_dimensions(FrameSize s, int status, const std::string& what) {
+    if (s.width < 1 || s.height < 1)
+        throw ToolError(status, what + ": frame size " + to_string(s) + " is empty");
+    if (s.width > kMaxDimension || s.height > kMaxDimension)
+        throw ToolError(status, what + ": frame size " + to_string(s) + " exceeds the limit of " +
+                                    std::to_string(kMaxDimension) + " in a direction");
+}
+
+namespace {
+
+// Reads a decimal number of at most 9 digits (so it fits an int with room);
+// larger values are reported as out of range rather than wrapped.
+bool parse_dimension(const std::string& text, int& out, bool& too_large) {
+    too_large = false;
+    if (text.empty() || text.size() > 18) {
+        too_large = !text.empty();
+        return false;
+    }
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    if (text.size() > 9) {
+        too_large = true;
+        return false;
+    }
+    out = std::atoi(text.c_str());
+    return true;
+}
+
+}  // namespace
+
+FrameSize parse_size(const std::string& text, const std::string& option) {
+    const auto x = text.find_first_of("xX");
+    FrameSize s;
+    bool big_w = false, big_h = false;
+    const bool ok = x != std::string::npos &&
+                    parse_dimension(text.substr(0, x), s.width, big_w) &&
+                    parse_dimension(text.substr(x + 1), s.height, big_h);
+    if (big_w || big_h)
+        throw usage_error(option + ": frame size " + text + " exceeds the limit of " +
+                          std::to_string(kMaxDimension) + " in a direction");
+    if (!ok) throw usage_error(option + ": expected WIDTHxHEIGHT, got '" + text + "'");
+    check_dimensions(s, kExitUsage, option);
+    return s;
+}
+
+void Frame::reset(FrameSize s) {
+    size_ = s;
+    buffer_.assign(bytes(), 0);
+}
+
+void complete_chroma_edges(Frame& f) {
+    const int cw = f.chroma_width(), ch = f.chroma_height();
+    const bool odd_w = f.width() % 2 != 0 && cw >= 2;
+    const bool odd_h = f.height() % 2 != 0 && ch >= 2;
+    for (unsigned char* plane : {f.u(), f.v()}) {
+        if (odd_w)
+            for (int y = 0; y < ch; ++y) {
+                unsigned char* row = plane + static_cast<std::ptrdiff_t>(y) * cw;
+                row[cw - 1] = row[cw - 2];
+            }
+        if (odd_h)
+            std::memcpy(plane + static_cast<std::ptrdiff_t>(ch - 1) * cw,
+                        plane + static_cast<std::ptrdiff_t>(ch - 2) * cw, cw);
+    }
+}
+
+}  // namespace vframe_tool

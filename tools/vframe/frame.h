@@ -1,0 +1,86 @@
+// A packed 4:2:0 frame as the tool holds it: one buffer with the Y plane
+// (width x height, rows width bytes apart) followed by the U and V planes
+// ((width + 1) / 2 x (height + 1) / 2 each, rows (width + 1) / 2 bytes apart).
+// This is the packed YV12 layout the library's flips and rotations expect.
+#ifndef VFRAME_TOOL_FRAME_H
+#define VFRAME_TOOL_FRAME_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vframe_tool {
+
+// Largest width or height the tool accepts from any source.
+constexpr int kMaxDimension = 16384;
+
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameSize& o) const { return width == o.width && height == o.height; }
+    bool operator!=(const FrameSize& o) const { return !(*this == o); }
+};
+
+inline int chroma_extent(int n) { return (n + 1) / 2; }
+
+// Bytes of one packed frame, in 64 bits so that no product can wrap.
+inline std::int64_t frame_bytes(FrameSize s) {
+    const std::int64_t w = s.width, h = s.height;
+    const std::int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+    return w * h + 2 * cw * ch;
+}
+
+std::string to_string(FrameSize s);
+
+// Throws a ToolError with the given status unless 1 <= width, height <= 16384.
+// what names the source of the size for the message ("-s", "input.y4m", ...).
+void check_dimensions(FrameSize s, int status, const std::string& what);
+
+// Parses "WxH" (decimal, 'x' or 'X'); throws a usage error naming option.
+FrameSize parse_size(const std::string& text, const std::string& option);
+
+class Frame {
+public:
+    Frame() = default;
+    explicit Frame(FrameSize s) { reset(s); }
+
+    // Sizes the buffer for s; new bytes are zero, so no byte is ever
+    // uninitialised. Keeps the allocation when it is large enough.
+    void reset(FrameSize s);
+
+    FrameSize size() const { return size_; }
+    int width() const { return size_.width; }
+    int height() const { return size_.height; }
+    int chroma_width() const { return chroma_extent(size_.width); }
+    int chroma_height() const { return chroma_extent(size_.height); }
+    std::size_t luma_bytes() const {
+        return static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height);
+    }
+    std::size_t chroma_bytes() const {
+        return static_cast<std::size_t>(chroma_width()) *
+               static_cast<std::size_t>(chroma_height());
+    }
+    std::size_t bytes() const { return luma_bytes() + 2 * chroma_bytes(); }
+
+    unsigned char* y() { return buffer_.data(); }
+    unsigned char* u() { return buffer_.data() + luma_bytes(); }
+    unsigned char* v() { return buffer_.data() + luma_bytes() + chroma_bytes(); }
+    const unsigned char* y() const { return buffer_.data(); }
+    const unsigned char* u() const { return buffer_.data() + luma_bytes(); }
+    const unsigned char* v() const { return buffer_.data() + luma_bytes() + chroma_bytes(); }
+    unsigned char* data() { return buffer_.data(); }
+    const unsigned char* data() const { return buffer_.data(); }
+
+private:
+    FrameSize size_;
+    std::vector<unsigned char> buffer_;
+};
+
+// For an odd width or height, copies the chroma column or row before the last
+// into the last one. The library's resize halves chroma geometry with
+// truncation and leaves that column and row of the rounded-up planes alone.
+void complete_chroma_edges(Frame& frame);
+
+}  // namespace vframe_tool
+
+#endif  // VFRAME_TOOL_FRAME_H

@@ -1,0 +1,124 @@
+#include "y4m.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "tool_error.h"
+
+namespace vframe_tool {
+
+namespace {
+
+bool all_digits(const std::string& s, std::size_t max_digits) {
+    if (s.empty() || s.size() > max_digits) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// "n:d" with both parts decimal; values up to 9 digits each.
+bool is_ratio(const std::string& s) {
+    const auto colon = s.find(':');
+    return colon != std::string::npos && all_digits(s.substr(0, colon), 9) &&
+           all_digits(s.substr(colon + 1), 9);
+}
+
+int parse_extent(const std::string& value, char tag, const std::string& source) {
+    if (!all_digits(value, 18))
+        throw data_error(source + ": malformed Y4M header: bad " + std::string(1, tag) +
+                         " tag '" + std::string(1, tag) + value + "'");
+    if (value.size() > 9)
+        throw data_error(source + ": frame " + std::string(tag == 'W' ? "width " : "height ") +
+                         value + " exceeds the limit of " + std::to_string(kMaxDimension));
+    return std::atoi(value.c_str());
+}
+
+}  // namespace
+
+Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
+    const std::string signature = std::string(kY4mSignature) + " ";
+    if (line.compare(0, signature.size(), signature) != 0)
+        throw data_error(source + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)");
+    Y4mHeader h;
+    bool has_w = false, has_h = false;
+    std::size_t pos = signature.size();
+    while (pos <= line.size()) {
+        std::size_t end = line.find(' ', pos);
+        if (end == std::string::npos) end = line.size();
+        const std::string token = line.substr(pos, end - pos);
+        pos = end + 1;
+        if (token.empty()) continue;  // tolerate doubled spaces
+        const char tag = token[0];
+        const std::string value = token.substr(1);
+        switch (tag) {
+            case 'W':
+                h.size.width = parse_extent(value, 'W', source);
+                has_w = true;
+                break;
+            case 'H':
+                h.size.height = parse_extent(value, 'H', source);
+                has_h = true;
+                break;
+            case 'F':
+                if (!is_ratio(value))
+                    throw data_error(source + ": malformed Y4M header: bad frame rate 'F" +
+                                     value + "'");
+                h.rate = value;
+                break;
+            case 'A':
+                if (!is_ratio(value))
+                    throw data_error(source + ": malformed Y4M header: bad aspect 'A" + value +
+                                     "'");
+                h.aspect = value;
+                break;
+            case 'I':
+                if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
+                    throw data_error(source + ": malformed Y4M header: bad interlacing 'I" +
+                                     value + "'");
+                h.interlace = value[0];
+                break;
+            case 'C':
+                if (value != "420jpeg" && value != "420mpeg2" && value != "420paldv" &&
+                    value != "420")
+                    throw data_error(source + ": unsupported chroma layout 'C" + value +
+                                     "': only 4:2:0 (C420jpeg, C420mpeg2, C420paldv, C420) "
+                                     "is supported");
+                h.chroma = value;
+                h.has_chroma_tag = true;
+                break;
+            case 'X':
+                h.extras.push_back(value);
+                break;
+            default:
+                throw data_error(source + ": malformed Y4M header: unknown tag '" + token + "'");
+        }
+    }
+    if (!has_w || !has_h)
+        throw data_error(source + ": malformed Y4M header: no " +
+                         std::string(has_w ? "H" : "W") + " tag");
+    check_dimensions(h.size, kExitData, source);
+    return h;
+}
+
+std::string format_y4m_header(const Y4mHeader& h) {
+    std::ostringstream out;
+    out << kY4mSignature << " W" << h.size.width << " H" << h.size.height << " F" << h.rate
+        << " I" << h.interlace << " A" << h.aspect << " C" << h.chroma;
+    for (const auto& x : h.extras) out << " X" << x;
+    out << '\n';
+    return out.str();
+}
+
+double rate_to_fps(const std::string& rate) {
+    const auto colon = rate.find(':');
+    if (colon == std::string::npos) return 0;
+    const double n = std::atof(rate.substr(0, colon).c_str());
+    const double d = std::atof(rate.substr(colon + 1).c_str());
+    return d > 0 ? n / d : 0;
+}
+
+std::string describe_chroma(const Y4mHeader& h) {
+    return "4:2:0 (C" + h.chroma + (h.has_chroma_tag ? ")" : ", no C tag)");
+}
+
+}  // namespace vframe_tool

@@ -1,0 +1,46 @@
+// YUV4MPEG2 stream headers: "YUV4MPEG2" followed by space-separated tags
+// (W width, H height, F rate n:d, I interlacing, A sample aspect n:d,
+// C chroma layout, X free-form), ended by a newline. Only 4:2:0 layouts are
+// accepted: C420jpeg, C420mpeg2, C420paldv, C420, or no C tag at all.
+#ifndef VFRAME_TOOL_Y4M_H
+#define VFRAME_TOOL_Y4M_H
+
+#include <string>
+#include <vector>
+
+#include "frame.h"
+
+namespace vframe_tool {
+
+constexpr const char* kY4mSignature = "YUV4MPEG2";
+constexpr const char* kY4mFrameMarker = "FRAME";
+// Longest stream or frame header line the reader accepts, newline included.
+constexpr std::size_t kY4mMaxHeaderLine = 4096;
+
+struct Y4mHeader {
+    FrameSize size;
+    std::string rate = "25:1";     // F tag value
+    char interlace = 'p';          // I tag value: p, t, b, m or ?
+    std::string aspect = "0:0";    // A tag value
+    std::string chroma = "420jpeg";  // C tag value
+    bool has_chroma_tag = false;
+    std::vector<std::string> extras;  // X tag values, without the X
+};
+
+// Parses one header line (without its newline). Throws a data error naming
+// source on a missing signature, a malformed or missing W/H tag, a bad F, A or
+// I value, a chroma layout other than 4:2:0, or a size beyond the limits.
+Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
+
+// The header line for header, newline included.
+std::string format_y4m_header(const Y4mHeader& header);
+
+// A rate "n:d" as frames per second, 0 when unknown (d == 0).
+double rate_to_fps(const std::string& rate);
+
+// Readable name of the chroma layout, e.g. "4:2:0 (C420jpeg)".
+std::string describe_chroma(const Y4mHeader& header);
+
+}  // namespace vframe_tool
+
+#endif  // VFRAME_TOOL_Y4M_H
