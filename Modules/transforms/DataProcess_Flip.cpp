@@ -30,6 +30,8 @@ void mirror_rows_bytes(unsigned char* plane, std::size_t n, std::size_t rows) {
     for (std::size_t k = 0; k < rows; ++k) swap_row_ends(plane + k * n, 0, n);
 }
 
+// Brings a source plane into the destination unless they are the same plane;
+// distinct planes must not overlap.
 void copy_plane_if_distinct(unsigned char* dst, const unsigned char* src, std::size_t bytes) {
     if (dst != src && bytes) std::memcpy(dst, src, bytes);
 }
@@ -40,6 +42,7 @@ typedef void* (*CopyFn)(void*, const void*, std::size_t);
 // vectors, so it serves as the fast copy.
 void* fast_copy(void* dst, const void* src, std::size_t n) { return std::memcpy(dst, src, n); }
 
+// The standard copy, taken below SSE2 level.
 void* plain_copy(void* dst, const void* src, std::size_t n) { return std::memcpy(dst, src, n); }
 
 // Exchanges rows i and rows - 1 - i of a plane through the scratch row.
