@@ -5,9 +5,10 @@
 //   90:  D[y][x] = S[x][Ps-1-y]   source column Ps-1-y, source rows 0..w-1
 //   270: D[y][x] = S[w-1-x][y]    source column y, source rows w-1..0
 // The SSE2 forms move 16x16 tiles through registers (the AVX2 forms two tiles
-// at once) and leave the ragged edges to the byte loop. Every load stays inside
-// the source rectangle the byte kernels read and every store inside the w x h
-// destination rectangle.
+// at once) and leave the ragged edges to the byte loop. The half turn reverses
+// 16-byte vectors; with SSSE3 or AVX2 one byte shuffle does it. Every load
+// stays inside the source rectangle the byte kernels read and every store
+// inside the w x h destination rectangle.
 #include "DataProcess_Rotate.h"
 
 #include <emmintrin.h>
@@ -23,6 +24,9 @@ void transpose_tiles_avx2(const unsigned char* src, std::ptrdiff_t src_step, uns
                           std::ptrdiff_t dst_step, int rows, int cols);
 void reverse_rows_avx2(const unsigned char* src, std::ptrdiff_t src_pitch, unsigned char* dst,
                        std::ptrdiff_t dst_pitch, int w, int h);
+// DataProcess_Rotate_ssse3.cpp; the caller checks for level 4 (SSSE3) first.
+void reverse_rows_ssse3(const unsigned char* src, std::ptrdiff_t src_pitch, unsigned char* dst,
+                        std::ptrdiff_t dst_pitch, int w, int h);
 }  // namespace vframe_internal
 
 namespace {
@@ -85,6 +89,28 @@ inline void transpose_tile_sse2(const unsigned char* src, ptrdiff_t src_step,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k * dst_step), a[k]);
 }
 
+// Transposes 8 input rows of 16 bytes into 16 output rows of 8 bytes. Three
+// rounds of interleaving register i with i + 4 leave columns 2m and 2m + 1 in
+// the low and high halves of register m.
+inline void transpose_tile8x16_sse2(const unsigned char* src, ptrdiff_t src_step,
+                                    unsigned char* dst, ptrdiff_t dst_step) {
+    __m128i a[8], b[8];
+    for (int j = 0; j < 8; ++j)
+        a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j * src_step));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 4]);
+            b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 4]);
+        }
+        for (int i = 0; i < 8; ++i) a[i] = b[i];
+    }
+    for (int m = 0; m < 8; ++m) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * m) * dst_step), a[m]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * m + 1) * dst_step),
+                         _mm_unpackhi_epi64(a[m], a[m]));
+    }
+}
+
 // Transposes the rows x cols tile area (both multiples of 16). Bands of 64
 // input rows are walked 16 input columns at a time, so each step writes whole
 // 64-byte output rows and reads on along the same 64 input lines.
@@ -99,19 +125,28 @@ void transpose_tiles_sse2(const unsigned char* src, ptrdiff_t src_step, unsigned
     }
 }
 
-// Vector transpose of the rows x cols input into cols x rows output: tiles for
-// the multiple-of-16 part, the byte loop for the right and bottom edges.
+// Vector transpose of the rows x cols input into cols x rows output: 16x16
+// tiles for the multiple-of-16 part, one band of 8-row tiles when 8 or more
+// input rows remain, the byte loop for the rest of the right and bottom edges.
 void transpose_plane(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
                      ptrdiff_t dst_step, int rows, int cols) {
     const int rows16 = rows & ~15, cols16 = cols & ~15;
-    if (rows16 > 0 && cols16 > 0) {
-        if (vframe_internal::cpu_has_avx2())
-            vframe_internal::transpose_tiles_avx2(src, src_step, dst, dst_step, rows16, cols16);
-        else
-            transpose_tiles_sse2(src, src_step, dst, dst_step, rows16, cols16);
+    const int rows8 = cols16 > 0 ? rows & ~7 : 0;  // rows the vector tiles cover
+    if (cols16 > 0) {
+        if (rows16 > 0) {
+            if (vframe_internal::cpu_has_avx2())
+                vframe_internal::transpose_tiles_avx2(src, src_step, dst, dst_step, rows16,
+                                                      cols16);
+            else
+                transpose_tiles_sse2(src, src_step, dst, dst_step, rows16, cols16);
+        }
+        if (rows8 > rows16)
+            for (int k0 = 0; k0 < cols16; k0 += 16)
+                transpose_tile8x16_sse2(src + rows16 * src_step + k0, src_step,
+                                        dst + k0 * dst_step + rows16, dst_step);
     }
-    transpose_bytes(src, src_step, dst, dst_step, rows16, rows, 0, cols);
-    transpose_bytes(src, src_step, dst, dst_step, 0, rows16, cols16, cols);
+    transpose_bytes(src, src_step, dst, dst_step, rows8, rows, 0, cols);
+    transpose_bytes(src, src_step, dst, dst_step, 0, rows8, cols16, cols);
 }
 
 // Reverses the 16 bytes of a vector: swap the bytes of each 16-bit lane, swap
@@ -186,6 +221,10 @@ void rotate_180_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int 
     if (w < 1 || h < 1) return;
     if (vframe_internal::cpu_has_avx2()) {
         vframe_internal::reverse_rows_avx2(src, Ps, dst, Pd, w, h);
+        return;
+    }
+    if (instrset_detect() >= 4) {
+        vframe_internal::reverse_rows_ssse3(src, Ps, dst, Pd, w, h);
         return;
     }
     for (int r = 0; r < h; ++r)

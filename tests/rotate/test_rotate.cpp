@@ -14,6 +14,7 @@
 
 #include "DataProcess_Rotate.h"
 #include "guarded_buffer.h"
+#include "instrset_detect.h"
 #include "instrset_internal.h"
 
 namespace {
@@ -23,8 +24,11 @@ typedef void (*PlaneKernel)(unsigned char*, unsigned char*, int, int, int, int);
 typedef void (*FrameLoop)(unsigned char*, unsigned char*, unsigned char*, unsigned char*,
                           unsigned char*, unsigned char*, int, int, int, int, int);
 
-enum Path { kBytePath, kSse2Path, kAvx2Path };
-const char* path_name(Path p) { return p == kBytePath ? "byte" : p == kSse2Path ? "sse2" : "avx2"; }
+enum Path { kBytePath, kSse2Path, kSsse3Path, kAvx2Path };
+const char* path_name(Path p) {
+    const char* names[] = {"byte", "sse2", "ssse3", "avx2"};
+    return names[p];
+}
 
 // Forces the processor level and the AVX2 choice for one path; restores both.
 class RotatePaths : public ::testing::Test {
@@ -35,13 +39,17 @@ protected:
     }
     // False when the path cannot run on this processor.
     static bool select(Path p) {
-        vframe_internal::set_instrset_level_for_testing(p == kBytePath ? 1 : 6);
+        vframe_internal::set_instrset_level_for_testing(-1);
+        const int level = instrset_detect();
+        if (p == kSsse3Path && level < 4) return false;
+        const int forced[] = {1, 2, level, level};
+        vframe_internal::set_instrset_level_for_testing(forced[p]);
         vframe_internal::force_avx2_for_testing(p == kAvx2Path ? 1 : 0);
         return p != kAvx2Path || vframe_internal::cpu_has_avx2();
     }
 };
 
-const Path kPaths[] = {kBytePath, kSse2Path, kAvx2Path};
+const Path kPaths[] = {kBytePath, kSse2Path, kSsse3Path, kAvx2Path};
 
 // Offset in the source plane of the sample that lands on destination (x, y).
 std::ptrdiff_t source_offset(int angle, int x, int y, int Ps, int w, int h) {
