@@ -38,10 +38,27 @@ int active_path() {
 void force_path_for_testing(int path) { g_forced_path.store(path < 0 ? -1 : path, std::memory_order_relaxed); }
 
 ResizeKernels resize_kernels(int path) {
-    (void)path;
-    return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c};
+    switch (path) {
+        case kPathAVX2:
+            return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2, horz_linear_avx2,
+                                 horz_cubic_avx2};
+        case kPathSSSE3:
+            return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3, horz_linear_ssse3,
+                                 horz_cubic_ssse3};
+        case kPathSSE2:
+            return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c, horz_cubic_c};
+        default:
+            return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c};
+    }
 }
 
-bool build_gather_plan(GatherPlan&, const AxisTable&, int, int) { return false; }
+GeometryKernels geometry_kernels(int path) {
+    switch (path) {
+        case kPathAVX2: return GeometryKernels{reverse_row_avx2, reverse_in_place_avx2, transpose16_avx2};
+        case kPathSSSE3: return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2};
+        case kPathSSE2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2};
+        default: return GeometryKernels{reverse_row_c, reverse_in_place_c, transpose16_c};
+    }
+}
 
 }  // namespace zt_internal

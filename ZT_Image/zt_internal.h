@@ -65,18 +65,21 @@ private:
     long long num_ = 1, den_ = 1, c_ = 0;  // factor = num / den
 };
 
-// Horizontal gather plan for the SIMD kernels, derived from an AxisTable whose
-// indices are relative to the first sample of the row handed to the kernel.
-// Output columns come in groups; each group has a source base, a shuffle mask
-// and a flag telling whether it fits in one vector load (else the byte code
-// does it).
+// Horizontal gather plan of the shuffle kernels, derived from an AxisTable
+// whose indices are relative to the row pointer handed to the kernel. Output
+// columns come in units (16 or 32 outputs); each unit makes `slots` vector
+// loads of 16 bytes from base[], rearranged by a byte shuffle with mask[] and
+// (linear, cubic) weighed with weight[], in the order the path's kernel takes
+// them. A unit whose samples do not fit its loads is done by the byte code.
 struct GatherPlan {
-    int group = 0;          // outputs per group
-    int groups = 0;         // whole groups (count / group)
-    std::vector<int> base;  // per group and per load: first source value loaded
-    std::vector<std::uint8_t> fits;             // per group: 1 if the vector path applies
-    std::vector<std::uint8_t> mask;              // per group and load: 16 bytes
-    std::vector<std::int16_t> weight;           // per group: the weights in vector order
+    int unit = 0;
+    int units = 0;
+    int slots = 0;
+    int group = 0;  // outputs per slot
+    std::vector<int> base;               // units * slots
+    std::vector<std::uint8_t> mask;      // units * slots * 16
+    std::vector<std::int16_t> weight;    // units * slots * 8
+    std::vector<std::uint8_t> fits;      // units
 };
 
 // Row kernels. Byte-at-a-time forms are the reference; SIMD forms write the
@@ -144,6 +147,25 @@ struct PlaneResize {
 };
 void resize_plane(const PlaneResize& r);
 
+// Mirror and rotation row kernels.
+//   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
+//   reverse_in_place: row[x] = old row[w - 1 - x]
+//   transpose16: dst[i * dst_stride + j] = src[j][i] for i < n, j < 16
+using ReverseRowFn = void (*)(const std::uint8_t* src, std::uint8_t* dst, int w);
+using ReverseInPlaceFn = void (*)(std::uint8_t* row, int w);
+using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride,
+                               int n);
+struct GeometryKernels {
+    ReverseRowFn reverse_row;
+    ReverseInPlaceFn reverse_in_place;
+    Transpose16Fn transpose16;
+};
+GeometryKernels geometry_kernels(int path);
+
+void reverse_row_c(const std::uint8_t* src, std::uint8_t* dst, int w);
+void reverse_in_place_c(std::uint8_t* row, int w);
+void transpose16_c(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+
 // Rotation of one plane (pixel centres); see zt_rotate.cpp.
 struct PlaneRotate {
     const std::uint8_t* src;
@@ -157,11 +179,43 @@ struct PlaneRotate {
     Filter filter;  // nearest or linear
 };
 void rotate_plane(const PlaneRotate& r);
+// The per-pixel path that rotate_plane takes unless the turn is an exact
+// permutation (right angle, whole shifts); the reference of the fast path.
+void rotate_plane_general(const PlaneRotate& r);
 
 // Mirror of a w x h region: axis 0 upside down, 1 left-right, 2 both. Works in
 // place when src == dst with equal steps; other overlaps go through a copy.
 void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step,
                   int w, int h, int axis);
+
+// SIMD forms, one file per instruction set.
+void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
+void vert_cubic_sse2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
+void reverse_row_sse2(const std::uint8_t* src, std::uint8_t* dst, int w);
+void reverse_in_place_sse2(std::uint8_t* row, int w);
+void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+
+void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
+void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
+void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
+void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w);
+void reverse_in_place_ssse3(std::uint8_t* row, int w);
+
+void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
+void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
+void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
+void horz_linear_avx2(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
+void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w);
+void reverse_in_place_avx2(std::uint8_t* row, int w);
+void transpose16_avx2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+
+// Byte code for the columns of a gather unit that does not fit its loads.
+void horz_nearest_span(const AxisTable& t, const std::uint8_t* row, std::uint8_t* out, int x0, int x1);
+void horz_linear_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
+void horz_cubic_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
 
 // Instruction-set paths of the stand-in.
 enum Path { kPathC = 0, kPathSSE2 = 1, kPathSSSE3 = 2, kPathAVX2 = 3 };

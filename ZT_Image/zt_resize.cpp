@@ -152,19 +152,28 @@ void vert_cubic_c(const std::uint8_t* const rows[4], const std::int16_t w[4], st
     }
 }
 
+void horz_nearest_span(const AxisTable& t, const std::uint8_t* row, std::uint8_t* out, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) out[x] = row[t.index[x]];
+}
+
+void horz_linear_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) out[x] = horz_linear_one(v, &t.index[2 * x], &t.weight[2 * x]);
+}
+
+void horz_cubic_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) out[x] = horz_cubic_one(v, &t.index[4 * x], &t.weight[4 * x]);
+}
+
 void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
-    const AxisTable& t = *args.table;
-    for (int x = 0; x < t.count; ++x) out[x] = row[t.index[x]];
+    horz_nearest_span(*args.table, row, out, 0, args.table->count);
 }
 
 void horz_linear_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
-    const AxisTable& tab = *args.table;
-    for (int x = 0; x < tab.count; ++x) out[x] = horz_linear_one(t, &tab.index[2 * x], &tab.weight[2 * x]);
+    horz_linear_span(*args.table, t, out, 0, args.table->count);
 }
 
 void horz_cubic_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
-    const AxisTable& tab = *args.table;
-    for (int x = 0; x < tab.count; ++x) out[x] = horz_cubic_one(t, &tab.index[4 * x], &tab.weight[4 * x]);
+    horz_cubic_span(*args.table, t, out, 0, args.table->count);
 }
 
 void resize_plane(const PlaneResize& r) {

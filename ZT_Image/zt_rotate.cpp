@@ -3,7 +3,9 @@
 //   (X + 0.5, Y + 0.5) = (px cos a + py sin a + xs, -px sin a + py cos a + ys),
 // sampled at (px - 0.5, py - 0.5), and is written only when p lies inside the
 // source region.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "zt_internal.h"
 
@@ -35,7 +37,80 @@ int clamp_to(int i, int size) { return i < 0 ? 0 : i >= size ? size - 1 : i; }
 
 }  // namespace
 
+void transpose16_c(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < 16; ++j) dst[i * dst_stride + j] = src[j][i];
+}
+
+namespace {
+
+// Right angle with whole shifts: every written pixel copies one source pixel,
+// (sx, sy) = (X - xs, Y - ys) at 0 degrees, (ys - 1 - Y, X - xs) at 90,
+// (xs - 1 - X, ys - 1 - Y) at 180 and (Y - ys, xs - 1 - X) at 270. The
+// written pixels form one rectangle; rows move by copies and reversals, and
+// quarter turns by 16 x 16 transposes.
+bool rotate_permutation(const PlaneRotate& r) {
+    double c, s;
+    exact_cos_sin(r.angle, &c, &s);
+    const int quarter = c == 1 ? 0 : s == 1 ? 1 : c == -1 ? 2 : s == -1 ? 3 : -1;
+    const double lim = 1 << 30;
+    if (quarter < 0 || !(std::fabs(r.x_shift) < lim) || !(std::fabs(r.y_shift) < lim) ||
+        r.x_shift != std::floor(r.x_shift) || r.y_shift != std::floor(r.y_shift))
+        return false;
+    const long long xs = static_cast<long long>(r.x_shift), ys = static_cast<long long>(r.y_shift);
+    // Ranges of X and Y whose source column and row fall inside the region.
+    long long xa, xb, ya, yb;
+    switch (quarter) {
+        case 0: xa = xs + r.rx, xb = xa + r.rw, ya = ys + r.ry, yb = ya + r.rh; break;
+        case 1: ya = ys - r.rx - r.rw, yb = ys - r.rx, xa = xs + r.ry, xb = xa + r.rh; break;
+        case 2: xa = xs - r.rx - r.rw, xb = xs - r.rx, ya = ys - r.ry - r.rh, yb = ys - r.ry; break;
+        default: ya = ys + r.rx, yb = ya + r.rw, xa = xs - r.ry - r.rh, xb = xs - r.ry; break;
+    }
+    xa = std::max<long long>(xa, r.dx), xb = std::min<long long>(xb, static_cast<long long>(r.dx) + r.dw);
+    ya = std::max<long long>(ya, r.dy), yb = std::min<long long>(yb, static_cast<long long>(r.dy) + r.dh);
+    if (xb <= xa || yb <= ya) return true;
+    const int X0 = static_cast<int>(xa), X1 = static_cast<int>(xb), Y0 = static_cast<int>(ya), Y1 = static_cast<int>(yb);
+    const int n = X1 - X0;
+    const GeometryKernels k = geometry_kernels(active_path());
+    auto src_at = [&](long long x, long long y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + x; };
+    auto dst_row = [&](int y) { return r.dst + static_cast<std::ptrdiff_t>(y) * r.dst_step; };
+    if (quarter == 0 || quarter == 2) {
+        for (int Y = Y0; Y < Y1; ++Y) {
+            if (quarter == 0)
+                std::memcpy(dst_row(Y) + X0, src_at(X0 - xs, Y - ys), static_cast<std::size_t>(n));
+            else
+                k.reverse_row(src_at(xs - X1, ys - 1 - Y), dst_row(Y) + X0, n);
+        }
+        return true;
+    }
+    // Quarter turns: destination row Y is source column sx(Y), destination
+    // column X source row sy(X). Source columns are walked upwards, so at 90
+    // degrees the destination rows go from Y1 - 1 down.
+    const int rows = Y1 - Y0;
+    const long long col0 = quarter == 1 ? ys - Y1 : Y0 - ys;
+    std::uint8_t* d0 = quarter == 1 ? dst_row(Y1 - 1) : dst_row(Y0);
+    const std::ptrdiff_t stride = quarter == 1 ? -r.dst_step : r.dst_step;
+    auto sy = [&](int X) { return quarter == 1 ? X - xs : xs - 1 - X; };
+    int X = X0;
+    for (; X + 16 <= X1; X += 16) {
+        const std::uint8_t* src_rows[16];
+        for (int j = 0; j < 16; ++j) src_rows[j] = src_at(col0, sy(X + j));
+        k.transpose16(src_rows, d0 + X, stride, rows);
+    }
+    for (; X < X1; ++X) {
+        const std::uint8_t* in = src_at(col0, sy(X));
+        for (int i = 0; i < rows; ++i) d0[i * stride + X] = in[i];
+    }
+    return true;
+}
+
+}  // namespace
+
 void rotate_plane(const PlaneRotate& r) {
+    if (!rotate_permutation(r)) rotate_plane_general(r);
+}
+
+void rotate_plane_general(const PlaneRotate& r) {
     double c, s;
     exact_cos_sin(r.angle, &c, &s);
     const double x_lo = r.rx, x_hi = static_cast<double>(r.rx) + r.rw;

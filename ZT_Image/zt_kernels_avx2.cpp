@@ -1,0 +1,167 @@
+// AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
+// gathers with two shuffle slots per register (one per 128-bit lane), byte
+// reversal and the transpose of the right-angle turns, 32 columns at a time.
+#include <immintrin.h>
+
+#include <algorithm>
+
+#include "zt_internal.h"
+
+namespace zt_internal {
+
+namespace {
+
+inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline __m256i load2(const void* lo, const void* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(lo)), load128(hi), 1);
+}
+inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(load128(p)); }
+
+inline __m256i reverse32(__m256i v) {
+    const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, m), 0x4E);
+}
+
+// Two slots of a linear or cubic unit, one per lane: pairs times weights.
+inline __m256i slot_pair(const GatherPlan& p, std::size_t s, const std::int16_t* t) {
+    const __m256i v = _mm256_shuffle_epi8(load2(t + p.base[s], t + p.base[s + 1]), load256(&p.mask[s * 16]));
+    return _mm256_madd_epi16(v, load256(&p.weight[s * 8]));
+}
+
+inline __m256i round_shift(__m256i v) {
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 19)), 20);
+}
+
+// a holds groups 0 and 2, b groups 1 and 3 (lane order): 16 bytes in order.
+inline __m128i pack_unit(__m256i a, __m256i b) {
+    const __m256i w = _mm256_packs_epi32(a, b);  // lane 0: groups 0, 1; lane 1: groups 2, 3
+    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+}
+
+}  // namespace
+
+void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(w1));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i va = bytes_to_words(a + i), vb = bytes_to_words(b + i);
+        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7);
+        store256(out + i, _mm256_add_epi16(_mm256_slli_epi16(va, 6), _mm256_mulhrs_epi16(d, w)));
+    }
+    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+}
+
+void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
+    const __m256i w0 = _mm256_set1_epi16(w[0]), w1 = _mm256_set1_epi16(w[1]);
+    const __m256i w2 = _mm256_set1_epi16(w[2]), w3 = _mm256_set1_epi16(w[3]);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i s = _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[0] + i), 7), w0);
+        s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[1] + i), 7), w1));
+        s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[2] + i), 7), w2));
+        s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[3] + i), 7), w3));
+        store256(out + i, s);
+    }
+    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+    vert_cubic_c(rest, w, out + i, n - i);
+}
+
+void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        std::uint8_t* o = out + u * 32;
+        if (!p.fits[u]) {
+            horz_nearest_span(t, row, out, u * 32, u * 32 + 32);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * p.slots;
+        const __m256i a =
+            _mm256_shuffle_epi8(load2(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
+        if (p.slots == 2) {
+            store256(o, a);
+        } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
+            const __m256i b =
+                _mm256_shuffle_epi8(load2(row + p.base[s + 2], row + p.base[s + 3]), load256(&p.mask[(s + 2) * 16]));
+            store256(o, _mm256_unpacklo_epi64(a, b));
+        }
+    }
+    horz_nearest_span(t, row, out, p.units * 32, t.count);
+}
+
+void horz_linear_avx2(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        if (!p.fits[u]) {
+            horz_linear_span(t, v, out, u * 16, u * 16 + 16);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * 4;
+        const __m256i a = round_shift(slot_pair(p, s, v)), b = round_shift(slot_pair(p, s + 2, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u * 16), pack_unit(a, b));
+    }
+    horz_linear_span(t, v, out, p.units * 16, t.count);
+}
+
+void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        if (!p.fits[u]) {
+            horz_cubic_span(t, v, out, u * 16, u * 16 + 16);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * 8;
+        const __m256i a = round_shift(_mm256_add_epi32(slot_pair(p, s, v), slot_pair(p, s + 2, v)));
+        const __m256i b = round_shift(_mm256_add_epi32(slot_pair(p, s + 4, v), slot_pair(p, s + 6, v)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + u * 16), pack_unit(a, b));
+    }
+    horz_cubic_span(t, v, out, p.units * 16, t.count);
+}
+
+void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w) {
+    int i = 0;
+    for (; i + 32 <= w; i += 32) store256(dst + i, reverse32(load256(src + w - 32 - i)));
+    reverse_row_ssse3(src, dst + i, w - i);
+}
+
+void reverse_in_place_avx2(std::uint8_t* row, int w) {
+    int l = 0, r = w - 32;
+    for (; l + 32 <= r; l += 32, r -= 32) {
+        const __m256i a = load256(row + l), b = load256(row + r);
+        store256(row + l, reverse32(b));
+        store256(row + r, reverse32(a));
+    }
+    reverse_in_place_ssse3(row + l, std::max(0, r + 32 - l));
+}
+
+// The SSE2 interleaving network on both lanes at once: lane 0 transposes
+// columns i..i+15, lane 1 columns i+16..i+31.
+void transpose16_avx2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x[16], y[16];
+        for (int j = 0; j < 16; ++j) x[j] = load256(src[j] + i);
+        for (int round = 0; round < 4; ++round) {
+            for (int k = 0; k < 8; ++k) {
+                y[2 * k] = _mm256_unpacklo_epi8(x[k], x[k + 8]);
+                y[2 * k + 1] = _mm256_unpackhi_epi8(x[k], x[k + 8]);
+            }
+            for (int k = 0; k < 16; ++k) x[k] = y[k];
+        }
+        for (int k = 0; k < 16; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), _mm256_castsi256_si128(x[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + 16 + k) * dst_stride),
+                             _mm256_extracti128_si256(x[k], 1));
+        }
+    }
+    const std::uint8_t* rest[16];
+    for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
+    transpose16_sse2(rest, dst + i * dst_stride, dst_stride, n - i);
+}
+
+}  // namespace zt_internal

@@ -1,0 +1,107 @@
+// SSE2 kernels: the vertical resize passes, row reversal and the 16 x 16 byte
+// transpose of the right-angle turns. Every x86-64 processor runs them.
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "zt_internal.h"
+
+namespace zt_internal {
+
+namespace {
+
+// (x * w + 2^14) >> 15 per 16-bit lane, as pmulhrsw computes it, for products
+// whose value >> 14 fits 16 bits.
+inline __m128i mulhrs(__m128i x, __m128i w) {
+    const __m128i hi = _mm_mulhi_epi16(x, w);
+    const __m128i lo = _mm_mullo_epi16(x, w);
+    const __m128i q = _mm_or_si128(_mm_slli_epi16(hi, 2), _mm_srli_epi16(lo, 14));
+    return _mm_srai_epi16(_mm_add_epi16(q, _mm_set1_epi16(1)), 1);
+}
+
+inline __m128i reverse16(__m128i v) {
+    v = _mm_shufflelo_epi16(v, 0x1B);
+    v = _mm_shufflehi_epi16(v, 0x1B);
+    v = _mm_shuffle_epi32(v, 0x4E);
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+}  // namespace
+
+void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
+        const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
+        const __m128i r0 = _mm_add_epi16(_mm_slli_epi16(a0, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w));
+        const __m128i r1 = _mm_add_epi16(_mm_slli_epi16(a1, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), r1);
+    }
+    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+}
+
+void vert_cubic_sse2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i wk[4];
+    for (int k = 0; k < 4; ++k) wk[k] = _mm_set1_epi16(w[k]);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i s0 = zero, s1 = zero;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            s0 = _mm_add_epi16(s0, mulhrs(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
+            s1 = _mm_add_epi16(s1, mulhrs(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), s1);
+    }
+    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+    vert_cubic_c(rest, w, out + i, n - i);
+}
+
+void reverse_row_sse2(const std::uint8_t* src, std::uint8_t* dst, int w) {
+    int i = 0;
+    for (; i + 16 <= w; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w - 16 - i))));
+    for (; i < w; ++i) dst[i] = src[w - 1 - i];
+}
+
+void reverse_in_place_sse2(std::uint8_t* row, int w) {
+    int l = 0, r = w - 16;
+    for (; l + 16 <= r; l += 16, r -= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + l));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l), reverse16(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + r), reverse16(a));
+    }
+    std::reverse(row + l, row + std::max(l, r + 16));
+}
+
+// Four rounds of interleaving register i with register i + 8 turn 16 rows of
+// 16 bytes into 16 columns.
+void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x[16], y[16];
+        for (int j = 0; j < 16; ++j) x[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
+        for (int round = 0; round < 4; ++round) {
+            for (int k = 0; k < 8; ++k) {
+                y[2 * k] = _mm_unpacklo_epi8(x[k], x[k + 8]);
+                y[2 * k + 1] = _mm_unpackhi_epi8(x[k], x[k + 8]);
+            }
+            for (int k = 0; k < 16; ++k) x[k] = y[k];
+        }
+        for (int k = 0; k < 16; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
+    }
+    const std::uint8_t* rest[16];
+    for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
+    transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
+}
+
+}  // namespace zt_internal

@@ -1,0 +1,133 @@
+// SSSE3 kernels: vertical resize passes with pmulhrsw, horizontal passes that
+// gather source samples with byte shuffles, and byte reversal by shuffle.
+#include <tmmintrin.h>
+
+#include <algorithm>
+
+#include "zt_internal.h"
+
+namespace zt_internal {
+
+namespace {
+
+inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+inline __m128i reverse16(__m128i v) {
+    return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// One slot of a linear or cubic unit: four pairs of samples times weights.
+inline __m128i slot_sum(const GatherPlan& p, std::size_t s, const std::int16_t* t) {
+    const __m128i v = _mm_shuffle_epi8(load(t + p.base[s]), load(&p.mask[s * 16]));
+    return _mm_madd_epi16(v, load(&p.weight[s * 8]));
+}
+
+inline __m128i round_shift(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
+
+}  // namespace
+
+void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = load(a + i), vb = load(b + i);
+        const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
+        const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
+        store(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
+        store(out + i + 8,
+              _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
+    }
+    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+}
+
+void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i wk[4];
+    for (int k = 0; k < 4; ++k) wk[k] = _mm_set1_epi16(w[k]);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i s0 = zero, s1 = zero;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = load(rows[k] + i);
+            s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
+            s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+        }
+        store(out + i, s0);
+        store(out + i + 8, s1);
+    }
+    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+    vert_cubic_c(rest, w, out + i, n - i);
+}
+
+void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        std::uint8_t* o = out + u * 16;
+        if (!p.fits[u]) {
+            horz_nearest_span(t, row, out, u * 16, u * 16 + 16);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * p.slots;
+        if (p.slots == 1) {
+            store(o, _mm_shuffle_epi8(load(row + p.base[s]), load(&p.mask[s * 16])));
+        } else {
+            const __m128i lo = _mm_shuffle_epi8(load(row + p.base[s]), load(&p.mask[s * 16]));
+            const __m128i hi = _mm_shuffle_epi8(load(row + p.base[s + 1]), load(&p.mask[(s + 1) * 16]));
+            store(o, _mm_unpacklo_epi64(lo, hi));
+        }
+    }
+    horz_nearest_span(t, row, out, p.units * 16, t.count);
+}
+
+void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        if (!p.fits[u]) {
+            horz_linear_span(t, v, out, u * 16, u * 16 + 16);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * 4;
+        const __m128i r0 = round_shift(slot_sum(p, s, v)), r1 = round_shift(slot_sum(p, s + 1, v));
+        const __m128i r2 = round_shift(slot_sum(p, s + 2, v)), r3 = round_shift(slot_sum(p, s + 3, v));
+        store(out + u * 16, _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+    }
+    horz_linear_span(t, v, out, p.units * 16, t.count);
+}
+
+void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+    const AxisTable& t = *args.table;
+    const GatherPlan& p = *args.plan;
+    for (int u = 0; u < p.units; ++u) {
+        if (!p.fits[u]) {
+            horz_cubic_span(t, v, out, u * 16, u * 16 + 16);
+            continue;
+        }
+        const std::size_t s = static_cast<std::size_t>(u) * 8;
+        __m128i r[4];
+        for (int g = 0; g < 4; ++g)
+            r[g] = round_shift(_mm_add_epi32(slot_sum(p, s + 2 * g, v), slot_sum(p, s + 2 * g + 1, v)));
+        store(out + u * 16, _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3])));
+    }
+    horz_cubic_span(t, v, out, p.units * 16, t.count);
+}
+
+void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {
+    int i = 0;
+    for (; i + 16 <= w; i += 16) store(dst + i, reverse16(load(src + w - 16 - i)));
+    for (; i < w; ++i) dst[i] = src[w - 1 - i];
+}
+
+void reverse_in_place_ssse3(std::uint8_t* row, int w) {
+    int l = 0, r = w - 16;
+    for (; l + 16 <= r; l += 16, r -= 16) {
+        const __m128i a = load(row + l), b = load(row + r);
+        store(row + l, reverse16(b));
+        store(row + r, reverse16(a));
+    }
+    std::reverse(row + l, row + std::max(l, r + 16));
+}
+
+}  // namespace zt_internal
