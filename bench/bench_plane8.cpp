@@ -4,6 +4,7 @@
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
+#include "instrset_internal.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv/scale.h>
@@ -29,6 +30,18 @@ void resize_plane8(benchmark::State& state, IMAGE_INTERPOLATION interp) {
 }
 
 void Plane8Bilinear(benchmark::State& state) { resize_plane8(state, INTERPOLATION_BILINEAR); }
+
+// The same resize on the SSE2 and byte-at-a-time row kernels.
+void Plane8BilinearSse2(benchmark::State& state) {
+    vframe_internal::force_avx2_for_testing(0);
+    resize_plane8(state, INTERPOLATION_BILINEAR);
+    vframe_internal::force_avx2_for_testing(-1);
+}
+void Plane8BilinearBytes(benchmark::State& state) {
+    vframe_internal::set_instrset_level_for_testing(0);
+    resize_plane8(state, INTERPOLATION_BILINEAR);
+    vframe_internal::set_instrset_level_for_testing(-1);
+}
 void Plane8Nearest(benchmark::State& state) { resize_plane8(state, INTERPOLATION_NEAREST); }
 
 // Chroma regions are given in luma units: the luma frame's regions, the chroma
@@ -45,6 +58,8 @@ void UvBilinear(benchmark::State& state) {
 }
 
 VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe", Plane8Bilinear);
+VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-sse2", Plane8BilinearSse2);
+VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-bytes", Plane8BilinearBytes);
 VFRAME_BENCH("Plane8_Resize_1080to720_Nearest", "vframe", Plane8Nearest);
 VFRAME_BENCH("UV_Resize_1080to720_Bilinear", "vframe", UvBilinear);
 

@@ -79,8 +79,11 @@ bool bilinear_uv_fast(const IMG_PARAM& s, IMG_PARAM& d) {
         w8[k] = static_cast<std::int16_t>((sx & 1) ? 8 * pos_frac(px) : 0);
         if (x0[k] + 1 <= g.src_last_col) npair = k + 1;
     }
+    BlendTaps taps{x0.get(), w8.get(), npair, g.ncols, nullptr, 0};
     const BlendOps ops = select_blend_ops();
-    BlendedRowCache cache(g.ncols, ops.row, x0.get(), w8.get(), npair);
+    std::unique_ptr<std::uint8_t[]> shuf;
+    if (!prepare_shuffles(ops, taps, shuf)) return false;
+    BlendedRowCache cache(ops.row, taps);
     if (!cache.ok()) return false;
 
     std::int64_t py = 0;

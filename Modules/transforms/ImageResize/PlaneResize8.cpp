@@ -53,8 +53,11 @@ bool bilinear8_fast(const IMG_PARAM& s, IMG_PARAM& d) {
         x0[c] = pos_int(px);
         w8[c] = static_cast<std::int16_t>(ws >= 2 ? 8 * pos_frac(px) : 0);
     }
+    BlendTaps taps{x0.get(), w8.get(), ws >= 2 ? n : 0, n, nullptr, 0};
     const BlendOps ops = select_blend_ops();
-    BlendedRowCache cache(n, ops.row, x0.get(), w8.get(), ws >= 2 ? n : 0);
+    std::unique_ptr<std::uint8_t[]> shuf;
+    if (!prepare_shuffles(ops, taps, shuf)) return false;
+    BlendedRowCache cache(ops.row, taps);
     if (!cache.ok()) return false;
 
     const std::uint8_t* sbase = s.data + s.roi_x;
@@ -124,13 +127,12 @@ void gather_row(const std::uint8_t* src, const std::int32_t* x, int n, std::uint
     for (; c < n; ++c) dst[c] = src[x[c]];
 }
 
-void blend_row_c(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                 int npair, int n, std::int16_t* out) {
-    for (int c = 0; c < n; ++c) {
-        const int a = row[x0[c]];
-        const int f = w8[c] >> 3;
-        if (c < npair && f != 0) {
-            const int b = row[x0[c] + 1];
+void blend_row_c(const std::uint8_t* row, const BlendTaps& t, std::int16_t* out) {
+    for (int c = 0; c < t.n; ++c) {
+        const int a = row[t.x0[c]];
+        const int f = t.w8[c] >> 3;
+        if (c < t.npair && f != 0) {
+            const int b = row[t.x0[c] + 1];
             out[c] = static_cast<std::int16_t>((a * (kGridOne - f) + b * f) >> kGridBits);
         } else {
             out[c] = static_cast<std::int16_t>(a);
@@ -147,11 +149,11 @@ void blend_cols_c(const std::int16_t* top, const std::int16_t* bot, int fy8, int
 
 // a + floor((b - a) * f / 4096) is a + mulhi(2 * (b - a), 8 * f): the product
 // 16 * (b - a) * f fits 32 bits and the high half of it floors.
-void blend_row_sse2(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                    int npair, int n, std::int16_t* out) {
+void blend_row_sse2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* out) {
     const __m128i lo = _mm_set1_epi16(0xff);
+    const std::int32_t* x0 = t.x0;
     int c = 0;
-    for (; c + 8 <= npair; c += 8) {
+    for (; c + 8 <= t.npair; c += 8) {
         __m128i p = _mm_cvtsi32_si128(load_pair(row + x0[c]));
         p = _mm_insert_epi16(p, load_pair(row + x0[c + 1]), 1);
         p = _mm_insert_epi16(p, load_pair(row + x0[c + 2]), 2);
@@ -163,11 +165,11 @@ void blend_row_sse2(const std::uint8_t* row, const std::int32_t* x0, const std::
         const __m128i a = _mm_and_si128(p, lo);
         const __m128i b = _mm_srli_epi16(p, 8);
         const __m128i d2 = _mm_slli_epi16(_mm_sub_epi16(b, a), 1);
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w8 + c));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.w8 + c));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
                          _mm_add_epi16(a, _mm_mulhi_epi16(d2, w)));
     }
-    blend_row_c(row, x0 + c, w8 + c, npair - c, n - c, out + c);
+    blend_row_c(row, blend_taps_from(t, c), out + c);
 }
 
 void blend_cols_sse2(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,
@@ -198,10 +200,27 @@ void blend_cols_sse2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
 
 BlendOps select_blend_ops() {
     if (instrset_detect() >= 2) {
-        if (cpu_has_avx2()) return {blend_row_avx2, blend_cols_avx2};
-        return {blend_row_sse2, blend_cols_sse2};
+        if (cpu_has_avx2()) return {blend_row_avx2, blend_cols_avx2, true};
+        return {blend_row_sse2, blend_cols_sse2, false};
     }
-    return {blend_row_c, blend_cols_c};
+    return {blend_row_c, blend_cols_c, false};
+}
+
+int build_pair_shuffles(const std::int32_t* x0, int npair, std::uint8_t* shuf) {
+    if (npair <= 0) return 0;
+    const std::int32_t readable_end = x0[npair - 1] + 2;  // one past the last readable byte
+    int c = 0;
+    for (; c + 16 <= npair; c += 16) {
+        const std::int32_t base0 = x0[c], base1 = x0[c + 8];
+        if (x0[c + 7] + 1 - base0 > 15 || x0[c + 15] + 1 - base1 > 15 || base1 + 16 > readable_end)
+            break;
+        for (int k = 0; k < 16; ++k) {
+            const std::int32_t off = x0[c + k] - (k < 8 ? base0 : base1);
+            shuf[2 * (c + k)] = static_cast<std::uint8_t>(off);
+            shuf[2 * (c + k) + 1] = static_cast<std::uint8_t>(off + 1);
+        }
+    }
+    return c;
 }
 
 int ref_ResizeBiLiner8(IMG_PARAM const& s, IMG_PARAM& d) {

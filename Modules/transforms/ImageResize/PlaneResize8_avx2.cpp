@@ -8,32 +8,27 @@
 
 namespace vframe_internal {
 
-// Sixteen columns per step: two 4-byte gathers fetch each column's sample and
-// its right neighbour, and a + mulhi(2 * (b - a), 8 * f) blends them exactly.
-void blend_row_avx2(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                    int npair, int n, std::int16_t* out) {
+// Sixteen columns per step. Each 128-bit half loads the 16-byte window of its
+// 8 columns and a byte shuffle picks every column's sample and right
+// neighbour; a + mulhi(2 * (b - a), 8 * f) then blends them exactly.
+void blend_row_avx2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* out) {
+    const __m256i lo8 = _mm256_set1_epi16(0xff);
+    const std::int32_t* x0 = t.x0;
     int c = 0;
-    if (npair > 0) {
-        // A gather reads 4 bytes; the readable bytes end at row[x0[npair - 1] + 1].
-        const std::int32_t limit = x0[npair - 1] + 1 - 3;
-        const __m256i lo8 = _mm256_set1_epi16(0xff);
-        const __m256i lo16 = _mm256_set1_epi32(0xffff);
-        const int* base = reinterpret_cast<const int*>(row);
-        for (; c + 16 <= npair && x0[c + 15] <= limit; c += 16) {
-            const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + c));
-            const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + c + 8));
-            const __m256i g0 = _mm256_and_si256(_mm256_i32gather_epi32(base, i0, 1), lo16);
-            const __m256i g1 = _mm256_and_si256(_mm256_i32gather_epi32(base, i1, 1), lo16);
-            const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi32(g0, g1), 0xD8);
-            const __m256i a = _mm256_and_si256(p, lo8);
-            const __m256i b = _mm256_srli_epi16(p, 8);
-            const __m256i d2 = _mm256_slli_epi16(_mm256_sub_epi16(b, a), 1);
-            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w8 + c));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
-                                _mm256_add_epi16(a, _mm256_mulhi_epi16(d2, w)));
-        }
+    for (; c < t.nshuf; c += 16) {
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0[c]));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0[c + 8]));
+        const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
+        const __m256i ctl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.shuf + 2 * c));
+        const __m256i p = _mm256_shuffle_epi8(win, ctl);
+        const __m256i a = _mm256_and_si256(p, lo8);
+        const __m256i b = _mm256_srli_epi16(p, 8);
+        const __m256i d2 = _mm256_slli_epi16(_mm256_sub_epi16(b, a), 1);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.w8 + c));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
+                            _mm256_add_epi16(a, _mm256_mulhi_epi16(d2, w)));
     }
-    blend_row_sse2(row, x0 + c, w8 + c, npair - c, n - c, out + c);
+    blend_row_sse2(row, blend_taps_from(t, c), out + c);
 }
 
 void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,

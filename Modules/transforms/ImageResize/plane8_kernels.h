@@ -15,14 +15,31 @@
 
 namespace vframe_internal {
 
-// Horizontal blend of one source row into 16-bit values:
+// Per-call column taps of a horizontal blend. For column c:
 //   out[c] = row[x0[c]] + floor((row[x0[c] + 1] - row[x0[c]]) * f / 4096)
 // with w8[c] = 8 * f (f in 0..4095), which equals
-// (row[x0] * (4096 - f) + row[x0 + 1] * f) / 4096 truncated.
-// Columns c < npair may read row[x0[c] + 1]; columns from npair on have
-// w8[c] = 0 and read row[x0[c]] only.
-using BlendRowFn = void (*)(const std::uint8_t* row, const std::int32_t* x0,
-                            const std::int16_t* w8, int npair, int n, std::int16_t* out);
+// (row[x0] * (4096 - f) + row[x0 + 1] * f) / 4096 truncated. x0 never
+// decreases. Columns c < npair may read row[x0[c] + 1]; columns from npair on
+// have w8[c] = 0 and read row[x0[c]] only.
+struct BlendTaps {
+    const std::int32_t* x0;
+    const std::int16_t* w8;
+    int npair;
+    int n;
+    // Optional byte-shuffle controls of the AVX2 row kernel for the first
+    // nshuf columns (a multiple of 16), 32 bytes per 16 columns; see
+    // build_pair_shuffles.
+    const std::uint8_t* shuf;
+    int nshuf;
+};
+
+// The taps from column c on, without shuffle controls.
+inline BlendTaps blend_taps_from(const BlendTaps& t, int c) {
+    return BlendTaps{t.x0 + c, t.w8 + c, t.npair > c ? t.npair - c : 0, t.n - c, nullptr, 0};
+}
+
+// Horizontal blend of one source row into 16-bit values.
+using BlendRowFn = void (*)(const std::uint8_t* row, const BlendTaps& taps, std::int16_t* out);
 // Vertical blend of two blended rows, stored as bytes:
 //   dst[c] = top[c] + floor((bot[c] - top[c]) * fy / 4096), fy8 = 8 * fy.
 using BlendColsFn = void (*)(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,
@@ -31,18 +48,16 @@ using BlendColsFn = void (*)(const std::int16_t* top, const std::int16_t* bot, i
 struct BlendOps {
     BlendRowFn row;
     BlendColsFn cols;
+    bool shuffles;  // the row kernel takes byte-shuffle controls
 };
 
-void blend_row_c(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                 int npair, int n, std::int16_t* out);
+void blend_row_c(const std::uint8_t* row, const BlendTaps& taps, std::int16_t* out);
 void blend_cols_c(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,
                   std::uint8_t* dst);
-void blend_row_sse2(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                    int npair, int n, std::int16_t* out);
+void blend_row_sse2(const std::uint8_t* row, const BlendTaps& taps, std::int16_t* out);
 void blend_cols_sse2(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,
                      std::uint8_t* dst);
-void blend_row_avx2(const std::uint8_t* row, const std::int32_t* x0, const std::int16_t* w8,
-                    int npair, int n, std::int16_t* out);
+void blend_row_avx2(const std::uint8_t* row, const BlendTaps& taps, std::int16_t* out);
 void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,
                      std::uint8_t* dst);
 
@@ -50,21 +65,39 @@ void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
 // instruction-set level 2 or above, byte-at-a-time otherwise.
 BlendOps select_blend_ops();
 
+// Shuffle controls for the AVX2 row kernel: 16 columns at a time, each half of
+// 8 columns read from one 16-byte window starting at its first x0, which must
+// hold all 8 pairs and end inside the readable bytes (row[x0[npair - 1] + 1]
+// is the last one). Covers the longest such run of whole blocks from column 0;
+// returns its column count. shuf holds 2 * npair bytes.
+int build_pair_shuffles(const std::int32_t* x0, int npair, std::uint8_t* shuf);
+
 template <class T>
 std::unique_ptr<T[]> try_alloc(std::size_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
+}
+
+// Builds the shuffle controls into `shuf` when the row kernel takes them;
+// false when their memory cannot be had.
+inline bool prepare_shuffles(const BlendOps& ops, BlendTaps& taps,
+                             std::unique_ptr<std::uint8_t[]>& shuf) {
+    if (!ops.shuffles || taps.npair < 16) return true;
+    shuf = try_alloc<std::uint8_t>(2 * static_cast<std::size_t>(taps.npair));
+    if (!shuf) return false;
+    taps.shuf = shuf.get();
+    taps.nshuf = build_pair_shuffles(taps.x0, taps.npair, shuf.get());
+    return true;
 }
 
 // Horizontally blended source rows, two at a time, so that destination rows
 // sharing a source row blend it once.
 class BlendedRowCache {
 public:
-    BlendedRowCache(int n, BlendRowFn fn, const std::int32_t* x0, const std::int16_t* w8,
-                    int npair)
-        : buf_(try_alloc<std::int16_t>(2 * static_cast<std::size_t>(n))), fn_(fn), x0_(x0),
-          w8_(w8), npair_(npair), n_(n) {
+    BlendedRowCache(BlendRowFn fn, const BlendTaps& taps)
+        : buf_(try_alloc<std::int16_t>(2 * static_cast<std::size_t>(taps.n))), fn_(fn),
+          taps_(taps) {
         rows_[0] = buf_.get();
-        rows_[1] = buf_ ? buf_.get() + n : nullptr;
+        rows_[1] = buf_ ? buf_.get() + taps.n : nullptr;
     }
     bool ok() const { return buf_ != nullptr; }
 
@@ -75,7 +108,7 @@ public:
                 std::swap(rows_[0], rows_[1]);
                 std::swap(keys_[0], keys_[1]);
             } else {
-                fn_(row, x0_, w8_, npair_, n_, rows_[0]);
+                fn_(row, taps_, rows_[0]);
                 keys_[0] = key;
             }
         }
@@ -84,7 +117,7 @@ public:
     // Blended row of another source row in the second slot.
     const std::int16_t* second(long long key, const std::uint8_t* row) {
         if (keys_[1] != key) {
-            fn_(row, x0_, w8_, npair_, n_, rows_[1]);
+            fn_(row, taps_, rows_[1]);
             keys_[1] = key;
         }
         return rows_[1];
@@ -93,10 +126,7 @@ public:
 private:
     std::unique_ptr<std::int16_t[]> buf_;
     BlendRowFn fn_;
-    const std::int32_t* x0_;
-    const std::int16_t* w8_;
-    int npair_;
-    int n_;
+    BlendTaps taps_;
     std::int16_t* rows_[2];
     long long keys_[2] = {-1, -1};
 };
