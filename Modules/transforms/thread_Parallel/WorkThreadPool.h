@@ -7,7 +7,8 @@
 
 #include "../vframe_common.h"
 
-// One wake-up channel: a pipe, read end then write end.
+// One wake-up channel: a pipe, read end then write end (-1 when the pipe could
+// not be created). The pool owns it and closes both ends at shut-down.
 class VFRAME_API TCriticalSection {
 public:
     TCriticalSection();
@@ -18,7 +19,9 @@ public:
 class TWorkThreadPool;
 
 // One worker's record. Each worker holds a pointer to its own record, so the
-// records never move once the workers are started.
+// records never move once the workers are started. state is shared between
+// the worker and the batch's thread and only accessed with release stores and
+// acquire loads.
 struct VFRAME_API TWorkThread {
     void* thread_handle;          // storage for the worker's thread identifier
     int state;                    // 0 created, 1 idle, 2 assigned/running, 3 quit, 4 exited
@@ -34,9 +37,16 @@ public:
     TWorkThreadPool();
     ~TWorkThreadPool();
 
+    // Starts thread_count - 1 workers (one when thread_count is not chosen);
+    // a worker whose pipes or thread cannot be created is left out.
     void inti_threads();
+    // Runs n jobs in batches of at most W + 1; job i calls funcs[i * stride].
+    // A call that finds another batch running (another host thread, or a job
+    // calling back into the pool) runs its jobs here, one after another.
     void private_work_execute(void (**funcs)(void*), int stride, void** args, int n);
+    // Runs one batch of n <= W + 1 jobs: job 0 here, the others on workers.
     void passel_work(void (**funcs)(void*), int stride, void** args, int n);
+    // Stops the workers and releases the channels; later batches run here.
     void free_threads();
 
     int initialised;
@@ -44,14 +54,18 @@ public:
     std::vector<TCriticalSection*> channels_b;
     std::vector<TWorkThread> workers;
     int thread_count;
+    int busy;  // 1 while one thread runs batches on this pool
 };
 
 VFRAME_API extern TWorkThreadPool g_work_thread_pool;
 
 class VFRAME_API CWorkThreadPool {
 public:
+    // Jobs one batch runs at once: 1 before the pool is started, W + 1 after.
     static int best_work_count();
+    // Starts the pool if needed, then runs n jobs of one function, job i on args[i].
     static void work_execute(void (*func)(void*), void** args, int n);
+    // Runs n jobs, job i being funcs[i] on args[i]; never starts the pool.
     static void work_execute_multi(void (**funcs)(void*), void** args, int n);
 };
 

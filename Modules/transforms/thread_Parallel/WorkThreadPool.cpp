@@ -1,0 +1,370 @@
+// The worker pool: workers parked in blocking pipe reads, woken by a 4-byte
+// token; the batch's thread sees a job finish through the worker's state word.
+#include "WorkThreadPool.h"
+
+#include <errno.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "parallel_internal.h"
+
+TWorkThreadPool g_work_thread_pool;
+
+namespace {
+
+enum : int { kCreated = 0, kIdle = 1, kBusy = 2, kQuit = 3, kExited = 4 };
+
+std::atomic<vframe_internal::PoolPipeFn> g_pipe_fn{nullptr};
+std::atomic<vframe_internal::PoolThreadCreateFn> g_thread_create_fn{nullptr};
+std::atomic<vframe_internal::PoolReadFn> g_read_fn{nullptr};
+
+int make_pipe(int fds[2]) {
+    vframe_internal::PoolPipeFn fn = g_pipe_fn.load();
+    return fn ? fn(fds) : pipe(fds);
+}
+
+int start_thread(pthread_t* id, const pthread_attr_t* attr, void* arg) {
+    vframe_internal::PoolThreadCreateFn fn = g_thread_create_fn.load();
+    return fn ? fn(id, attr, thread_dowork, arg) : pthread_create(id, attr, thread_dowork, arg);
+}
+
+ssize_t read_some(int fd, void* buf, size_t count) {
+    vframe_internal::PoolReadFn fn = g_read_fn.load();
+    return fn ? fn(fd, buf, count) : read(fd, buf, count);
+}
+
+// The state word is written by one thread and polled by another: release
+// stores publish the job fields (or their clearing) written before them.
+int load_state(const int* s) { return __atomic_load_n(s, __ATOMIC_ACQUIRE); }
+void store_state(int* s, int v) { __atomic_store_n(s, v, __ATOMIC_RELEASE); }
+bool swap_state(int* s, int expected, int desired) {
+    return __atomic_compare_exchange_n(s, &expected, desired, false, __ATOMIC_ACQ_REL,
+                                       __ATOMIC_ACQUIRE);
+}
+
+void close_channel(TCriticalSection* c) {
+    if (!c) return;
+    if (c->fd_read >= 0) close(c->fd_read);
+    if (c->fd_write >= 0) close(c->fd_write);
+    delete c;
+}
+
+struct ChannelCloser {
+    void operator()(TCriticalSection* c) const { close_channel(c); }
+};
+using ChannelPtr = std::unique_ptr<TCriticalSection, ChannelCloser>;
+
+void write_token(const TCriticalSection* c) {
+    const unsigned char token[4] = {0, 0, 0, 0};
+    // A pipe write of 4 bytes is all or nothing; only a signal can cut it short.
+    while (write(c->fd_write, token, sizeof token) < 0 && errno == EINTR) {
+    }
+}
+
+// Blocks until a whole token has been read. False when the read failed with
+// anything but an interruption: the channel is unusable.
+bool read_token(int fd) {
+    unsigned char token[4];
+    size_t got = 0;
+    while (got < sizeof token) {
+        const ssize_t r = read_some(fd, token + got, sizeof token - got);
+        sched_yield();
+        if (r > 0) {
+            got += static_cast<size_t>(r);
+        } else if (r < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A worker whose channel failed ends here. A job the pool gave it in the
+// meantime is still run, so the batch that waits for it completes; the batch
+// thread accepts state 4 in place of 1.
+void end_after_failed_read(TWorkThread* t) {
+    for (;;) {
+        const int s = load_state(&t->state);
+        if (s == kBusy) {
+            if (t->job_func) t->job_func(t->job_arg);
+            t->job_func = nullptr;
+            store_state(&t->state, kExited);
+            return;
+        }
+        if (s == kQuit) {
+            store_state(&t->state, kExited);
+            return;
+        }
+        if (s == kExited || swap_state(&t->state, s, kExited)) return;
+    }
+}
+
+// Holds the pool's busy flag for one thread's batches. Acquire/release on the
+// flag also hands the channel sets from one batch thread to the next.
+class BatchGuard {
+public:
+    explicit BatchGuard(TWorkThreadPool& pool)
+        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_ACQUIRE) == 0) {}
+    ~BatchGuard() {
+        if (owned_) __atomic_store_n(&pool_.busy, 0, __ATOMIC_RELEASE);
+    }
+    BatchGuard(const BatchGuard&) = delete;
+    BatchGuard& operator=(const BatchGuard&) = delete;
+    bool owned() const { return owned_; }
+
+private:
+    TWorkThreadPool& pool_;
+    bool owned_;
+};
+
+void run_inline(void (**funcs)(void*), int stride, void** args, int n) {
+    for (int i = 0; i < n; ++i) funcs[static_cast<ptrdiff_t>(i) * stride](args[i]);
+}
+
+void run_batches(TWorkThreadPool& pool, void (**funcs)(void*), int stride, void** args, int n) {
+    const int per_batch = static_cast<int>(pool.workers.size()) + 1;
+    while (n > 0) {
+        const int m = std::min(n, per_batch);
+        pool.passel_work(funcs, stride, args, m);
+        funcs += static_cast<ptrdiff_t>(m) * stride;
+        args += m;
+        n -= m;
+    }
+}
+
+}  // namespace
+
+TCriticalSection::TCriticalSection() : fd_read(-1), fd_write(-1) {
+    int fds[2];
+    if (make_pipe(fds) != 0) {
+        std::fputs(" create pipe faild ++++++++++++++++++++++\n", stdout);
+        return;
+    }
+    fd_read = fds[0];
+    fd_write = fds[1];
+}
+
+TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0) {}
+
+TWorkThreadPool::~TWorkThreadPool() {
+    free_threads();
+    std::vector<TCriticalSection*>().swap(channels_a);
+    std::vector<TCriticalSection*>().swap(channels_b);
+    std::vector<TWorkThread>().swap(workers);
+}
+
+void TWorkThreadPool::inti_threads() {
+    int count;
+    if (thread_count <= 0) {
+        thread_count = 2;
+        count = 1;
+    } else {
+        count = thread_count - 1;
+    }
+
+    // Everything that can fail to allocate is made before the first thread
+    // starts, so an out-of-memory failure leaves no thread behind.
+    workers.assign(static_cast<size_t>(count), TWorkThread{});
+    channels_a.assign(static_cast<size_t>(count), nullptr);
+    channels_b.assign(static_cast<size_t>(count), nullptr);
+    std::vector<ChannelPtr> made_a(static_cast<size_t>(count));
+    std::vector<ChannelPtr> made_b(static_cast<size_t>(count));
+    std::vector<std::unique_ptr<pthread_t>> ids(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        made_a[k].reset(new TCriticalSection());
+        made_b[k].reset(new TCriticalSection());
+        ids[k].reset(new pthread_t());
+    }
+
+    // Workers are packed from slot 0; one whose pipes or thread could not be
+    // made is left out, so no batch ever waits for it.
+    int live = 0;
+    for (int k = 0; k < count; ++k) {
+        if (made_a[k]->fd_read < 0 || made_b[k]->fd_read < 0) continue;
+        TWorkThread& t = workers[live];
+        t = TWorkThread{};
+        t.cur_channel = made_a[k].get();
+        t.spare_channel = made_b[k].get();
+        t.state = kCreated;
+        t.pool = this;
+        t.thread_handle = ids[k].get();
+
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        const int rc = start_thread(ids[k].get(), &attr, &t);
+        pthread_attr_destroy(&attr);
+        if (rc != 0) {
+            t = TWorkThread{};
+            continue;
+        }
+        ids[k].release();
+        channels_a[live] = made_a[k].release();
+        channels_b[live] = made_b[k].release();
+        ++live;
+        usleep(0);
+    }
+    // Erasing at the end moves none of the started records.
+    workers.erase(workers.begin() + live, workers.end());
+    channels_a.resize(static_cast<size_t>(live));
+    channels_b.resize(static_cast<size_t>(live));
+
+    for (TWorkThread& t : workers) swap_state(&t.state, kCreated, kIdle);
+    __atomic_store_n(&initialised, 1, __ATOMIC_RELEASE);
+}
+
+void TWorkThreadPool::private_work_execute(void (**funcs)(void*), int stride, void** args,
+                                           int n) {
+    BatchGuard guard(*this);
+    if (!guard.owned()) {
+        run_inline(funcs, stride, args, n);
+        return;
+    }
+    run_batches(*this, funcs, stride, args, n);
+}
+
+void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args, int n) {
+    if (n <= 0) return;
+    if (n == 1) {
+        funcs[0](args[0]);
+        return;
+    }
+
+    // Job j goes to the j-th worker that is still alive; every live worker is
+    // woken once, with or without a job, which keeps it in step with the sets.
+    int next_job = 1;
+    const size_t count = workers.size();
+    for (size_t k = 0; k < count; ++k) {
+        TWorkThread& t = workers[k];
+        if (load_state(&t.state) != kIdle) continue;  // ended after a failed read
+        const bool has_job = next_job < n;
+        t.job_func = has_job ? funcs[static_cast<ptrdiff_t>(next_job) * stride] : nullptr;
+        t.job_arg = has_job ? args[next_job] : nullptr;
+        if (!swap_state(&t.state, kIdle, kBusy)) continue;
+        if (has_job) ++next_job;
+        write_token(channels_a[k]);
+    }
+
+    // Jobs left without a worker run here after job 0. The workers are waited
+    // for even when a job here throws: they still use the caller's arguments.
+    std::exception_ptr failure;
+    try {
+        funcs[0](args[0]);
+        for (int j = next_job; j < n; ++j) funcs[static_cast<ptrdiff_t>(j) * stride](args[j]);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (size_t k = 0; k < count; ++k) {
+        for (;;) {
+            const int s = load_state(&workers[k].state);
+            if (s == kIdle || s == kExited) break;
+            sched_yield();
+        }
+    }
+    channels_a.swap(channels_b);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TWorkThreadPool::free_threads() {
+    if (!workers.empty()) {
+        for (TWorkThread& t : workers) {
+            for (;;) {
+                const int s = load_state(&t.state);
+                if (s == kExited || (s == kIdle && swap_state(&t.state, kIdle, kQuit))) break;
+                usleep(0);
+            }
+        }
+        // The worker reads whichever channel is current for it; a token in both wakes it.
+        for (size_t k = 0; k < workers.size(); ++k) {
+            write_token(channels_a[k]);
+            write_token(channels_b[k]);
+        }
+        for (TWorkThread& t : workers) {
+            while (load_state(&t.state) != kExited) usleep(1000);
+        }
+        // Joined so that no worker still runs code of the library once this
+        // returns (the library may be unloaded next).
+        for (TWorkThread& t : workers) {
+            pthread_t* id = static_cast<pthread_t*>(t.thread_handle);
+            pthread_join(*id, nullptr);
+            delete id;
+            t.thread_handle = nullptr;
+        }
+    }
+    workers.clear();
+    for (TCriticalSection* c : channels_a) close_channel(c);
+    for (TCriticalSection* c : channels_b) close_channel(c);
+    channels_a.clear();
+    channels_b.clear();
+}
+
+void do_work_end(TWorkThread* worker) {
+    worker->job_func = nullptr;
+    store_state(&worker->state, kIdle);
+    std::swap(worker->cur_channel, worker->spare_channel);
+}
+
+void* thread_dowork(void* worker) {
+    TWorkThread* t = static_cast<TWorkThread*>(worker);
+    for (;;) {
+        if (!read_token(t->cur_channel->fd_read)) {
+            end_after_failed_read(t);
+            return nullptr;
+        }
+        if (load_state(&t->state) == kQuit) {
+            store_state(&t->state, kExited);
+            return nullptr;
+        }
+        store_state(&t->state, kBusy);
+        if (t->job_func) t->job_func(t->job_arg);
+        do_work_end(t);
+    }
+}
+
+int CWorkThreadPool::best_work_count() {
+    const TWorkThreadPool& pool = g_work_thread_pool;
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) return 1;
+    return static_cast<int>(pool.workers.size()) + 1;
+}
+
+void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
+    TWorkThreadPool& pool = g_work_thread_pool;
+    void (*funcs[1])(void*) = {func};
+    BatchGuard guard(pool);
+    if (!guard.owned()) {
+        run_inline(funcs, 0, args, n);
+        return;
+    }
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) pool.inti_threads();
+    run_batches(pool, funcs, 0, args, n);
+}
+
+void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int n) {
+    g_work_thread_pool.private_work_execute(funcs, 1, args, n);
+}
+
+namespace vframe_internal {
+
+void set_pool_pipe_for_testing(PoolPipeFn fn) { g_pipe_fn.store(fn); }
+void set_pool_thread_create_for_testing(PoolThreadCreateFn fn) { g_thread_create_fn.store(fn); }
+void set_pool_read_for_testing(PoolReadFn fn) { g_read_fn.store(fn); }
+
+std::vector<int> pool_descriptors(const TWorkThreadPool& pool) {
+    std::vector<int> fds;
+    for (const auto* set : {&pool.channels_a, &pool.channels_b}) {
+        for (const TCriticalSection* c : *set) {
+            if (!c) continue;
+            fds.push_back(c->fd_read);
+            fds.push_back(c->fd_write);
+        }
+    }
+    return fds;
+}
+
+}  // namespace vframe_internal

@@ -1,0 +1,532 @@
+// The parallel resize and rotation: band records of the worked examples, and
+// output equal to the single-thread path byte for byte.
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "DataProcess_Resize.h"
+#include "DataProcess_Rotate.h"
+#include "thread_Parallel/WorkThreadPool.h"
+#include "pool_test_support.h"
+#include "thread_Parallel/parallel_internal.h"
+
+using pool_test::Checks;
+
+namespace {
+
+// A YV12 frame with its own pitches; chroma planes are the luma ones halved,
+// rounded up, as the entry points derive them.
+struct Frame {
+    int w, h, pitch;
+    std::vector<unsigned char> y, u, v;
+    Frame(int w_, int h_, int pitch_, unsigned char fill)
+        : w(w_), h(h_), pitch(pitch_), y(size_t(pitch_) * h_, fill),
+          u(size_t((pitch_ + 1) / 2) * ((h_ + 1) / 2), fill), v(u.size(), fill) {}
+    void randomize(std::uint32_t seed) {
+        std::mt19937 rng(seed);
+        for (auto* p : {&y, &u, &v})
+            for (auto& b : *p) b = static_cast<unsigned char>(rng() >> 24);
+    }
+    bool operator==(const Frame& o) const { return y == o.y && u == o.u && v == o.v; }
+};
+
+IMG_PARAM geometry(int w, int h, int rx, int ry, int rw, int rh) {
+    IMG_PARAM p{};
+    p.width = w;
+    p.height = h;
+    p.pitch = w;
+    p.bit_count = 8;
+    p.roi_x = rx;
+    p.roi_y = ry;
+    p.roi_width = rw;
+    p.roi_height = rh;
+    return p;
+}
+
+void start_pool() {
+    CWorkThreadPool::work_execute([](void*) {}, nullptr, 0);
+    ASSERT_EQ(CWorkThreadPool::best_work_count(), 2);
+}
+
+// ---- rotation -----------------------------------------------------------------
+
+struct RotateCase {
+    int w, h, angle;
+    int dst_pad;  // bytes after each destination row
+};
+
+void rotate_both_ways(const RotateCase& k, int flag, unsigned char fill, Frame& par, Frame& ref) {
+    const bool quarter = k.angle == 90 || k.angle == 270;
+    const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
+    Frame src(sw, sh, sw, 0);  // packed: a quarter turn takes Ps as the row length
+    src.randomize(static_cast<std::uint32_t>(k.w * 7919 + k.h * 31 + k.angle));
+    const int pd = k.w + k.dst_pad;
+    par = Frame(k.w, k.h, pd, fill);
+    ref = Frame(k.w, k.h, pd, fill);
+    Rotate_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
+                    src.v.data(), pd, sw, k.w, k.h, k.angle, flag);
+    Rotate_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
+                            src.v.data(), pd, sw, k.w, k.h, k.angle);
+}
+
+std::vector<RotateCase> rotate_cases() {
+    std::vector<RotateCase> cases;
+    for (int angle : {90, 180, 270})
+        for (int h : {1920, 1080, 10, 9, 7, 1})
+            for (int w : {6, 13}) cases.push_back({w, h, angle, w == 13 ? 3 : 0});
+    cases.push_back({1080, 1920, 90, 0});
+    cases.push_back({1920, 1080, 180, 0});
+    cases.push_back({1080, 1920, 270, 0});
+    return cases;
+}
+
+// Two fills: equal frames for both show the same bytes written and the same
+// bytes (the row padding) left alone.
+TEST(ParallelRotate, EqualsTheSingleThreadPathAtEveryHeightAndAngle) {
+    start_pool();
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (const RotateCase& k : rotate_cases()) {
+        SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.angle);
+        for (unsigned char fill : {0x00, 0xFF}) {
+            rotate_both_ways(k, 1, fill, par, ref);
+            ASSERT_TRUE(par == ref) << "fill " << int(fill);
+        }
+    }
+}
+
+TEST(ParallelRotate, OtherFlagsTakeTheSingleThreadPath) {
+    start_pool();
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (int flag : {0, 2, -1}) {
+        for (const RotateCase& k : {RotateCase{13, 9, 90, 3}, RotateCase{6, 7, 180, 0},
+                                    RotateCase{13, 10, 270, 1}}) {
+            SCOPED_TRACE(testing::Message() << "flag " << flag << " angle " << k.angle);
+            rotate_both_ways(k, flag, 0x5A, par, ref);
+            EXPECT_TRUE(par == ref);
+        }
+    }
+}
+
+TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
+    start_pool();
+    Frame src(16, 10, 16, 0);
+    src.randomize(3);
+    for (int angle : {45, 0, 360, -90}) {
+        Frame dst(16, 10, 16, 0x77);
+        const Frame untouched = dst;
+        Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
+                        src.v.data(), 16, 16, 16, 10, angle, 1);
+        EXPECT_TRUE(dst == untouched) << "angle " << angle;
+    }
+}
+
+// Band records of the worked examples, as offsets from the frame's planes.
+struct RotateBand {
+    ptrdiff_t dst_y, dst_c, src_y, src_c;
+    int hk;
+};
+
+void expect_rotate_bands(int Pd, int Ps, int w, int h, int angle, int b,
+                         const std::vector<RotateBand>& want) {
+    std::vector<unsigned char> arena(64 << 20);
+    unsigned char* base = arena.data() + (16 << 20);
+    unsigned char *dY = base, *dU = base + (4 << 20), *dV = base + (6 << 20);
+    unsigned char *sY = base + (8 << 20), *sU = base + (12 << 20), *sV = base + (14 << 20);
+    const auto bands =
+        vframe_internal::rotate_band_records(dY, dU, dV, sY, sU, sV, Pd, Ps, w, h, angle, b);
+    ASSERT_EQ(bands.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "band " << k);
+        const Rotate_YV12_Parallel_WorkData& r = bands[k];
+        EXPECT_EQ(r.dstY - dY, want[k].dst_y);
+        EXPECT_EQ(r.dstU - dU, want[k].dst_c);
+        EXPECT_EQ(r.dstV - dV, want[k].dst_c);
+        EXPECT_EQ(r.srcY - sY, want[k].src_y);
+        EXPECT_EQ(r.srcU - sU, want[k].src_c);
+        EXPECT_EQ(r.srcV - sV, want[k].src_c);
+        EXPECT_EQ(r.hk, want[k].hk);
+        EXPECT_EQ(r.Pd, Pd);
+        EXPECT_EQ(r.Ps, Ps);
+        EXPECT_EQ(r.w, w);
+        EXPECT_EQ(r.angle, angle);
+    }
+}
+
+TEST(ParallelRotate, BandRecordsOfTheWorkedExamples) {
+    {
+        SCOPED_TRACE("1920x1080 turned by 90");
+        expect_rotate_bands(1080, 1920, 1080, 1920, 90, 2,
+                            {{0, 0, 0, 0, 960}, {960 * 1080, 480 * 540, -960, -480, 960}});
+    }
+    {
+        SCOPED_TRACE("the same turned by 270");
+        expect_rotate_bands(1080, 1920, 1080, 1920, 270, 2,
+                            {{0, 0, 0, 0, 960}, {960 * 1080, 480 * 540, 960, 480, 960}});
+    }
+    {
+        SCOPED_TRACE("6x9 turned by 180");
+        expect_rotate_bands(6, 6, 6, 9, 180, 2, {{0, 0, 5 * 6, 9, 4}, {4 * 6, 2 * 3, 0, 0, 5}});
+    }
+    {
+        SCOPED_TRACE("first parallel call");
+        expect_rotate_bands(1920, 1920, 1920, 1080, 180, 1, {{0, 0, 0, 0, 1080}});
+    }
+    {
+        SCOPED_TRACE("one row: an empty first band");
+        expect_rotate_bands(8, 8, 8, 1, 180, 2, {{0, 0, 8, 4, 0}, {0, 0, 0, 0, 1}});
+    }
+    {
+        SCOPED_TRACE("seven rows");
+        expect_rotate_bands(8, 8, 8, 7, 270, 2, {{0, 0, 0, 0, 4}, {32, 8, 4, 2, 3}});
+    }
+    {
+        SCOPED_TRACE("angle 45 leaves the sources null");
+        std::vector<unsigned char> buf(64);
+        const auto bands = vframe_internal::rotate_band_records(
+            buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), 4, 4, 4, 4,
+            45, 2);
+        for (const auto& r : bands) {
+            EXPECT_EQ(r.srcY, nullptr);
+            EXPECT_EQ(r.srcU, nullptr);
+            EXPECT_EQ(r.srcV, nullptr);
+        }
+    }
+}
+
+// ---- resize -------------------------------------------------------------------
+
+struct ResizeCase {
+    const char* name;
+    int sw, sh;
+    IMG_PARAM S;
+    int dw, dh;
+    IMG_PARAM D;
+};
+
+void resize_both_ways(const ResizeCase& k, IMAGE_INTERPOLATION interp, int flag,
+                      unsigned char fill, Frame& par, Frame& ref) {
+    static Frame src(1, 1, 1, 0);
+    if (src.w != k.sw || src.h != k.sh) {
+        src = Frame(k.sw, k.sh, k.sw, 0);
+        src.randomize(static_cast<std::uint32_t>(k.sw * 131 + k.sh));
+    }
+    par = Frame(k.dw, k.dh, k.dw, fill);
+    ref = Frame(k.dw, k.dh, k.dw, fill);
+    Resize_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
+                    src.v.data(), k.dw, k.sw, k.S, k.D, interp, flag);
+    Resize_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
+                            src.v.data(), k.dw, k.sw, k.S, k.D, interp);
+}
+
+const ResizeCase kWholeFrame{"whole frame", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080),
+                             1280, 720, geometry(1280, 720, 0, 0, 1280, 720)};
+const ResizeCase kLetterBox{"letter-box", 1920, 1080, geometry(1920, 1080, 0, 140, 1920, 800),
+                            1280, 720, geometry(1280, 720, 0, 60, 1280, 600)};
+
+TEST(ParallelResize, WorkedExamplesEqualTheSingleThreadPath) {
+    start_pool();
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (const ResizeCase* k : {&kWholeFrame, &kLetterBox}) {
+        for (IMAGE_INTERPOLATION interp : {INTERPOLATION_DEFAULT, INTERPOLATION_NEAREST,
+                                           INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
+            SCOPED_TRACE(testing::Message() << k->name << ", interpolation " << int(interp));
+            ASSERT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, k->dw, k->sw, k->S,
+                                                           k->D, interp, 2)
+                          .size(),
+                      2u);
+            for (unsigned char fill : {0x00, 0xFF}) {
+                resize_both_ways(*k, interp, 1, fill, par, ref);
+                EXPECT_TRUE(par.y == ref.y) << "Y, fill " << int(fill);
+                EXPECT_TRUE(par.u == ref.u) << "U, fill " << int(fill);
+                EXPECT_TRUE(par.v == ref.v) << "V, fill " << int(fill);
+            }
+        }
+    }
+}
+
+// Exact geometry beyond the worked examples: up- and downscales, regions, odd
+// widths; two bands, the single-thread bytes, for every interpolation.
+TEST(ParallelResize, ExactGeometryEqualsTheSingleThreadPathForEveryFilter) {
+    start_pool();
+    const ResizeCase cases[] = {
+        {"upscale", 96, 56, geometry(96, 56, 0, 0, 96, 56), 192, 112,
+         geometry(192, 112, 0, 0, 192, 112)},
+        {"vertical upscale, horizontal downscale", 191, 40, geometry(191, 40, 0, 0, 191, 40), 67,
+         100, geometry(67, 100, 0, 0, 67, 100)},
+        {"centred regions", 200, 120, geometry(200, 120, 10, 20, 170, 80), 150, 90,
+         geometry(150, 90, 5, 4, 131, 84)},
+        {"strong downscale", 320, 240, geometry(320, 240, 0, 0, 320, 240), 40, 24,
+         geometry(40, 24, 0, 0, 40, 24)},
+    };
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (const ResizeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
+        for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
+                                           INTERPOLATION_CONVOLVE}) {
+            // A cubic enlargement of the rows runs as one band.
+            const bool cubic_up = interp == INTERPOLATION_CONVOLVE && k.D.roi_height > k.S.roi_height;
+            EXPECT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, k.dw, k.sw, k.S,
+                                                           k.D, interp, 2)
+                          .size(),
+                      cubic_up ? 1u : 2u);
+            for (unsigned char fill : {0x00, 0xFF}) {
+                resize_both_ways(k, interp, 1, fill, par, ref);
+                EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
+            }
+        }
+    }
+}
+
+// Geometry the bands cannot cover exactly runs as one band; the output is the
+// single-thread output.
+TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
+    start_pool();
+    const ResizeCase cases[] = {
+        {"odd source height", 192, 107, geometry(192, 107, 0, 0, 192, 107), 128, 72,
+         geometry(128, 72, 0, 0, 128, 72)},
+        {"source height not a multiple of 4", 192, 106, geometry(192, 106, 0, 0, 192, 106), 128,
+         72, geometry(128, 72, 0, 0, 128, 72)},
+        {"source region height not a multiple of 4", 192, 108, geometry(192, 108, 0, 1, 192, 106),
+         128, 72, geometry(128, 72, 0, 0, 128, 72)},
+        {"destination region height not a multiple of 4", 192, 108,
+         geometry(192, 108, 0, 0, 192, 108), 128, 72, geometry(128, 72, 0, 0, 128, 70)},
+        {"odd destination region top", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
+         geometry(128, 72, 0, 11, 128, 48)},
+        {"source region not centred", 192, 108, geometry(192, 108, 0, 10, 192, 80), 128, 72,
+         geometry(128, 72, 0, 6, 128, 60)},
+        {"destination region of 3 rows", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
+         geometry(128, 72, 0, 0, 128, 3)},
+        {"odd frame sizes", 191, 107, geometry(191, 107, 3, 5, 181, 97), 127, 71,
+         geometry(127, 71, 1, 3, 121, 61)},
+    };
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (const ResizeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_FALSE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
+        const auto bands = vframe_internal::resize_band_records(
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, k.dw, k.sw, k.S, k.D,
+            INTERPOLATION_BILINEAR, 2);
+        ASSERT_EQ(bands.size(), 1u);
+        EXPECT_EQ(std::memcmp(&bands[0].S, &k.S, sizeof(IMG_PARAM)), 0);
+        EXPECT_EQ(std::memcmp(&bands[0].D, &k.D, sizeof(IMG_PARAM)), 0);
+        for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
+                                           INTERPOLATION_CONVOLVE}) {
+            for (unsigned char fill : {0x00, 0xFF}) {
+                resize_both_ways(k, interp, 1, fill, par, ref);
+                EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
+            }
+        }
+    }
+}
+
+TEST(ParallelResize, OtherFlagsTakeTheSingleThreadPath) {
+    start_pool();
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    for (int flag : {0, 2, -1}) {
+        SCOPED_TRACE(flag);
+        resize_both_ways(kLetterBox, INTERPOLATION_BILINEAR, flag, 0x33, par, ref);
+        EXPECT_TRUE(par == ref);
+    }
+}
+
+TEST(ParallelResize, SplitExactnessRules) {
+    struct Case {
+        const char* name;
+        IMG_PARAM S, D;
+        IMAGE_INTERPOLATION interp;
+        int b;
+        bool exact;
+    };
+    const IMG_PARAM S1080 = geometry(1920, 1080, 0, 0, 1920, 1080);
+    const IMG_PARAM D720 = geometry(1280, 720, 0, 0, 1280, 720);
+    const IMAGE_INTERPOLATION lin = INTERPOLATION_BILINEAR, cub = INTERPOLATION_CONVOLVE;
+    const Case cases[] = {
+        {"whole frames", S1080, D720, lin, 2, true},
+        {"whole frames, cubic", S1080, D720, cub, 2, true},
+        {"centred letter-box", geometry(1920, 1080, 0, 140, 1920, 800),
+         geometry(1280, 720, 0, 60, 1280, 600), lin, 2, true},
+        {"source height 1078", geometry(1920, 1078, 0, 0, 1920, 1076), D720, lin, 2, false},
+        {"source region 802 rows", geometry(1920, 1080, 0, 139, 1920, 802), D720, lin, 2, false},
+        {"destination region 602 rows", S1080, geometry(1280, 720, 0, 58, 1280, 602), lin, 2,
+         false},
+        {"destination region top 61", S1080, geometry(1280, 720, 0, 61, 1280, 600), lin, 2, false},
+        {"source region at the top", geometry(1920, 1080, 0, 0, 1920, 800), D720, lin, 2, false},
+        {"linear enlargement", D720, S1080, lin, 2, true},
+        {"cubic enlargement", D720, S1080, cub, 2, false},
+        {"cubic, same height", S1080, geometry(1280, 1080, 0, 0, 1280, 1080), cub, 2, true},
+        {"three bands of whole frames", S1080, D720, lin, 3, true},
+        {"three bands of a centred region", geometry(1920, 1080, 0, 120, 1920, 720), D720, lin,
+         3, false},
+        {"one band, even regions", geometry(1920, 1080, 0, 140, 1920, 800), D720, lin, 1, true},
+        {"one band, cubic enlargement", D720, S1080, cub, 1, true},
+        {"one band, odd source region", geometry(1920, 1080, 0, 140, 1920, 801), D720, lin, 1,
+         false},
+        {"one band, odd destination region", S1080, geometry(1280, 720, 0, 0, 1280, 719), lin, 1,
+         false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(vframe_internal::resize_split_is_exact(k.S, k.D, k.interp, k.b), k.exact)
+            << k.name;
+}
+
+// Every band's source picture runs to the end of the source plane, so that the
+// filter taps next to a seam read what the whole-frame resize reads.
+struct ResizeBand {
+    ptrdiff_t src_y, src_c;
+    int s_height, s_roi_y, s_roi_height;
+    ptrdiff_t dst_y, dst_c;
+    int d_height, d_roi_y, d_roi_height;
+};
+
+void expect_resize_bands(const ResizeCase& k, int b, const std::vector<ResizeBand>& want) {
+    std::vector<unsigned char> arena(16 << 20);
+    unsigned char* base = arena.data();
+    unsigned char *dY = base, *dU = base + (2 << 20), *dV = base + (3 << 20);
+    unsigned char *sY = base + (4 << 20), *sU = base + (8 << 20), *sV = base + (10 << 20);
+    IMG_PARAM S = k.S, D = k.D;
+    S.data = sY;  // the records leave data null whatever the caller's holds
+    D.data = dY;
+    const auto bands = vframe_internal::resize_band_records(dY, dU, dV, sY, sU, sV, k.dw, k.sw,
+                                                            S, D, INTERPOLATION_CONVOLVE, b);
+    ASSERT_EQ(bands.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "band " << i);
+        const Resize_YV12_Parallel_WorkData& r = bands[i];
+        const ResizeBand& w = want[i];
+        EXPECT_EQ(r.srcY - sY, w.src_y);
+        EXPECT_EQ(r.srcU - sU, w.src_c);
+        EXPECT_EQ(r.srcV - sV, w.src_c);
+        EXPECT_EQ(r.S.height, w.s_height);
+        EXPECT_EQ(r.S.roi_y, w.s_roi_y);
+        EXPECT_EQ(r.S.roi_height, w.s_roi_height);
+        EXPECT_EQ(r.dstY - dY, w.dst_y);
+        EXPECT_EQ(r.dstU - dU, w.dst_c);
+        EXPECT_EQ(r.dstV - dV, w.dst_c);
+        EXPECT_EQ(r.D.height, w.d_height);
+        EXPECT_EQ(r.D.roi_y, w.d_roi_y);
+        EXPECT_EQ(r.D.roi_height, w.d_roi_height);
+        EXPECT_EQ(r.S.data, nullptr);
+        EXPECT_EQ(r.D.data, nullptr);
+        EXPECT_EQ(r.S.width, k.S.width);
+        EXPECT_EQ(r.S.roi_width, k.S.roi_width);
+        EXPECT_EQ(r.D.width, k.D.width);
+        EXPECT_EQ(r.D.roi_width, k.D.roi_width);
+        EXPECT_EQ(r.Pd, k.dw);
+        EXPECT_EQ(r.Ps, k.sw);
+        EXPECT_EQ(r.interp, INTERPOLATION_CONVOLVE);
+    }
+}
+
+TEST(ParallelResize, BandRecordsOfTheWorkedExamples) {
+    {
+        SCOPED_TRACE("whole frame");
+        expect_resize_bands(kWholeFrame, 2,
+                            {{0, 0, 1080, 0, 540, 0, 0, 360, 0, 360},
+                             {540 * 1920, 259200, 540, 0, 540, 360 * 1280, 180 * 640, 360, 0, 360}});
+    }
+    {
+        SCOPED_TRACE("letter-box");
+        expect_resize_bands(kLetterBox, 2,
+                            {{0, 0, 1080, 140, 400, 0, 0, 360, 60, 300},
+                             {540 * 1920, 259200, 540, 0, 400, 360 * 1280, 180 * 640, 360, 0, 300}});
+    }
+    {
+        SCOPED_TRACE("first parallel call");
+        const ResizeCase first{"first", 1920, 1080, geometry(1920, 1080, 0, 140, 1920, 800),
+                               1280, 720, geometry(1280, 720, 0, 0, 1280, 720)};
+        expect_resize_bands(first, 1, {{0, 0, 1080, 140, 800, 0, 0, 720, 0, 720}});
+    }
+    {
+        SCOPED_TRACE("three bands");
+        expect_resize_bands(kWholeFrame, 3,
+                            {{0, 0, 1080, 0, 360, 0, 0, 240, 0, 240},
+                             {360 * 1920, 960 * 180, 720, 0, 360, 240 * 1280, 120 * 640, 240, 0, 240},
+                             {720 * 1920, 2 * 960 * 180, 360, 0, 360, 480 * 1280, 240 * 640, 240, 0,
+                              240}});
+    }
+}
+
+// ---- the first parallel call, each in a fresh process ---------------------------
+
+TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
+    pool_test::expect_in_fresh_process([] {
+        Checks c;
+        const ResizeCase k{"uncentred source, whole destination", 192, 108,
+                           geometry(192, 108, 0, 14, 192, 80), 128, 72,
+                           geometry(128, 72, 0, 0, 128, 72)};
+        Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+        for (int flag : {0, 2, -1}) {
+            resize_both_ways(k, INTERPOLATION_BILINEAR, flag, 0x11, par, ref);
+            c.expect(par == ref, "single-thread flags");
+        }
+        c.expect(CWorkThreadPool::best_work_count() == 1, "other flags leave the pool alone");
+        resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
+        c.expect(par == ref, "first parallel call equals the single-thread output");
+        c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
+        c.expect(par == ref, "second parallel call");
+        return c.failures;
+    });
+}
+
+TEST(ParallelFirstCall, TheFirstParallelRotationRunsOneBandHere) {
+    pool_test::expect_in_fresh_process([] {
+        Checks c;
+        Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+        for (int flag : {0, 2, -1}) {
+            rotate_both_ways({13, 9, 90, 0}, flag, 0x22, par, ref);
+            c.expect(par == ref, "single-thread flags");
+        }
+        c.expect(CWorkThreadPool::best_work_count() == 1, "other flags leave the pool alone");
+        rotate_both_ways({13, 9, 180, 0}, 1, 0x22, par, ref);
+        c.expect(par == ref, "first parallel call equals the single-thread output");
+        c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        return c.failures;
+    });
+}
+
+// ---- several host threads at once ------------------------------------------------
+
+TEST(ParallelFromSeveralThreads, EveryCallersFrameEqualsTheSingleThreadOutput) {
+    start_pool();
+    const int rounds = pool_test::kSanitized ? 6 : 40;
+    const ResizeCase k{"small frames", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
+                       geometry(128, 72, 0, 0, 128, 72)};
+    Frame src(192, 108, 192, 0);
+    src.randomize(9);
+    Frame resized(128, 72, 128, 0);
+    Resize_dispatch_SThread(resized.y.data(), resized.u.data(), resized.v.data(), src.y.data(),
+                            src.u.data(), src.v.data(), 128, 192, k.S, k.D, INTERPOLATION_BILINEAR);
+    Frame turned(108, 192, 108, 0);
+    Rotate_dispatch_SThread(turned.y.data(), turned.u.data(), turned.v.data(), src.y.data(),
+                            src.u.data(), src.v.data(), 108, 192, 108, 192, 270);
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> hosts;
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                if ((t + i) % 2 == 0) {
+                    Frame out(128, 72, 128, 0);
+                    Resize_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(),
+                                    src.u.data(), src.v.data(), 128, 192, k.S, k.D,
+                                    INTERPOLATION_BILINEAR, 1);
+                    if (!(out == resized)) ++mismatches[t];
+                } else {
+                    Frame out(108, 192, 108, 0);
+                    Rotate_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(),
+                                    src.u.data(), src.v.data(), 108, 192, 108, 192, 270, 1);
+                    if (!(out == turned)) ++mismatches[t];
+                }
+            }
+        });
+    }
+    for (std::thread& h : hosts) h.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+}  // namespace
