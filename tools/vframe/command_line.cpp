@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "tool_error.h"
@@ -102,6 +103,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     add_shared(info, info_text, false);
 
     ParsedCommandLine result;
+    static const std::set<std::string> kCommands = {"resize", "rotate", "flip", "info"};
+    if (argc >= 2 && argv[1][0] != '-' && kCommands.count(argv[1]) == 0)
+        throw usage_error(std::string("unknown command '") + argv[1] +
+                          "': expected resize, rotate, flip or info (see vframe --help)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -147,6 +152,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
     const bool has_output = o.command != Command::kInfo;
     if (has_output) {
+        if (t->files.empty())
+            throw usage_error("no output named: give [IN] OUT (see vframe --help)");
         if (t->files.size() == 2) o.input.name = t->files[0];
         o.output.name = t->files.back();
     } else if (!t->files.empty()) {

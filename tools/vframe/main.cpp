@@ -43,7 +43,7 @@ int show_info(const Options& o) {
     std::printf("format:      %s\n", info.kind.c_str());
     std::printf("size:        %dx%d\n", h.size.width, h.size.height);
     if (info.has_rate)
-        std::printf("frame rate:  %s (%.3g fps)\n", h.rate.c_str(), rate_to_fps(h.rate));
+        std::printf("frame rate:  %s (%.4g fps)\n", h.rate.c_str(), rate_to_fps(h.rate));
     else
         std::printf("frame rate:  none (raw video)\n");
     std::printf("frames:      %lld\n", static_cast<long long>(frames));

@@ -158,7 +158,9 @@ public:
         const std::string frame_name = "frame " + std::to_string(index_ + 1);
         const bool is_marker = marker.compare(0, 5, kY4mFrameMarker) == 0 &&
                                (marker.size() == 5 || marker[5] == ' ');
-        if (end == LineEnd::kEndOfStream && is_marker)
+        const bool marker_prefix =
+            std::string(kY4mFrameMarker).compare(0, marker.size(), marker) == 0;
+        if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix))
             throw data_error(name_ + ": " + frame_name + " is truncated: its FRAME header ends "
                              "without a newline");
         if (end == LineEnd::kTooLong)
@@ -436,8 +438,9 @@ std::unique_ptr<FrameSink> open_sink(const OutputSpec& spec, const Y4mHeader& he
         throw usage_error("cannot tell the format of " + spec.name +
                           ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
     if (*format == VideoFormat::kPng) return std::make_unique<PngSink>(spec.name, header.size);
-    return std::make_unique<VideoSink>(spec.name, header, *format == VideoFormat::kY4m,
-                                       spec.order);
+    const bool y4m = *format == VideoFormat::kY4m;
+    return std::make_unique<VideoSink>(spec.name, header, y4m,
+                                       y4m ? PlaneOrder::kI420 : spec.order);
 }
 
 void install_cleanup_on_signals() {

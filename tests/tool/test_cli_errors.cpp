@@ -1,0 +1,158 @@
+// Bad input and bad command lines end the run with one line on standard error
+// naming the problem, status 2 for usage and 1 for data, and leave no output
+// file behind.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+#include "tool_test_util.h"
+
+using namespace vframe_tool;
+using namespace vframe_tool_test;
+
+namespace {
+
+class ToolErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const FrameSize s{64, 48};
+        const std::string frames = random_i420(s, 3, 3);
+        const std::string y4m = y4m_stream("YUV4MPEG2 W64 H48 F25:1\n", frames, 4608);
+        write_file(in / "good.y4m", y4m);
+        write_file(in / "short.y4m", y4m.substr(0, y4m.size() - 1000));
+        write_file(in / "good.yuv", frames);
+        write_file(in / "short.yuv", frames.substr(0, frames.size() - 1000));
+        write_file(in / "c422.y4m", "YUV4MPEG2 W64 H48 F25:1 C422\nFRAME\n" + frames);
+        write_file(in / "nosig.y4m", "YUV4MPEG W64 H48\n");
+        write_file(in / "huge.y4m", "YUV4MPEG2 W16385 H16\nFRAME\n");
+        write_file(in / "wrap.y4m", "YUV4MPEG2 W4294967360 H16\nFRAME\n");
+        write_file(in / "empty.yuv", "");
+        write_file(in / "hdronly.y4m", "YUV4MPEG2 W64 H48 F25:1\n");
+        write_file(in / "plain", "");
+    }
+    TempDir in;   // inputs
+    TempDir out;  // the only place outputs go
+};
+
+TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
+    const std::string o = out / "out.y4m";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the whole line after "vframe: "
+    } cases[] = {
+        {{"rotate", "testsrc:8x8:1", o, "--angle", "90", "--spin"}, 2,
+         "The following argument was not expected: --spin (see vframe --help)"},
+        {{"rotate", "testsrc:8x8:1", o, "--angle", "91"}, 2,
+         "--angle: 91 not in {90,180,270} (see vframe --help)"},
+        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "area"}, 2,
+         "--interp: area not in {nearest,bilinear,cubic} (see vframe --help)"},
+        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--crop", "4,4,6,6"}, 2,
+         "--crop 4,4,6,6 reaches outside the 8x8 input"},
+        {{"resize", "testsrc:8x8:1", o, "--to", "16385x4"}, 2,
+         "--to: frame size 16385x4 exceeds the limit of 16384 in a direction"},
+        {{"flip", in / "good.yuv", o, "--vertical"}, 2,
+         in / "good.yuv" + ": raw video needs its frame size, e.g. -s 1920x1080"},
+        {{"flip", in / "good.yuv", o, "--vertical", "-s", "64x47"}, 1,
+         in / "good.yuv" + ": file length 13824 bytes does not match frame size 64x47 (4544 bytes "
+                           "per frame): frame 4 would be missing 4352 bytes"},
+        {{"flip", in / "short.yuv", o, "--vertical", "-s", "64x48"}, 1,
+         in / "short.yuv" + ": file length 12824 bytes does not match frame size 64x48 (4608 "
+                            "bytes per frame): frame 3 would be missing 1000 bytes"},
+        {{"flip", in / "short.y4m", o, "--vertical"}, 1,
+         in / "short.y4m" + ": frame 3 is truncated: 1000 of 4608 bytes missing"},
+        {{"flip", in / "c422.y4m", o, "--vertical"}, 1,
+         in / "c422.y4m" + ": unsupported chroma layout 'C422': only 4:2:0 (C420jpeg, C420mpeg2, "
+                           "C420paldv, C420) is supported"},
+        {{"flip", in / "nosig.y4m", o, "--vertical"}, 1,
+         in / "nosig.y4m" + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)"},
+        {{"flip", in / "huge.y4m", o, "--vertical"}, 1,
+         in / "huge.y4m" + ": frame size 16385x16 exceeds the limit of 16384 in a direction"},
+        {{"flip", in / "wrap.y4m", o, "--vertical"}, 1,
+         in / "wrap.y4m" + ": frame width 4294967360 exceeds the limit of 16384"},
+        {{"flip", in / "empty.yuv", o, "--vertical", "-s", "8x8"}, 1,
+         in / "empty.yuv" + ": no frames"},
+        {{"flip", in / "hdronly.y4m", o, "--vertical"}, 1, in / "hdronly.y4m" + ": no frames"},
+        {{"flip", in / "none.y4m", o, "--vertical"}, 1,
+         "cannot open " + in / "none.y4m" + ": No such file or directory"},
+        {{"flip", "testsrc:8x8:1", in / "plain/out.y4m", "--vertical"}, 1,
+         "cannot write " + in / "plain/out.y4m" + ": Not a directory"},
+        {{"flip", "testsrc:8x8:1", out / "out.mkv", "--vertical"}, 2,
+         "cannot tell the format of " + out / "out.mkv" +
+             ": name it .y4m, .yuv or .png, or give --format y4m|yuv"},
+        {{"flip", "testsrc:8x8:1", out / "f%s.png", "--vertical"}, 2,
+         "output pattern '" + out / "f%s.png" +
+             "': only %d, %0Nd or %Nd (N below 10) may number the frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const RunResult r = run_vframe(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "vframe: " + c.message + "\n");
+        EXPECT_TRUE(out.list().empty()) << out.list()[0];
+    }
+}
+
+TEST_F(ToolErrors, TruncatedStandardInputNamesTheFrame) {
+    RunOptions piped;
+    piped.stdin_is_pipe = true;
+    piped.stdin_path = in / "short.y4m";
+    const RunResult r = run_vframe({"rotate", "-", out / "o.yuv", "--angle", "90"}, piped);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vframe: standard input: frame 3 is truncated: 1000 of 4608 bytes missing\n");
+    EXPECT_TRUE(out.list().empty());
+    piped.stdin_path = in / "short.yuv";
+    const RunResult raw = run_vframe(
+        {"rotate", "-", out / "o.yuv", "--angle", "90", "--format", "yuv", "-s", "64x48"}, piped);
+    EXPECT_EQ(raw.status, 1);
+    EXPECT_EQ(raw.err,
+              "vframe: standard input: frame 3 is truncated: 1000 of 4608 bytes missing\n");
+    EXPECT_TRUE(out.list().empty());
+    // Redirected from a file, standard input has a length to check up front.
+    const RunResult file = run_vframe(
+        {"rotate", "-", out / "o.yuv", "--angle", "90", "--format", "yuv", "-s", "64x48"},
+        {in / "short.yuv", "/dev/null", false});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err,
+              "vframe: standard input: file length 12824 bytes does not match frame size 64x48 "
+              "(4608 bytes per frame): frame 3 would be missing 1000 bytes\n");
+}
+
+TEST_F(ToolErrors, AFailedRunKeepsAnEarlierOutputWhole) {
+    ASSERT_EQ(run_vframe({"flip", in / "good.y4m", out / "o.y4m", "--vertical", "-q"}).status, 0);
+    const std::string before = read_file(out / "o.y4m");
+    EXPECT_EQ(run_vframe({"flip", in / "short.y4m", out / "o.y4m", "--vertical"}).status, 1);
+    EXPECT_EQ(read_file(out / "o.y4m"), before);
+    EXPECT_EQ(out.list(), std::vector<std::string>{"o.y4m"});
+    // A PNG pattern removes the pictures of the frames before the failure.
+    EXPECT_EQ(run_vframe({"flip", in / "short.y4m", out / "p%d.png", "--vertical"}).status, 1);
+    EXPECT_EQ(out.list(), std::vector<std::string>{"o.y4m"});
+}
+
+TEST_F(ToolErrors, RefusesToWriteVideoToATerminal) {
+    for (const char* format : {"y4m", "yuv"}) {
+        SCOPED_TRACE(format);
+        RunOptions terminal;
+        terminal.stdout_is_terminal = true;
+        const RunResult r = run_vframe(
+            {"rotate", "testsrc:8x8:1", "-", "--angle", "90", "--format", format}, terminal);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  "vframe: refusing to write video to a terminal: redirect standard output or "
+                  "name an output file\n");
+    }
+    // Info writes text, which may go to a terminal.
+    RunOptions terminal;
+    terminal.stdout_is_terminal = true;
+    EXPECT_EQ(run_vframe({"info", "testsrc:8x8:1"}, terminal).status, 0);
+}
+
+TEST_F(ToolErrors, NoProgressOrSummaryWhenQuiet) {
+    const RunResult quiet = run_vframe({"flip", "testsrc:8x8:4", out / "o.y4m", "--vertical", "-q"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    // Standard error is a file here, not a terminal: only the summary appears.
+    const RunResult loud = run_vframe({"flip", "testsrc:8x8:4", out / "o.y4m", "--vertical"});
+    EXPECT_EQ(loud.err, "vframe: wrote 4 frames 8x8 to " + out / "o.y4m" + "\n");
+}
+
+}  // namespace

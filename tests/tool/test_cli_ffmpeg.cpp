@@ -1,0 +1,134 @@
+// FFmpeg and vframe read each other's files and pipes: Y4M headers FFmpeg
+// writes, vframe's Y4M and raw output decoded by FFmpeg, and FFmpeg's own
+// transpose as a second opinion on the quarter turn. Skipped without ffmpeg.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+#include "tool_test_util.h"
+
+using namespace vframe_tool;
+using namespace vframe_tool_test;
+
+namespace {
+
+class WithFFmpeg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    // Writes a 3-frame test clip with FFmpeg; extra holds output options.
+    std::string ffmpeg_clip(const std::string& name, const std::string& size,
+                            const std::string& extra = "") {
+        const std::string path = dir / name;
+        EXPECT_EQ(run_shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
+                            ":rate=25 -frames:v 3 -pix_fmt yuv420p " + extra + " '" + path + "'"),
+                  0);
+        return path;
+    }
+    // Decodes any input FFmpeg reads into raw I420.
+    std::string ffmpeg_decode(const std::string& input_options, const std::string& path) {
+        const std::string raw = dir / "decoded.yuv";
+        EXPECT_EQ(run_shell("ffmpeg -nostdin -v error -y " + input_options + " -i '" + path +
+                            "' -f rawvideo -pix_fmt yuv420p '" + raw + "'"),
+                  0);
+        return read_file(raw);
+    }
+    std::string ffprobe(const std::string& path) {
+        const std::string text = dir / "probe.txt";
+        run_shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                  "stream=width,height,nb_read_frames,r_frame_rate -of default=nw=1 '" +
+                  path + "' > '" + text + "'");
+        return read_file(text);
+    }
+    TempDir dir;
+};
+
+TEST_F(WithFFmpeg, ReadsTheY4mHeadersFFmpegWrites) {
+    const struct {
+        const char* name;
+        const char* size;
+        const char* extra;
+        const char* info;
+    } cases[] = {
+        {"jpeg.y4m", "64x48", "", "chroma:      4:2:0 (C420jpeg)"},
+        {"mpeg2.y4m", "33x21", "-chroma_sample_location left", "chroma:      4:2:0 (C420mpeg2)"},
+        {"paldv.y4m", "64x48", "-chroma_sample_location topleft", "chroma:      4:2:0 (C420paldv)"},
+        {"tff.y4m", "64x48", "-vf setparams=field_mode=tff", "interlacing: interlaced, top field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = ffmpeg_clip(c.name, c.size, c.extra);
+        const RunResult r = run_vframe({"info", clip}, {"/dev/null", dir / "info.txt", false});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string info = read_file(dir / "info.txt");
+        EXPECT_NE(info.find(std::string("size:        ") + c.size + "\n"), std::string::npos)
+            << info;
+        EXPECT_NE(info.find("frames:      3\n"), std::string::npos) << info;
+        EXPECT_NE(info.find(c.info), std::string::npos) << info;
+        // And the frames themselves are FFmpeg's, byte for byte.
+        ASSERT_EQ(run_vframe({"flip", clip, dir / "v.yuv", "--vertical", "-q"}).status, 0);
+        ASSERT_EQ(run_vframe({"flip", dir / "v.yuv", dir / "vv.yuv", "--vertical", "-s", c.size,
+                              "-q"}).status, 0);
+        EXPECT_TRUE(read_file(dir / "vv.yuv") == ffmpeg_decode("", clip));
+    }
+}
+
+TEST_F(WithFFmpeg, RefusesFFmpegsOtherChromaLayouts) {
+    const std::string clip = dir / "c422.y4m";
+    ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "
+                        "-pix_fmt yuv422p '" + clip + "'"), 0);
+    const RunResult r = run_vframe({"rotate", clip, dir / "o.y4m", "--angle", "90"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unsupported chroma layout 'C422'"), std::string::npos) << r.err;
+}
+
+TEST_F(WithFFmpeg, FFmpegDecodesWhatVframeWrites) {
+    const std::string clip = ffmpeg_clip("in.y4m", "64x48");
+    const struct {
+        std::vector<std::string> args;
+        const char* probe;
+    } cases[] = {
+        {{"rotate", "--angle", "90"}, "width=48\nheight=64\nr_frame_rate=25/1\nnb_read_frames=3\n"},
+        {{"resize", "--to", "33x21"}, "width=33\nheight=21\nr_frame_rate=25/1\nnb_read_frames=3\n"},
+        {{"flip", "--horizontal"}, "width=64\nheight=48\nr_frame_rate=25/1\nnb_read_frames=3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> y4m = c.args, raw = c.args;
+        y4m.insert(y4m.end(), {clip, dir / "out.y4m", "-q"});
+        raw.insert(raw.end(), {clip, dir / "out.yuv", "-q"});
+        ASSERT_EQ(run_vframe(y4m).status, 0);
+        ASSERT_EQ(run_vframe(raw).status, 0);
+        EXPECT_EQ(ffprobe(dir / "out.y4m"), c.probe);
+        const std::string expected = read_file(dir / "out.yuv");
+        EXPECT_TRUE(ffmpeg_decode("", dir / "out.y4m") == expected);
+        const std::string size = c.args[0] == "rotate" ? "48x64"
+                                 : c.args[0] == "resize" ? "33x21" : "64x48";
+        EXPECT_TRUE(ffmpeg_decode("-f rawvideo -pix_fmt yuv420p -s " + size, dir / "out.yuv") ==
+                    expected);
+    }
+}
+
+TEST_F(WithFFmpeg, QuarterTurnsAgreeWithFFmpegsTransposeThroughPipes) {
+    const std::string clip = ffmpeg_clip("in.y4m", "64x48");
+    const struct {
+        const char* angle;
+        const char* transpose;
+    } cases[] = {{"90", "2"}, {"270", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const std::string ours = dir / "ours.yuv", theirs = dir / "theirs.yuv";
+        ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -i '" + clip + "' -f yuv4mpegpipe - | '" +
+                            vframe_path() + "' rotate - - --angle " + c.angle +
+                            " -q | ffmpeg -v error -y -f yuv4mpegpipe -i - -f rawvideo '" + ours +
+                            "'"),
+                  0);
+        ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf transpose=" +
+                            c.transpose + " -f rawvideo -pix_fmt yuv420p '" + theirs + "'"),
+                  0);
+        EXPECT_EQ(read_file(ours).size(), 3u * 4608);
+        EXPECT_TRUE(read_file(ours) == read_file(theirs));
+    }
+}
+
+}  // namespace

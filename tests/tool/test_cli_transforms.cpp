@@ -1,0 +1,335 @@
+// The built tool end to end: every transform against a plain reference of
+// what it must do to each plane, round trips that must give the input back,
+// odd sizes written in full, plane orders, pipes and PNG pictures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <functional>
+
+#include "tool_runner.h"
+#include "tool_test_util.h"
+
+using namespace vframe_tool;
+using namespace vframe_tool_test;
+
+namespace {
+
+// Pixel (x, y) of the destination plane, dw wide, taken from a source plane
+// sw x sh, by the transform's definition.
+using Mapping = std::function<std::pair<int, int>(int x, int y, int sw, int sh)>;
+
+struct Transform {
+    const char* name;
+    std::vector<std::string> args;
+    bool swaps;  // quarter turn: the destination is sh x sw
+    Mapping source_of;
+};
+
+const std::vector<Transform>& transforms() {
+    static const std::vector<Transform> all = {
+        // Counter-clockwise quarter turn: the top row becomes the left column.
+        {"rotate90", {"rotate", "--angle", "90"}, true,
+         [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - y, x); }},
+        {"rotate180", {"rotate", "--angle", "180"}, false,
+         [](int x, int y, int sw, int sh) { return std::make_pair(sw - 1 - x, sh - 1 - y); }},
+        {"rotate270", {"rotate", "--angle", "270"}, true,
+         [](int x, int y, int, int sh) { return std::make_pair(y, sh - 1 - x); }},
+        {"flip-h", {"flip", "--horizontal"}, false,
+         [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - x, y); }},
+        {"flip-v", {"flip", "--vertical"}, false,
+         [](int x, int y, int, int sh) { return std::make_pair(x, sh - 1 - y); }},
+    };
+    return all;
+}
+
+// Applies t to every plane of the packed I420 frames in src.
+std::string reference(const Transform& t, const std::string& src, FrameSize s) {
+    const FrameSize d = t.swaps ? FrameSize{s.height, s.width} : s;
+    std::string out;
+    const std::size_t per_frame = static_cast<std::size_t>(frame_bytes(s));
+    for (std::size_t f = 0; f < src.size(); f += per_frame) {
+        const char* plane = src.data() + f;
+        for (int p = 0; p < 3; ++p) {
+            const int sw = p ? chroma_extent(s.width) : s.width;
+            const int sh = p ? chroma_extent(s.height) : s.height;
+            const int dw = p ? chroma_extent(d.width) : d.width;
+            const int dh = p ? chroma_extent(d.height) : d.height;
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw; ++x) {
+                    const auto [sx, sy] = t.source_of(x, y, sw, sh);
+                    out += plane[static_cast<std::size_t>(sy) * sw + sx];
+                }
+            plane += static_cast<std::size_t>(sw) * sh;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const FrameSize kSizes[] = {{1, 1}, {2, 2}, {5, 3}, {3, 5}, {7, 5}, {17, 2}, {33, 21}, {64, 48}};
+
+class ToolRun : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ToolRun, EveryTransformMovesEverySampleWhereItBelongs) {
+    unsigned seed = 1;
+    for (FrameSize s : kSizes) {
+        const std::string input = random_i420(s, 2, seed++);
+        write_file(dir / "in.yuv", input);
+        for (const Transform& t : transforms())
+            for (const char* threads : {"1", "2"}) {
+                if (t.args[0] == "flip" && threads[0] == '2') continue;
+                SCOPED_TRACE(std::string(t.name) + " " + to_string(s) + " threads " + threads);
+                std::vector<std::string> args = with(t.args, {dir / "in.yuv", dir / "out.yuv",
+                                                              "-s", to_string(s), "--quiet"});
+                if (t.args[0] == "rotate") args = with(args, {"--threads", threads});
+                const RunResult r = run_vframe(args);
+                ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(read_file(dir / "out.yuv") == reference(t, input, s));
+            }
+    }
+}
+
+// Four quarter turns, two half turns, and each flip twice, chained through
+// Y4M files and pipes: the frames must come back unchanged.
+TEST_F(ToolRun, RoundTripsGiveTheInputBack) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> steps;
+    } chains[] = {
+        {"4 x 90", {{"rotate", "--angle", "90"}, {"rotate", "--angle", "90", "--threads", "2"},
+                    {"rotate", "--angle", "90"}, {"rotate", "--angle", "90", "--threads", "2"}}},
+        {"4 x 270", {{"rotate", "--angle", "270"}, {"rotate", "--angle", "270"},
+                     {"rotate", "--angle", "270", "--threads", "2"}, {"rotate", "--angle", "270"}}},
+        {"90 + 270", {{"rotate", "--angle", "90"}, {"rotate", "--angle", "270"}}},
+        {"2 x 180", {{"rotate", "--angle", "180"}, {"rotate", "--angle", "180", "--threads", "2"}}},
+        {"2 x horizontal", {{"flip", "--horizontal"}, {"flip", "--horizontal"}}},
+        {"2 x vertical", {{"flip", "--vertical"}, {"flip", "--vertical"}}},
+        {"h + v + 180", {{"flip", "--horizontal"}, {"flip", "--vertical"},
+                         {"rotate", "--angle", "180"}}},
+    };
+    for (FrameSize s : {FrameSize{64, 48}, FrameSize{33, 21}, FrameSize{1, 7}}) {
+        const std::string src = "testsrc:" + to_string(s) + ":3";
+        ASSERT_EQ(run_vframe({"flip", src, dir / "orig.y4m", "--vertical", "-q"}).status, 0);
+        ASSERT_EQ(run_vframe({"flip", dir / "orig.y4m", dir / "twice.y4m", "--vertical", "-q"})
+                      .status, 0);
+        const std::string original = read_file(dir / "twice.y4m");
+        for (const auto& chain : chains) {
+            SCOPED_TRACE(std::string(chain.name) + " " + to_string(s));
+            std::string current = dir / "twice.y4m";
+            for (std::size_t i = 0; i < chain.steps.size(); ++i) {
+                const std::string next = dir / ("step" + std::to_string(i) + ".y4m");
+                // Odd steps read standard input and write standard output.
+                RunResult r;
+                if (i % 2)
+                    r = run_vframe(with(chain.steps[i], {"-", "-", "-q"}), {current, next, false});
+                else
+                    r = run_vframe(with(chain.steps[i], {current, next, "-q"}));
+                ASSERT_EQ(r.status, 0) << r.err;
+                current = next;
+            }
+            EXPECT_TRUE(read_file(current) == original);
+        }
+        // The input is no mirror image of itself, so the chains prove something.
+        ASSERT_EQ(run_vframe({"flip", dir / "twice.y4m", dir / "once.y4m", "--horizontal", "-q"})
+                      .status, 0);
+        if (s.width > 1) {
+            EXPECT_FALSE(read_file(dir / "once.y4m") == original);
+        }
+    }
+}
+
+TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndAspectWithTheNewSize) {
+    const std::string frames = random_i420({6, 4}, 2, 5);
+    write_file(dir / "in.y4m",
+               y4m_stream("YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
+                          frames, frame_bytes({6, 4})));
+    const struct {
+        std::vector<std::string> args;
+        const char* header;
+    } cases[] = {
+        {{"resize", "--to", "12x2"},
+         "YUV4MPEG2 W12 H2 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+        {{"rotate", "--angle", "180"},
+         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+        // A quarter turn exchanges the axes, so the sample aspect turns with them.
+        {{"rotate", "--angle", "90"},
+         "YUV4MPEG2 W4 H6 F30000:1001 It A11:10 C420mpeg2 XYSCSS=420MPEG2\n"},
+        {{"flip", "--vertical"},
+         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const RunResult r = run_vframe(with(c.args, {dir / "in.y4m", dir / "out.y4m", "-q"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string out = read_file(dir / "out.y4m");
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.header);
+    }
+}
+
+TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
+    const FrameSize s{7, 5};
+    const std::string i420 = random_i420(s, 2, 11);
+    const std::string yv12 = swap_chroma_planes(i420, s);
+    write_file(dir / "in.yuv", yv12);
+    // YV12 in, YV12 out: the flip acts on the planes where they are.
+    RunResult r = run_vframe({"flip", dir / "in.yuv", dir / "out.yuv", "--vertical", "-s", "7x5",
+                              "--pix-fmt", "yv12", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Transform& flip_v = transforms()[4];
+    EXPECT_TRUE(read_file(dir / "out.yuv") == swap_chroma_planes(reference(flip_v, i420, s), s));
+    // YV12 in, Y4M (always Y, U, V) out.
+    r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5",
+                    "--pix-fmt", "yv12", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "out.y4m") ==
+                y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n", reference(flip_v, i420, s),
+                           frame_bytes(s)));
+    // Through pipes with --format yuv.
+    r = run_vframe({"flip", "-", "-", "--vertical", "-s", "7x5", "--format", "yuv", "-q"},
+                   {dir / "in.yuv", dir / "piped.yuv", false});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "piped.yuv") == reference(flip_v, yv12, s));
+}
+
+// The tool's frame buffers start zeroed and the test picture never has a chroma
+// value of 0, so a zero chroma byte is one the resize left unwritten.
+TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {
+    const FrameSize destinations[] = {{33, 21}, {3, 3}, {2, 5}, {5, 2}, {65, 49}, {7, 480}};
+    for (FrameSize d : destinations)
+        for (const char* interp : {"nearest", "bilinear", "cubic"})
+            for (const char* threads : {"1", "2"}) {
+                SCOPED_TRACE(to_string(d) + " " + interp + " threads " + threads);
+                const RunResult r =
+                    run_vframe({"resize", "testsrc:64x48:2", dir / "out.yuv", "--to", to_string(d),
+                                "--interp", interp, "--threads", threads, "-q"});
+                ASSERT_EQ(r.status, 0) << r.err;
+                const std::string out = read_file(dir / "out.yuv");
+                ASSERT_EQ(out.size(), 2 * static_cast<std::size_t>(frame_bytes(d)));
+                const std::size_t luma = static_cast<std::size_t>(d.width) * d.height;
+                const int cw = chroma_extent(d.width), ch = chroma_extent(d.height);
+                for (int f = 0; f < 2; ++f)
+                    for (int p = 0; p < 2; ++p) {
+                        const char* plane = out.data() + f * frame_bytes(d) + luma +
+                                            static_cast<std::size_t>(p) * cw * ch;
+                        for (int i = 0; i < cw * ch; ++i)
+                            ASSERT_NE(plane[i], 0) << "frame " << f << " plane " << p
+                                                   << " sample " << i % cw << "," << i / cw;
+                    }
+            }
+}
+
+TEST_F(ToolRun, ParallelResizeMatchesTheSingleThreadOne) {
+    const struct {
+        const char* source;
+        const char* to;
+    } cases[] = {{"testsrc:1920x1080:2", "1280x720"}, {"testsrc:64x48:3", "32x24"},
+                 {"testsrc:640x480:2", "1280x960"}, {"testsrc:64x48:2", "48x64"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.to);
+        ASSERT_EQ(run_vframe({"resize", c.source, dir / "one.yuv", "--to", c.to, "-q"}).status, 0);
+        ASSERT_EQ(run_vframe({"resize", c.source, dir / "two.yuv", "--to", c.to, "--threads", "2",
+                              "-q"}).status, 0);
+        EXPECT_TRUE(read_file(dir / "one.yuv") == read_file(dir / "two.yuv"));
+    }
+}
+
+// A crop resizes only the named region: with nearest sampling it equals the
+// resize of the region cut out beforehand.
+TEST_F(ToolRun, CropResizesTheSourceRegion) {
+    const FrameSize s{64, 48};
+    const std::string frames = random_i420(s, 1, 21);
+    write_file(dir / "in.yuv", frames);
+    const int x = 8, y = 6, w = 32, h = 24;
+    std::string cut;
+    const char* plane = frames.data();
+    for (int p = 0; p < 3; ++p) {
+        const int sw = p ? 32 : 64, sh = p ? 24 : 48, px = p ? x / 2 : x, py = p ? y / 2 : y;
+        const int pw = p ? w / 2 : w, ph = p ? h / 2 : h;
+        for (int r = 0; r < ph; ++r) cut.append(plane + (py + r) * sw + px, pw);
+        plane += sw * sh;
+    }
+    write_file(dir / "cut.yuv", cut);
+    ASSERT_EQ(run_vframe({"resize", dir / "in.yuv", dir / "a.yuv", "-s", "64x48", "--crop",
+                          "8,6,32,24", "--to", "16x12", "--interp", "nearest", "-q"}).status, 0);
+    ASSERT_EQ(run_vframe({"resize", dir / "cut.yuv", dir / "b.yuv", "-s", "32x24", "--to", "16x12",
+                          "--interp", "nearest", "-q"}).status, 0);
+    EXPECT_TRUE(read_file(dir / "a.yuv") == read_file(dir / "b.yuv"));
+    EXPECT_EQ(read_file(dir / "a.yuv").size(), static_cast<std::size_t>(frame_bytes({16, 12})));
+}
+
+bool png_size(const std::string& path, int& w, int& h) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    image.format = PNG_FORMAT_RGB;
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(ToolRun, PngPicturesDecodeAtTheOutputSize) {
+    RunResult r = run_vframe({"rotate", "testsrc:64x48:3", dir / "pics/r%03d.png", "--angle", "90"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.list("pics"), (std::vector<std::string>{"r001.png", "r002.png", "r003.png"}));
+    // The closing line says where the pictures are.
+    EXPECT_EQ(r.err, "vframe: wrote 3 PNG pictures 48x64: " + (dir / "pics/r001.png") + " ... " +
+                         (dir / "pics/r003.png") + "\n");
+    for (const auto& name : dir.list("pics")) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(png_size(dir / ("pics/" + name), w, h)) << name;
+        EXPECT_EQ(w, 48);
+        EXPECT_EQ(h, 64);
+    }
+    // A plain name takes the first frame only.
+    r = run_vframe({"resize", "testsrc:64x48:5", dir / "one.png", "--to", "33x21", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(png_size(dir / "one.png", w, h));
+    EXPECT_EQ(w, 33);
+    EXPECT_EQ(h, 21);
+}
+
+TEST_F(ToolRun, InfoDescribesTheStream) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"info", "testsrc:33x21:7"},
+         {"format:      test picture", "size:        33x21", "frames:      7",
+          "frame rate:  25:1 (25 fps)", "chroma:      4:2:0"}},
+        {{"info", "in.yuv", "-s", "7x5"},
+         {"format:      raw I420", "size:        7x5", "frames:      3",
+          "frame rate:  none (raw video)"}},
+        {{"info", "in.y4m"},
+         {"format:      YUV4MPEG2", "size:        7x5", "frames:      3",
+          "frame rate:  30000:1001 (29.97 fps)", "chroma:      4:2:0 (C420paldv)",
+          "interlacing: interlaced, bottom field first", "aspect:      4:3"}},
+    };
+    const std::string frames = random_i420({7, 5}, 3, 8);
+    write_file(dir / "in.yuv", frames);
+    write_file(dir / "in.y4m",
+               y4m_stream("YUV4MPEG2 W7 H5 F30000:1001 Ib A4:3 C420paldv\n", frames,
+                          frame_bytes({7, 5})));
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args[1].find("in.") == 0) args[1] = dir / args[1];
+        const RunResult r = run_vframe(args, {"/dev/null", dir / "info.txt", false});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = read_file(dir / "info.txt");
+        for (const auto& line : c.lines) EXPECT_NE(text.find(line + "\n"), std::string::npos)
+            << line << "\n" << text;
+    }
+}
+
+}  // namespace

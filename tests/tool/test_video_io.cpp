@@ -1,0 +1,252 @@
+// Frame sources and sinks over real files: Y4M and raw reading in both plane
+// orders, truncation and length messages, and outputs that appear only whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tool_error.h"
+#include "tool_test_util.h"
+#include "video_io.h"
+
+using namespace vframe_tool;
+using namespace vframe_tool_test;
+
+namespace {
+
+std::string frame_string(const Frame& f) {
+    return std::string(reinterpret_cast<const char*>(f.data()), f.bytes());
+}
+
+std::string read_all(FrameSource& source, int& count) {
+    Frame f(source.info().header.size);
+    std::string out;
+    count = 0;
+    while (source.read(f)) {
+        out += frame_string(f);
+        ++count;
+    }
+    return out;
+}
+
+std::string error_of(const std::function<void()>& run, int& status) {
+    try {
+        run();
+    } catch (const ToolError& e) {
+        status = e.status();
+        return e.what();
+    }
+    status = 0;
+    return "";
+}
+
+class VideoIo : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(VideoIo, ReadsY4mFramesWithAndWithoutFrameParameters) {
+    const FrameSize s{5, 3};
+    const std::string frames = random_i420(s, 3, 1);
+    std::string stream = "YUV4MPEG2 W5 H3 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n";
+    for (int i = 0; i < 3; ++i)
+        stream += std::string(i == 1 ? "FRAME Ixyz\n" : "FRAME\n") + frames.substr(i * 27, 27);
+    write_file(dir / "in.y4m", stream);
+    InputSpec spec;
+    spec.name = dir / "in.y4m";
+    auto source = open_source(spec);
+    EXPECT_EQ(source->info().header.size, s);
+    EXPECT_EQ(source->info().header.rate, "30000:1001");
+    EXPECT_EQ(source->info().header.interlace, 't');
+    EXPECT_EQ(source->info().header.aspect, "10:11");
+    // The parameters make the length no multiple of plain frames: count unknown.
+    EXPECT_EQ(source->info().frame_count, -1);
+    int count = 0;
+    EXPECT_EQ(read_all(*source, count), frames);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(VideoIo, CountsPlainY4mFramesFromTheLength) {
+    const FrameSize s{64, 48};
+    write_file(dir / "in.y4m", y4m_stream("YUV4MPEG2 W64 H48 F25:1\n", random_i420(s, 4, 2),
+                                          frame_bytes(s)));
+    InputSpec spec;
+    spec.name = dir / "in.y4m";
+    EXPECT_EQ(open_source(spec)->info().frame_count, 4);
+}
+
+TEST_F(VideoIo, ReadsRawFramesInEitherPlaneOrder) {
+    const FrameSize s{7, 5};
+    const std::string i420 = random_i420(s, 2, 3);
+    write_file(dir / "a.yuv", i420);
+    write_file(dir / "b.yuv", swap_chroma_planes(i420, s));
+    for (const auto& [name, order] : {std::pair<std::string, PlaneOrder>{"a.yuv", PlaneOrder::kI420},
+                                      {"b.yuv", PlaneOrder::kYV12}}) {
+        SCOPED_TRACE(name);
+        InputSpec spec;
+        spec.name = dir / name;
+        spec.size = s;
+        spec.order = order;
+        auto source = open_source(spec);
+        EXPECT_EQ(source->info().frame_count, 2);
+        int count = 0;
+        EXPECT_EQ(read_all(*source, count), i420);  // always held as I420
+        EXPECT_EQ(count, 2);
+    }
+}
+
+TEST_F(VideoIo, NamesTheTruncatedFrameAndTheMissingBytes) {
+    const FrameSize s{64, 48};  // 4608 bytes a frame
+    const std::string frames = random_i420(s, 3, 4);
+    const std::string y4m = y4m_stream("YUV4MPEG2 W64 H48\n", frames, 4608);
+    const struct {
+        std::string data;
+        bool raw;
+        const char* message;
+    } cases[] = {
+        {y4m.substr(0, y4m.size() - 100), false, "frame 3 is truncated: 100 of 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4608), false, "frame 3 is truncated: 4608 of 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4611), false, "frame 3 is truncated: its FRAME header ends without a newline"},
+        {y4m.substr(0, y4m.size() - 4608 - 6) + "FRAMX\n" + frames.substr(0, 4608), false,
+         "frame 3: expected a FRAME header, found 'FRAMX'"},
+        {frames.substr(0, 4608 * 2 + 8), true,
+         "file length 9224 bytes does not match frame size 64x48 (4608 bytes per frame): frame 3 "
+         "would be missing 4600 bytes"},
+        {frames.substr(0, 10), true,
+         "file length 10 bytes does not match frame size 64x48 (4608 bytes per frame): frame 1 "
+         "would be missing 4598 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string path = dir / (c.raw ? "t.yuv" : "t.y4m");
+        write_file(path, c.data);
+        InputSpec spec;
+        spec.name = path;
+        spec.size = s;
+        int status = 0;
+        const std::string message = error_of(
+            [&] {
+                auto source = open_source(spec);
+                int count = 0;
+                read_all(*source, count);
+            },
+            status);
+        EXPECT_EQ(status, kExitData);
+        EXPECT_EQ(message, path + ": " + c.message);
+    }
+}
+
+TEST_F(VideoIo, RefusesInputsItCannotRead) {
+    write_file(dir / "x.avi", "data");
+    write_file(dir / "long.y4m", "YUV4MPEG2 W2 H2 X" + std::string(5000, 'a') + "\n");
+    write_file(dir / "nonl.y4m", "YUV4MPEG2 W2 H2");
+    write_file(dir / "empty.y4m", "");
+    const struct {
+        std::string name;
+        bool with_size;
+        int status;
+        std::string message;
+    } cases[] = {
+        {dir / "missing.y4m", false, kExitData, "cannot open " + (dir / "missing.y4m") +
+                                                    ": No such file or directory"},
+        {dir / "x.avi", false, kExitUsage, "cannot tell the format of " + (dir / "x.avi")},
+        {dir / "x.yuv", false, kExitUsage, "raw video needs its frame size, e.g. -s 1920x1080"},
+        {dir / "p.png", false, kExitUsage, "PNG pictures are not read"},
+        {dir / "long.y4m", false, kExitData, "malformed Y4M header: longer than 4096 bytes"},
+        {dir / "nonl.y4m", false, kExitData, "malformed Y4M header: no newline"},
+        {dir / "empty.y4m", false, kExitData, "empty input, no Y4M header"},
+        {"testsrc:0x1", false, kExitUsage, "frame size 0x1 is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputSpec spec;
+        spec.name = c.name;
+        int status = 0;
+        const std::string message = error_of([&] { open_source(spec); }, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+TEST_F(VideoIo, OutputAppearsOnlyWhenCommitted) {
+    {
+        OutputFile out(dir / "a.y4m");
+        out.write("abc", 3);
+        // Only the hidden temporary file exists while writing.
+        const auto names = dir.list();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".a.y4m.vframe-", 0), 0u) << names[0];
+        out.commit();
+    }
+    EXPECT_EQ(read_file(dir / "a.y4m"), "abc");
+    {
+        OutputFile out(dir / "b.y4m");
+        out.write("partial", 7);
+    }  // abandoned: nothing may be left behind
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"a.y4m"});
+    {
+        OutputFile out(dir / "a.y4m");
+        out.write("new", 3);
+    }  // an abandoned rewrite keeps the old file whole
+    EXPECT_EQ(read_file(dir / "a.y4m"), "abc");
+}
+
+TEST_F(VideoIo, CreatesMissingFoldersAndReportsUnwritablePlaces) {
+    {
+        OutputFile out(dir / "deep/er/x.yuv");
+        out.commit();
+    }
+    EXPECT_TRUE(file_exists(dir / "deep/er/x.yuv"));
+    write_file(dir / "plain", "");
+    for (const std::string& bad : {dir / "plain/x.y4m", std::string("/proc/vframe/x.y4m")}) {
+        SCOPED_TRACE(bad);
+        int status = 0;
+        const std::string message = error_of([&] { OutputFile out(bad); }, status);
+        EXPECT_EQ(status, kExitData);
+        EXPECT_EQ(message.rfind("cannot write " + bad + ": ", 0), 0u) << message;
+    }
+}
+
+TEST_F(VideoIo, PngPatternSinkRemovesItsPicturesWhenTheRunFails) {
+    Y4mHeader header;
+    header.size = {8, 6};
+    Frame f(header.size);
+    {
+        auto sink = open_sink({dir / "p/f%02d.png", std::nullopt, PlaneOrder::kI420}, header);
+        sink->write(f);
+        sink->write(f);
+        EXPECT_EQ(dir.list("p"), (std::vector<std::string>{"f01.png", "f02.png"}));
+    }  // not finished
+    EXPECT_TRUE(dir.list("p").empty());
+    {
+        auto sink = open_sink({dir / "p/f%02d.png", std::nullopt, PlaneOrder::kI420}, header);
+        sink->write(f);
+        sink->finish();
+        EXPECT_NE(sink->summary().find("f01.png"), std::string::npos);
+    }
+    EXPECT_EQ(dir.list("p"), std::vector<std::string>{"f01.png"});
+}
+
+TEST_F(VideoIo, WritesY4mAndRawInTheRequestedOrder) {
+    const FrameSize s{5, 3};
+    const std::string data = random_i420(s, 1, 9);
+    Frame f(s);
+    std::memcpy(f.data(), data.data(), data.size());
+    Y4mHeader header;
+    header.size = s;
+    header.rate = "24:1";
+    for (const auto& [name, order, expected] :
+         {std::tuple<std::string, PlaneOrder, std::string>{
+              "o.y4m", PlaneOrder::kYV12,
+              "YUV4MPEG2 W5 H3 F24:1 Ip A0:0 C420jpeg\nFRAME\n" + data},
+          {"o.yuv", PlaneOrder::kI420, data},
+          {"p.yuv", PlaneOrder::kYV12, swap_chroma_planes(data, s)}}) {
+        SCOPED_TRACE(name);
+        auto sink = open_sink({dir / name, std::nullopt, order}, header);
+        sink->write(f);
+        sink->finish();
+        EXPECT_EQ(read_file(dir / name), expected);
+    }
+}
+
+}  // namespace
