@@ -63,7 +63,15 @@ struct Checks {
     }
 };
 
+// Threads of this process. A thread is started and joined once first, so that
+// helper threads a sanitizer runtime starts with the first thread are counted
+// in every figure.
 inline int thread_count_of_process() {
+    static const bool primed = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)primed;
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d))

@@ -123,12 +123,17 @@ ssize_t read_interrupted(int fd, void* buf, size_t n) {
     return read(fd, buf, n);
 }
 
-// The next read fails with EIO; when g_fail_when_assigned is set, it first
-// waits until the pool has given that worker a job.
+// Read call number g_fail_from (counted from 1 since the hook was set) and
+// every later one fail with EIO; when g_fail_when_assigned is set, the failing
+// call first waits until the pool has given that worker a job. Set before the
+// pool starts, so that no read is already under way when the count begins.
+std::atomic<int> g_read_calls{0};
+std::atomic<int> g_fail_from{1 << 30};
 std::atomic<TWorkThread*> g_fail_when_assigned{nullptr};
 std::atomic<int> g_failed_reads{0};
 
-ssize_t read_failing(int, void*, size_t) {
+ssize_t read_failing(int fd, void* buf, size_t n) {
+    if (g_read_calls.fetch_add(1) + 1 < g_fail_from.load()) return read(fd, buf, n);
     if (TWorkThread* t = g_fail_when_assigned.load()) {
         while (__atomic_load_n(&t->state, __ATOMIC_ACQUIRE) != 2) std::this_thread::yield();
     }
@@ -150,6 +155,9 @@ protected:
         g_thread_calls = 0;
         g_thread_fail_mask = 0;
         g_fail_when_assigned = nullptr;
+        g_read_calls = 0;
+        g_fail_from = 1 << 30;
+        g_failed_reads = 0;
         std::lock_guard<std::mutex> lock(g_made_mutex);
         g_made_fds.clear();
     }
@@ -280,7 +288,7 @@ TEST_F(PoolTest, ProcessExitsCleanly) {
          }},
         {"worker ended on a failed read", [] {
              void* args[2] = {};
-             CWorkThreadPool::work_execute(no_op, args, 2);
+             g_fail_from = 2;
              vframe_internal::set_pool_read_for_testing(read_failing);
              CWorkThreadPool::work_execute(no_op, args, 2);
              wait_for_state(g_work_thread_pool.workers[0], 4, 5000ms);
@@ -685,6 +693,9 @@ TEST_F(PoolTest, SignalsThatInterruptTheParkedWorkerDoNotWakeIt) {
 }
 
 TEST_F(PoolTest, AWorkerWhoseReadFailsEndsAndBatchesRunWithoutIt) {
+    // The first read takes the first batch's token, the second one fails.
+    g_fail_from = 2;
+    vframe_internal::set_pool_read_for_testing(read_failing);
     TWorkThreadPool pool;
     pool.inti_threads();
     ASSERT_EQ(pool.workers.size(), 1u);
@@ -695,13 +706,6 @@ TEST_F(PoolTest, AWorkerWhoseReadFailsEndsAndBatchesRunWithoutIt) {
         pool.private_work_execute(funcs, 0, set.args.data(), 2);
         ASSERT_TRUE(pthread_equal(set.jobs[1].thread, worker_thread(pool, 0)));
     }
-    // The hook applies from the worker's next read on.
-    vframe_internal::set_pool_read_for_testing(read_failing);
-    g_failed_reads = 0;
-    {
-        JobSet set(2);
-        pool.private_work_execute(funcs, 0, set.args.data(), 2);
-    }
     EXPECT_EQ(wait_for_state(pool.workers[0], 4, 5000ms), 4);
     EXPECT_EQ(g_failed_reads.load(), 1) << "the failed read was repeated";
     for (int i = 0; i < 3; ++i) {
@@ -711,6 +715,7 @@ TEST_F(PoolTest, AWorkerWhoseReadFailsEndsAndBatchesRunWithoutIt) {
         EXPECT_TRUE(pthread_equal(set.jobs[1].thread, pthread_self()));
         EXPECT_GT(set.jobs[1].start, set.jobs[0].end);
     }
+    EXPECT_EQ(g_failed_reads.load(), 1);
     const std::vector<int> fds = vframe_internal::pool_descriptors(pool);
     pool.free_threads();
     for (int fd : fds) EXPECT_FALSE(fd_is_open(fd));
@@ -719,16 +724,17 @@ TEST_F(PoolTest, AWorkerWhoseReadFailsEndsAndBatchesRunWithoutIt) {
 // A read that fails just as the pool hands the worker a job: the worker runs
 // that job before it ends, and the batch does not wait for it afterwards.
 TEST_F(PoolTest, AReadFailingWhileAJobIsAssignedStillRunsTheJob) {
+    g_fail_from = 2;
+    vframe_internal::set_pool_read_for_testing(read_failing);
     TWorkThreadPool pool;
     pool.inti_threads();
     ASSERT_EQ(pool.workers.size(), 1u);
+    g_fail_when_assigned = &pool.workers[0];
     void (*funcs[1])(void*) = {record_job};
     Watchdog dog("batch with a read failing under it", 60s);
-    g_fail_when_assigned = &pool.workers[0];
-    vframe_internal::set_pool_read_for_testing(read_failing);
     {
-        // The worker is parked in a real read: this batch wakes it normally,
-        // its next read then waits for the next batch's assignment and fails.
+        // The first read takes this batch's token; the second one waits for
+        // the next batch's assignment and fails.
         JobSet set(2);
         pool.private_work_execute(funcs, 0, set.args.data(), 2);
         ASSERT_TRUE(pthread_equal(set.jobs[1].thread, worker_thread(pool, 0)));
@@ -738,7 +744,7 @@ TEST_F(PoolTest, AReadFailingWhileAJobIsAssignedStillRunsTheJob) {
     EXPECT_EQ(set.jobs[1].runs, 1);
     EXPECT_TRUE(pthread_equal(set.jobs[1].thread, worker_thread(pool, 0)));
     EXPECT_EQ(wait_for_state(pool.workers[0], 4, 5000ms), 4);
-    g_fail_when_assigned = nullptr;
+    EXPECT_EQ(g_failed_reads.load(), 1);
     JobSet after(2);
     pool.private_work_execute(funcs, 0, after.args.data(), 2);
     EXPECT_TRUE(pthread_equal(after.jobs[1].thread, pthread_self()));
