@@ -108,11 +108,12 @@ bool near_uv_fast(const IMG_PARAM& s, IMG_PARAM& d) {
     const ChromaGrid g(s, d);
     auto cols = chroma_columns(s, g);
     if (!cols) return false;
+    std::unique_ptr<std::uint8_t[]> shuf;
+    const GatherTaps taps = prepare_gather(cols.get(), g.ncols, shuf);
     std::int64_t py = 0;
     for (int k = 0; k < g.nmain; ++k, py += 2 * static_cast<std::int64_t>(g.stepy)) {
         const int sy = s.roi_y + pos_int(py);
-        gather_row(chroma_row(s, sy / 2), cols.get(), g.ncols,
-                   chroma_row(d, (d.roi_y + 2 * k) / 2) + g.dst_col0);
+        run_gather(chroma_row(s, sy / 2), taps, chroma_row(d, (d.roi_y + 2 * k) / 2) + g.dst_col0);
     }
     chroma_last_row(s, d, g, cols.get());
     return true;

@@ -127,6 +127,35 @@ void gather_row(const std::uint8_t* src, const std::int32_t* x, int n, std::uint
     for (; c < n; ++c) dst[c] = src[x[c]];
 }
 
+int build_gather_shuffles(const std::int32_t* x, int n, std::uint8_t* shuf) {
+    if (n <= 0) return 0;
+    const std::int32_t readable_end = x[n - 1] + 1;  // one past the last byte read
+    int c = 0;
+    for (; c + 16 <= n; c += 16) {
+        const std::int32_t base0 = x[c], base1 = x[c + 8];
+        if (x[c + 7] - base0 > 15 || x[c + 15] - base1 > 15 || base1 + 16 > readable_end) break;
+        std::uint8_t* ctl = shuf + 2 * c;
+        for (int k = 0; k < 8; ++k) {
+            ctl[k] = static_cast<std::uint8_t>(x[c + k] - base0);
+            ctl[16 + k] = static_cast<std::uint8_t>(x[c + 8 + k] - base1);
+            ctl[8 + k] = ctl[24 + k] = 0x80;  // unused bytes become 0
+        }
+    }
+    return c;
+}
+
+GatherTaps prepare_gather(const std::int32_t* x, int n, std::unique_ptr<std::uint8_t[]>& shuf) {
+    GatherTaps taps{x, n, nullptr, 0};
+    if (n >= 16 && instrset_detect() >= 2 && cpu_has_avx2()) {
+        shuf = try_alloc<std::uint8_t>(2 * static_cast<std::size_t>(n));
+        if (shuf) {
+            taps.shuf = shuf.get();
+            taps.nshuf = build_gather_shuffles(x, n, shuf.get());
+        }
+    }
+    return taps;
+}
+
 void blend_row_c(const std::uint8_t* row, const BlendTaps& t, std::int16_t* out) {
     for (int c = 0; c < t.n; ++c) {
         const int a = row[t.x0[c]];
@@ -343,14 +372,16 @@ int DIB_ResizeNear8(IMG_PARAM const& src, IMG_PARAM& dst) {
     if (!cols || !rows) return 0;
     near8_table(src.roi_x, src.roi_width, wd, cols.get());
     near8_table(src.roi_y, src.roi_height, hd, rows.get());
+    std::unique_ptr<std::uint8_t[]> shuf;
+    const GatherTaps taps = prepare_gather(cols.get(), wd, shuf);
     const std::uint8_t* prev_out = nullptr;
     for (int r = 0; r < hd; ++r) {
         std::uint8_t* out = dst.data + top_down_row_offset(dst, r) + dst.roi_x;
+        // A repeated source row repeats the destination row just written.
         if (r > 0 && rows[r] == rows[r - 1]) {
             std::memcpy(out, prev_out, static_cast<std::size_t>(wd));
         } else {
-            gather_row(src.data + static_cast<std::ptrdiff_t>(rows[r]) * src.pitch, cols.get(), wd,
-                       out);
+            run_gather(src.data + static_cast<std::ptrdiff_t>(rows[r]) * src.pitch, taps, out);
         }
         prev_out = out;
     }

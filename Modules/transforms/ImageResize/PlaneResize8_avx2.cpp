@@ -50,4 +50,20 @@ void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
     blend_cols_sse2(top + c, bot + c, fy8, n - c, dst + c);
 }
 
+// Sixteen columns per step: each 128-bit half picks its 8 samples out of one
+// 16-byte window, and the two halves' low 8 bytes are stored together.
+void gather_row_avx2(const std::uint8_t* src, const GatherTaps& t, std::uint8_t* dst) {
+    const std::int32_t* x = t.x;
+    int c = 0;
+    for (; c < t.nshuf; c += 16) {
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c]));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c + 8]));
+        const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
+        const __m256i ctl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.shuf + 2 * c));
+        const __m256i p = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(win, ctl), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm256_castsi256_si128(p));
+    }
+    gather_row(src, x + c, t.n - c, dst + c);
+}
+
 }  // namespace vframe_internal

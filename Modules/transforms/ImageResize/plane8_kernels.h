@@ -134,6 +134,36 @@ private:
 // dst[c] = src[x[c]] for c < n.
 void gather_row(const std::uint8_t* src, const std::int32_t* x, int n, std::uint8_t* dst);
 
+// A column table for gather_row, x never decreasing, with optional byte-shuffle
+// controls of the AVX2 form for its first nshuf columns (a multiple of 16;
+// 32 bytes per 16 columns).
+struct GatherTaps {
+    const std::int32_t* x;
+    int n;
+    const std::uint8_t* shuf;
+    int nshuf;
+};
+
+void gather_row_avx2(const std::uint8_t* src, const GatherTaps& taps, std::uint8_t* dst);
+
+// Shuffle controls for gather_row_avx2: each half of 16 columns reads the
+// 16-byte window starting at its first x, which must hold all 8 samples and
+// end at or before src[x[n - 1]]. Covers the longest run of whole blocks from
+// column 0; returns its column count. shuf holds 2 * n bytes.
+int build_gather_shuffles(const std::int32_t* x, int n, std::uint8_t* shuf);
+
+// Sets up the AVX2 gather when this processor runs it and its controls can
+// be had; otherwise the taps stay plain.
+GatherTaps prepare_gather(const std::int32_t* x, int n, std::unique_ptr<std::uint8_t[]>& shuf);
+
+inline void run_gather(const std::uint8_t* src, const GatherTaps& taps, std::uint8_t* dst) {
+    if (taps.nshuf > 0) {
+        gather_row_avx2(src, taps, dst);
+    } else {
+        gather_row(src, taps.x, taps.n, dst);
+    }
+}
+
 // Straightforward forms of the exported kernels, pixel by pixel, with the same
 // refusals and results.
 int ref_ResizeBiLiner8(IMG_PARAM const& src, IMG_PARAM& dst);
