@@ -37,7 +37,7 @@ struct ChromaGrid {
     explicit ChromaGrid(const IMG_PARAM& s, const IMG_PARAM& d)
         : stepx(grid_step(s.roi_width, d.roi_width)),
           stepy(grid_step(s.roi_height, d.roi_height)),
-          ncols((d.roi_width + 1) / 2),
+          ncols((d.roi_width - 1) / 2 + 1),
           nmain((d.roi_height - 1) / 2),
           dst_col0(d.roi_x / 2),
           last_row((d.roi_y + 2 * nmain) / 2),
@@ -126,21 +126,22 @@ int ref_chroma(IMG_PARAM const& s, IMG_PARAM& d, SampleRule rule) {
     const int wd = d.roi_width, hd = d.roi_height;
     const ChromaGrid g(s, d);
     auto src_at = [&](int col, int row) -> int { return chroma_row(s, row)[col]; };
-    auto dst_at = [&](int u, int v) -> std::uint8_t& {
-        return chroma_row(d, (d.roi_y + v) / 2)[(d.roi_x + u) / 2];
+    auto dst_at = [&](long long u, long long v) -> std::uint8_t& {
+        return chroma_row(d, static_cast<int>((d.roi_y + v) / 2))[(d.roi_x + u) / 2];
     };
-    int v = 0;
+    // Offsets in 64 bits: a step of 2 past an extent near INT_MAX must not wrap.
+    long long v = 0;
     for (; v < hd - 2; v += 2) {
         const std::int64_t py = static_cast<std::int64_t>(v) * g.stepy;
         const int sy = s.roi_y + pos_int(py), fy = pos_frac(py);
-        for (int u = 0; u < wd; u += 2) {
+        for (long long u = 0; u < wd; u += 2) {
             const std::int64_t px = static_cast<std::int64_t>(u) * g.stepx;
             const int sx = s.roi_x + pos_int(px), fx = pos_frac(px);
             dst_at(u, v) = static_cast<std::uint8_t>(rule(src_at, sx, fx, sy, fy));
         }
     }
     const int last = (s.roi_y + s.roi_height - 1) / 2;
-    int u = 0;
+    long long u = 0;
     for (; u < wd - 2; u += 2) {
         const int sx = s.roi_x + pos_int(static_cast<std::int64_t>(u) * g.stepx);
         dst_at(u, v) = static_cast<std::uint8_t>(src_at(sx / 2, last));

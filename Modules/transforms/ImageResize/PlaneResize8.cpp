@@ -33,6 +33,11 @@ bool grid_kernel_args_ok(const IMG_PARAM& s, const IMG_PARAM& d, bool bottom_up)
 inline int pos_int(std::int64_t p) { return static_cast<int>(p >> kGridBits); }
 inline int pos_frac(std::int64_t p) { return static_cast<int>(p & (kGridOne - 1)); }
 
+// The taps from column c on, without shuffle controls.
+BlendTaps blend_taps_from(const BlendTaps& t, int c) {
+    return BlendTaps{t.x0 + c, t.w8 + c, t.npair > c ? t.npair - c : 0, t.n - c, nullptr, 0};
+}
+
 inline std::uint16_t load_pair(const std::uint8_t* p) {
     std::uint16_t v;
     std::memcpy(&v, p, sizeof v);

@@ -8,6 +8,17 @@
 
 namespace vframe_internal {
 
+namespace {
+
+// The taps from column c on. Kept local: an inline function shared with the
+// plain files could be emitted from this file's AVX2 code and linked into
+// theirs.
+BlendTaps taps_from(const BlendTaps& t, int c) {
+    return BlendTaps{t.x0 + c, t.w8 + c, t.npair > c ? t.npair - c : 0, t.n - c, nullptr, 0};
+}
+
+}  // namespace
+
 // Sixteen columns per step. Each 128-bit half loads the 16-byte window of its
 // 8 columns and a byte shuffle picks every column's sample and right
 // neighbour; a + mulhi(2 * (b - a), 8 * f) then blends them exactly.
@@ -28,7 +39,7 @@ void blend_row_avx2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* o
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c),
                             _mm256_add_epi16(a, _mm256_mulhi_epi16(d2, w)));
     }
-    blend_row_sse2(row, blend_taps_from(t, c), out + c);
+    blend_row_sse2(row, taps_from(t, c), out + c);
 }
 
 void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, int n,

@@ -33,11 +33,6 @@ struct BlendTaps {
     int nshuf;
 };
 
-// The taps from column c on, without shuffle controls.
-inline BlendTaps blend_taps_from(const BlendTaps& t, int c) {
-    return BlendTaps{t.x0 + c, t.w8 + c, t.npair > c ? t.npair - c : 0, t.n - c, nullptr, 0};
-}
-
 // Horizontal blend of one source row into 16-bit values.
 using BlendRowFn = void (*)(const std::uint8_t* row, const BlendTaps& taps, std::int16_t* out);
 // Vertical blend of two blended rows, stored as bytes:
