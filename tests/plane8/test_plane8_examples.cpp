@@ -59,6 +59,41 @@ TEST(Plane8Example, ThreeByTwoIntoFiveByThree) {
     }
 }
 
+// A source one pixel wide: every column takes source column 0, blended
+// between the rows only.
+TEST(Plane8Example, OnePixelWideSource) {
+    SmallPlane src(1, 2, true, {{10}, {50}}), dst(3, 3, true);
+    EXPECT_EQ(DIB_ResizeBiLiner8(src.p, dst.p), 1);
+    EXPECT_EQ(dst.rows(true), (Rows8{{10, 10, 10}, {30, 30, 10}, {50, 50, 50}}));
+}
+
+// Equal regions: the bilinear and the nearest kernel copy the region.
+TEST(Plane8Example, EqualRegionsCopy) {
+    struct Case {
+        const char* name;
+        Kernel kernel;
+        bool bottom_up;
+    } cases[] = {{"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, true},
+                 {"DIB_ResizeNear8", DIB_ResizeNear8, false}};
+    const int sizes[][2] = {{2, 2}, {5, 3}, {17, 9}, {40, 21}};
+    for (const auto& tc : cases)
+        for (const auto& sz : sizes) {
+            SCOPED_TRACE(std::string(tc.name) + " " + std::to_string(sz[0]));
+            const int w = 48, h = 24;
+            std::vector<unsigned char> sbuf = vframe_test::random_bytes(w * h, 21);
+            std::vector<unsigned char> dbuf(w * h, 0xEE);
+            IMG_PARAM s = desc(sbuf.data(), w, h, w, 3, 1, sz[0], sz[1]);
+            IMG_PARAM d = desc(dbuf.data(), w, h, w, 5, 2, sz[0], sz[1]);
+            ASSERT_EQ(tc.kernel(s, d), 1);
+            for (int y = 0; y < sz[1]; ++y)
+                for (int x = 0; x < sz[0]; ++x) {
+                    const int sr = tc.bottom_up ? h - 1 - 1 - y : 1 + y;
+                    const int dr = tc.bottom_up ? h - 1 - 2 - y : 2 + y;
+                    ASSERT_EQ(dbuf[dr * w + 5 + x], sbuf[sr * w + 3 + x]) << x << "," << y;
+                }
+        }
+}
+
 // Equal 3 x 3 regions: the mean of each pixel with its right, lower and
 // lower-right neighbours, the region's last column standing in for the column
 // past it, and the last pixel copied.
@@ -215,6 +250,9 @@ TEST(Plane8Interpolation, Mapping) {
         SCOPED_TRACE(tc.name);
         for (int v : {0, 1, 2, 3, 4, -1}) {
             Plane8Data got, want;
+            // bit_count is not read.
+            got.s.bit_count = 32;
+            got.d.bit_count = 24;
             const std::vector<unsigned char> before = got.dst;
             const int r = tc.entry(got.s, got.d, static_cast<IMAGE_INTERPOLATION>(v));
             if (v == 0 || v == 2) {
