@@ -54,10 +54,12 @@ ResizeKernels resize_kernels(int path) {
 
 GeometryKernels geometry_kernels(int path) {
     switch (path) {
-        case kPathAVX2: return GeometryKernels{reverse_row_avx2, reverse_in_place_avx2, transpose16_avx2};
-        case kPathSSSE3: return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2};
-        case kPathSSE2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2};
-        default: return GeometryKernels{reverse_row_c, reverse_in_place_c, transpose16_c};
+        case kPathAVX2:
+            return GeometryKernels{reverse_row_avx2, reverse_in_place_avx2, transpose16_sse2, transpose32_avx2};
+        case kPathSSSE3:
+            return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2, nullptr};
+        case kPathSSE2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2, nullptr};
+        default: return GeometryKernels{reverse_row_c, reverse_in_place_c, transpose16_c, nullptr};
     }
 }
 

@@ -89,9 +89,22 @@ struct GatherPlan {
 //   horz_nearest: out[x] = row[index[x]]
 //   horz_linear: out[x] = (t[i0]*w0 + t[i1]*w1 + 2^19) >> 20
 //   horz_cubic:  out[x] = clamp((sum_k t[ik]*wk + 2^19) >> 20, 0, 255)
+// The plan as plain pointers: the SIMD files call no member of a standard
+// container, whose out-of-line copies the linker could share with plain code.
+struct GatherView {
+    int unit, units, slots;
+    const int* base;
+    const std::uint8_t* mask;
+    const std::int16_t* weight;
+    const std::uint8_t* fits;
+};
+inline GatherView view_of(const GatherPlan& p) {
+    return GatherView{p.unit, p.units, p.slots, p.base.data(), p.mask.data(), p.weight.data(), p.fits.data()};
+}
+
 struct HorzArgs {
     const AxisTable* table;  // indices relative to the row pointer
-    const GatherPlan* plan;  // may be null: byte code only
+    GatherView plan;         // empty (units 0) for the byte code
 };
 
 using VertLinearFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out,
@@ -151,14 +164,18 @@ void resize_plane(const PlaneResize& r);
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
 //   reverse_in_place: row[x] = old row[w - 1 - x]
 //   transpose16: dst[i * dst_stride + j] = src[j][i] for i < n, j < 16
+//   transpose32: the same for j < 32 (null where the path has none)
 using ReverseRowFn = void (*)(const std::uint8_t* src, std::uint8_t* dst, int w);
 using ReverseInPlaceFn = void (*)(std::uint8_t* row, int w);
 using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride,
+                               int n);
+using Transpose32Fn = void (*)(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride,
                                int n);
 struct GeometryKernels {
     ReverseRowFn reverse_row;
     ReverseInPlaceFn reverse_in_place;
     Transpose16Fn transpose16;
+    Transpose32Fn transpose32;
 };
 GeometryKernels geometry_kernels(int path);
 
@@ -210,7 +227,7 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* t, std::uint8_t*
 void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out);
 void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_avx2(std::uint8_t* row, int w);
-void transpose16_avx2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
 
 // Byte code for the columns of a gather unit that does not fit its loads.
 void horz_nearest_span(const AxisTable& t, const std::uint8_t* row, std::uint8_t* out, int x0, int x1);

@@ -1,9 +1,9 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
 // reversal and the transpose of the right-angle turns, 32 columns at a time.
+// No standard-library templates here: their instances would be compiled with
+// AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
-
-#include <algorithm>
 
 #include "zt_internal.h"
 
@@ -26,7 +26,7 @@ inline __m256i reverse32(__m256i v) {
 }
 
 // Two slots of a linear or cubic unit, one per lane: pairs times weights.
-inline __m256i slot_pair(const GatherPlan& p, std::size_t s, const std::int16_t* t) {
+inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t* t) {
     const __m256i v = _mm256_shuffle_epi8(load2(t + p.base[s], t + p.base[s + 1]), load256(&p.mask[s * 16]));
     return _mm256_madd_epi16(v, load256(&p.weight[s * 8]));
 }
@@ -39,6 +39,15 @@ inline __m256i round_shift(__m256i v) {
 inline __m128i pack_unit(__m256i a, __m256i b) {
     const __m256i w = _mm256_packs_epi32(a, b);  // lane 0: groups 0, 1; lane 1: groups 2, 3
     return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+}
+
+
+// One round of the transpose network: register k with register k + 8.
+inline void interleave(const __m256i in[16], __m256i out[16]) {
+    for (int k = 0; k < 8; ++k) {
+        out[2 * k] = _mm256_unpacklo_epi8(in[k], in[k + 8]);
+        out[2 * k + 1] = _mm256_unpackhi_epi8(in[k], in[k + 8]);
+    }
 }
 
 }  // namespace
@@ -71,7 +80,7 @@ void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4],
 
 void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         std::uint8_t* o = out + u * 32;
         if (!p.fits[u]) {
@@ -94,7 +103,7 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
 
 void horz_linear_avx2(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
             horz_linear_span(t, v, out, u * 16, u * 16 + 16);
@@ -109,7 +118,7 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* v, std::uint8_t*
 
 void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
             horz_cubic_span(t, v, out, u * 16, u * 16 + 16);
@@ -136,32 +145,27 @@ void reverse_in_place_avx2(std::uint8_t* row, int w) {
         store256(row + l, reverse32(b));
         store256(row + r, reverse32(a));
     }
-    reverse_in_place_ssse3(row + l, std::max(0, r + 32 - l));
+    reverse_in_place_ssse3(row + l, r + 32 > l ? r + 32 - l : 0);
 }
 
-// The SSE2 interleaving network on both lanes at once: lane 0 transposes
-// columns i..i+15, lane 1 columns i+16..i+31.
-void transpose16_avx2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
+// The SSE2 interleaving network on both lanes at once: lane 0 carries source
+// rows 0..15 and lane 1 rows 16..31, so each destination row gets 32 bytes.
+void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
+    for (; i + 16 <= n; i += 16) {
         __m256i x[16], y[16];
-        for (int j = 0; j < 16; ++j) x[j] = load256(src[j] + i);
-        for (int round = 0; round < 4; ++round) {
-            for (int k = 0; k < 8; ++k) {
-                y[2 * k] = _mm256_unpacklo_epi8(x[k], x[k + 8]);
-                y[2 * k + 1] = _mm256_unpackhi_epi8(x[k], x[k + 8]);
-            }
-            for (int k = 0; k < 16; ++k) x[k] = y[k];
-        }
-        for (int k = 0; k < 16; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), _mm256_castsi256_si128(x[k]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + 16 + k) * dst_stride),
-                             _mm256_extracti128_si256(x[k], 1));
-        }
+        for (int j = 0; j < 16; ++j) x[j] = load2(src[j] + i, src[j + 16] + i);
+        interleave(x, y);
+        interleave(y, x);
+        interleave(x, y);
+        interleave(y, x);
+        for (int k = 0; k < 16; ++k) store256(dst + (i + k) * dst_stride, x[k]);
     }
-    const std::uint8_t* rest[16];
-    for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
-    transpose16_sse2(rest, dst + i * dst_stride, dst_stride, n - i);
+    if (i == n) return;
+    const std::uint8_t* rest[32];
+    for (int j = 0; j < 32; ++j) rest[j] = src[j] + i;
+    transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
+    transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
 }
 
 }  // namespace zt_internal

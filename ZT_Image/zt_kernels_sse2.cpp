@@ -26,6 +26,15 @@ inline __m128i reverse16(__m128i v) {
     return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
 }
 
+
+// One round of the transpose network: register k with register k + 8.
+inline void interleave(const __m128i in[16], __m128i out[16]) {
+    for (int k = 0; k < 8; ++k) {
+        out[2 * k] = _mm_unpacklo_epi8(in[k], in[k + 8]);
+        out[2 * k + 1] = _mm_unpackhi_epi8(in[k], in[k + 8]);
+    }
+}
+
 }  // namespace
 
 void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
@@ -89,13 +98,10 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
     for (; i + 16 <= n; i += 16) {
         __m128i x[16], y[16];
         for (int j = 0; j < 16; ++j) x[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
-        for (int round = 0; round < 4; ++round) {
-            for (int k = 0; k < 8; ++k) {
-                y[2 * k] = _mm_unpacklo_epi8(x[k], x[k + 8]);
-                y[2 * k + 1] = _mm_unpackhi_epi8(x[k], x[k + 8]);
-            }
-            for (int k = 0; k < 16; ++k) x[k] = y[k];
-        }
+        interleave(x, y);
+        interleave(y, x);
+        interleave(x, y);
+        interleave(y, x);
         for (int k = 0; k < 16; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
     }

@@ -1,8 +1,8 @@
 // SSSE3 kernels: vertical resize passes with pmulhrsw, horizontal passes that
 // gather source samples with byte shuffles, and byte reversal by shuffle.
+// No standard-library templates here: their instances would be compiled with
+// SSSE3 and could be picked by the linker for the plain code too.
 #include <tmmintrin.h>
-
-#include <algorithm>
 
 #include "zt_internal.h"
 
@@ -18,7 +18,7 @@ inline __m128i reverse16(__m128i v) {
 }
 
 // One slot of a linear or cubic unit: four pairs of samples times weights.
-inline __m128i slot_sum(const GatherPlan& p, std::size_t s, const std::int16_t* t) {
+inline __m128i slot_sum(const GatherView& p, std::size_t s, const std::int16_t* t) {
     const __m128i v = _mm_shuffle_epi8(load(t + p.base[s]), load(&p.mask[s * 16]));
     return _mm_madd_epi16(v, load(&p.weight[s * 8]));
 }
@@ -62,7 +62,7 @@ void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4]
 
 void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         std::uint8_t* o = out + u * 16;
         if (!p.fits[u]) {
@@ -83,7 +83,7 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
 
 void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
             horz_linear_span(t, v, out, u * 16, u * 16 + 16);
@@ -99,7 +99,7 @@ void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t
 
 void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
     const AxisTable& t = *args.table;
-    const GatherPlan& p = *args.plan;
+    const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
             horz_cubic_span(t, v, out, u * 16, u * 16 + 16);
@@ -127,7 +127,7 @@ void reverse_in_place_ssse3(std::uint8_t* row, int w) {
         store(row + l, reverse16(b));
         store(row + r, reverse16(a));
     }
-    std::reverse(row + l, row + std::max(l, r + 16));
+    reverse_in_place_c(row + l, r + 16 > l ? r + 16 - l : 0);
 }
 
 }  // namespace zt_internal

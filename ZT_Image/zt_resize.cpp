@@ -192,7 +192,7 @@ void resize_plane(const PlaneResize& r) {
     const ResizeKernels k = resize_kernels(path);
     GatherPlan plan;
     const bool use_plan = build_gather_plan(plan, xt, r.filter == Filter::kNearest ? row_len : span + kInterPad, path);
-    const HorzArgs args{&xt, use_plan ? &plan : nullptr};
+    const HorzArgs args{&xt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
 
     std::vector<std::int16_t> inter;
     if (r.filter != Filter::kNearest) inter.assign(static_cast<std::size_t>(span) + kInterPad, 0);

@@ -91,13 +91,34 @@ bool rotate_permutation(const PlaneRotate& r) {
     std::uint8_t* d0 = quarter == 1 ? dst_row(Y1 - 1) : dst_row(Y0);
     const std::ptrdiff_t stride = quarter == 1 ? -r.dst_step : r.dst_step;
     auto sy = [&](int X) { return quarter == 1 ? X - xs : xs - 1 - X; };
-    int X = X0;
-    for (; X + 16 <= X1; X += 16) {
-        const std::uint8_t* src_rows[16];
-        for (int j = 0; j < 16; ++j) src_rows[j] = src_at(col0, sy(X + j));
-        k.transpose16(src_rows, d0 + X, stride, rows);
+    // Tiles of 64 destination columns by 256 destination rows keep both the
+    // source rows and the destination lines of a tile in the near caches.
+    constexpr int kTileX = 64, kTileY = 256;
+    auto blocks = [&](int x_begin, int x_end, int block) {
+        for (int xt = x_begin; xt < x_end; xt += kTileX) {
+            const int xe = std::min(xt + kTileX, x_end);
+            for (int i0 = 0; i0 < rows; i0 += kTileY) {
+                const int ni = std::min(kTileY, rows - i0);
+                for (int X = xt; X < xe; X += block) {
+                    const std::uint8_t* src_rows[32];
+                    for (int j = 0; j < block; ++j) src_rows[j] = src_at(col0 + i0, sy(X + j));
+                    if (block == 32)
+                        k.transpose32(src_rows, d0 + i0 * stride + X, stride, ni);
+                    else
+                        k.transpose16(src_rows, d0 + i0 * stride + X, stride, ni);
+                }
+            }
+        }
+    };
+    int x_blocks_end = X0;
+    if (k.transpose32) {
+        blocks(X0, X0 + (n / 32) * 32, 32);
+        x_blocks_end = X0 + (n / 32) * 32;
     }
-    for (; X < X1; ++X) {
+    const int x16_end = x_blocks_end + ((X1 - x_blocks_end) / 16) * 16;
+    blocks(x_blocks_end, x16_end, 16);
+    x_blocks_end = x16_end;
+    for (int X = x_blocks_end; X < X1; ++X) {
         const std::uint8_t* in = src_at(col0, sy(X));
         for (int i = 0; i < rows; ++i) d0[i * stride + X] = in[i];
     }
