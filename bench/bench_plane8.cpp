@@ -44,6 +44,18 @@ void Plane8BilinearBytes(benchmark::State& state) {
 }
 void Plane8Nearest(benchmark::State& state) { resize_plane8(state, INTERPOLATION_NEAREST); }
 
+// The four-sample mean kernel on top-down planes (no peer computes it).
+void Plane8Simulate(benchmark::State& state) {
+    Yv12Frame src(1920, 1080), dst(1280, 720, 2);
+    const IMG_PARAM s = plane_desc(src.y.data(), src.w, src.h, src.w);
+    IMG_PARAM d = plane_desc(dst.y.data(), dst.w, dst.h, dst.w);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DIB_ResizeBiLinerY_Simulate(s, d));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.y.size()));
+}
+
 // Chroma regions are given in luma units: the luma frame's regions, the chroma
 // planes' pointers and pitches.
 void UvBilinear(benchmark::State& state) {
@@ -61,6 +73,7 @@ VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe", Plane8Bilinear);
 VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-sse2", Plane8BilinearSse2);
 VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-bytes", Plane8BilinearBytes);
 VFRAME_BENCH("Plane8_Resize_1080to720_Nearest", "vframe", Plane8Nearest);
+VFRAME_BENCH("Plane8_Simulate_1080to720", "vframe", Plane8Simulate);
 VFRAME_BENCH("UV_Resize_1080to720_Bilinear", "vframe", UvBilinear);
 
 #ifdef VFRAME_HAVE_LIBYUV

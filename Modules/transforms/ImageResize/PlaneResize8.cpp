@@ -115,6 +115,90 @@ inline int next_column(std::int64_t px, int step, int extent) {
     return std::min(pos_int(px + step), extent - 1);
 }
 
+// (a + b + c + d) / 4 of four byte rows, truncated.
+void mean4_c(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+             const std::uint8_t* d, int n, std::uint8_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i]) >> 2);
+}
+
+void mean4_sse2(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                const std::uint8_t* d, int n, std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
+        const __m128i lo = _mm_add_epi16(
+            _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero)),
+            _mm_add_epi16(_mm_unpacklo_epi8(vc, zero), _mm_unpacklo_epi8(vd, zero)));
+        const __m128i hi = _mm_add_epi16(
+            _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero)),
+            _mm_add_epi16(_mm_unpackhi_epi8(vc, zero), _mm_unpackhi_epi8(vd, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
+    }
+    mean4_c(a + i, b + i, c + i, d + i, n - i, out + i);
+}
+
+// Fast DIB_ResizeBiLinerY_Simulate on validated arguments: each source row is
+// gathered at the pixels' own and next columns, and four gathered rows are
+// averaged. False when its scratch memory cannot be had (nothing written).
+bool simulate_fast(const IMG_PARAM& s, IMG_PARAM& d) {
+    const int ws = s.roi_width, hs = s.roi_height, wd = d.roi_width, hd = d.roi_height;
+    auto x0 = try_alloc<std::int32_t>(wd);
+    auto x1 = try_alloc<std::int32_t>(wd);
+    auto rows = try_alloc<std::uint8_t>(4 * static_cast<std::size_t>(wd));
+    if (!x0 || !x1 || !rows) return false;
+    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
+    std::int64_t px = 0;
+    for (int c = 0; c < wd; ++c, px += stepx) {
+        x0[c] = pos_int(px);
+        x1[c] = next_column(px, stepx, ws);
+    }
+    std::unique_ptr<std::uint8_t[]> shuf0, shuf1;
+    const GatherTaps taps0 = prepare_gather(x0.get(), wd, shuf0);
+    const GatherTaps taps1 = prepare_gather(x1.get(), wd, shuf1);
+    const auto mean4 = instrset_detect() >= 2 ? mean4_sse2 : mean4_c;
+
+    // Gathered pairs of the upper (A) and lower (B) source rows; a lower row
+    // that becomes the next upper row is kept.
+    std::uint8_t* upper[2] = {rows.get(), rows.get() + wd};
+    std::uint8_t* lower[2] = {rows.get() + 2 * std::size_t(wd), rows.get() + 3 * std::size_t(wd)};
+    int upper_row = -1, lower_row = -1;
+    const std::uint8_t* sbase = s.data + s.roi_x;
+    std::uint8_t* dbase = d.data + d.roi_x;
+    std::int64_t py = 0;
+    for (int r = 0; r < hd - 1; ++r, py += stepy) {
+        const int ya = pos_int(py), yb = pos_int(py + stepy);
+        if (ya != upper_row) {
+            if (ya == lower_row) {
+                std::swap(upper[0], lower[0]);
+                std::swap(upper[1], lower[1]);
+                std::swap(upper_row, lower_row);
+            } else {
+                const std::uint8_t* a = sbase + top_down_row_offset(s, ya);
+                run_gather(a, taps0, upper[0]);
+                run_gather(a, taps1, upper[1]);
+                upper_row = ya;
+            }
+        }
+        if (yb != lower_row) {
+            const std::uint8_t* b = sbase + top_down_row_offset(s, yb);
+            run_gather(b, taps0, lower[0]);
+            run_gather(b, taps1, lower[1]);
+            lower_row = yb;
+        }
+        mean4(upper[0], upper[1], lower[0], lower[1], wd, dbase + top_down_row_offset(d, r));
+    }
+    const std::uint8_t* last = sbase + top_down_row_offset(s, hs - 1);
+    std::uint8_t* out = dbase + top_down_row_offset(d, hd - 1);
+    gather_row(last, x0.get(), wd - 1, out);
+    out[wd - 1] = last[ws - 1];
+    return true;
+}
+
 }  // namespace
 
 void fail_near8_tables_for_testing(bool fail) { g_fail_near8_tables.store(fail); }
@@ -397,31 +481,7 @@ int DIB_ResizeNear8(IMG_PARAM const& src, IMG_PARAM& dst) {
 // next grid position in both directions.
 int DIB_ResizeBiLinerY_Simulate(IMG_PARAM const& src, IMG_PARAM& dst) {
     if (!simulate_args_ok(src, dst)) return 0;
-    const int ws = src.roi_width, hs = src.roi_height, wd = dst.roi_width, hd = dst.roi_height;
-    auto x0 = try_alloc<std::int32_t>(wd);
-    auto x1 = try_alloc<std::int32_t>(wd);
-    if (!x0 || !x1) return ref_ResizeBiLinerY_Simulate(src, dst);
-    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
-    std::int64_t px = 0;
-    for (int c = 0; c < wd; ++c, px += stepx) {
-        x0[c] = pos_int(px);
-        x1[c] = next_column(px, stepx, ws);
-    }
-    const std::uint8_t* sbase = src.data + src.roi_x;
-    std::uint8_t* dbase = dst.data + dst.roi_x;
-    std::int64_t py = 0;
-    for (int r = 0; r < hd - 1; ++r, py += stepy) {
-        const std::uint8_t* a = sbase + top_down_row_offset(src, pos_int(py));
-        const std::uint8_t* b = sbase + top_down_row_offset(src, pos_int(py + stepy));
-        std::uint8_t* out = dbase + top_down_row_offset(dst, r);
-        for (int c = 0; c < wd; ++c) {
-            const int i = x0[c], j = x1[c];
-            out[c] = static_cast<std::uint8_t>((a[i] + a[j] + b[i] + b[j]) >> 2);
-        }
-    }
-    const std::uint8_t* last = sbase + top_down_row_offset(src, hs - 1);
-    std::uint8_t* out = dbase + top_down_row_offset(dst, hd - 1);
-    gather_row(last, x0.get(), wd - 1, out);
-    out[wd - 1] = last[ws - 1];
+    // Without scratch memory the straightforward kernel writes the same bytes.
+    if (!simulate_fast(src, dst)) return ref_ResizeBiLinerY_Simulate(src, dst);
     return 1;
 }
