@@ -62,6 +62,10 @@ const Geometry kGeometries[] = {
     {100, 3, 7, 2, 5, 0, 0, 0, 2},     // strong downscale
     {17, 13, 66, 67, 2, 2, 3, 1, 9},
     {129, 5, 130, 6, 1, 1, 0, 0, 4},   // nearly equal
+    {100, 9, 67, 7, 1, 1, 2, 1, 3},    // 3:2 with an odd group and a tail
+    {37, 5, 26, 4, 0, 0, 0, 0, 0},
+    {480, 27, 320, 18, 3, 2, 1, 1, 0}, // a strip of 1080 -> 720
+    {41, 6, 21, 5, 0, 1, 1, 0, 2},     // just under 2:1
 };
 
 Image make_source(const KernelCase& k, const Geometry& g, std::uint32_t seed) {

@@ -180,39 +180,74 @@ BitmapBilinearSampler::BitmapBilinearSampler(const IMG_PARAM& src, int wdst, int
     off_.resize(padded);
     off1_.resize(padded);
     w_.assign(4 * static_cast<std::size_t>(padded), 0);
+    wc_.assign(static_cast<std::size_t>(padded), 0);
     const std::vector<GridTap> taps = grid_taps(wsrc_, wdst_);
     for (int c = 0; c < padded; ++c) {
         const GridTap& t = taps[c < cols_ ? c : cols_ - 1];
         off_[c] = 4 * t.s;
         off1_[c] = 4 * t.s1;
-        if (c < cols_)
+        if (c < cols_) {
             for (int k = 0; k < 3; ++k) w_[4 * c + k] = static_cast<std::uint16_t>(8 * t.f);
+            wc_[c] = static_cast<std::uint16_t>(8 * t.f);
+        }
     }
     for (auto& r : rows_) r.resize(4 * static_cast<std::size_t>(padded));
+    if (simd_columns_ && path_ == kBitmapPathAvx2) {
+        // Leading groups of four columns the pair kernel can take (the left
+        // samples move right with c, so the groups that fit form a prefix).
+        auto delta_ok = [&](int c, int& delta) {
+            delta = (off_[c + 1] - off_[c]) / 4;
+            return delta <= 2 && off_[c] / 4 + 3 <= wsrc_ - 1;
+        };
+        for (int c = 0; c < cols_; c += 4) {
+            int d0, d1;
+            if (!delta_ok(c, d0) || !delta_ok(c + 2, d1)) break;
+            pair_off_.push_back(off_[c]);
+            pair_off_.push_back(off_[c + 2]);
+            shape_.push_back(static_cast<std::uint16_t>(64 * (3 * d0 + d1)));
+            pair_cols_ = c + 4;
+        }
+    }
 }
 
 const unsigned char* BitmapBilinearSampler::source_row(int sy) const {
     return bitmap_row(src_, sy);
 }
 
-const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
-    for (int i = 0; i < 2; ++i) {
-        if (row_of_[i] == sy) {
-            next_slot_ = 1 - i;
-            return rows_[i].data();
-        }
-    }
+int BitmapBilinearSampler::cached_slot(int sy) const {
+    for (int i = 0; i < 2; ++i)
+        if (row_of_[i] == sy) return i;
+    return -1;
+}
+
+std::uint16_t* BitmapBilinearSampler::claim(int sy) {
     const int slot = next_slot_;
     next_slot_ = 1 - slot;
     row_of_[slot] = sy;
-    std::uint16_t* out = rows_[slot].data();
+    return rows_[slot].data();
+}
+
+const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
+    const int hit = cached_slot(sy);
+    if (hit >= 0) {
+        next_slot_ = 1 - hit;
+        return rows_[hit].data();
+    }
+    std::uint16_t* out = claim(sy);
     const unsigned char* row = source_row(sy);
-    if (simd_columns_ && path_ == kBitmapPathAvx2)
-        bitmap_hrow_avx2(row, off_.data(), w_.data(), cols_, out);
-    else if (simd_columns_)
+    if (simd_columns_ && path_ == kBitmapPathAvx2) {
+        const int p = pair_cols_ < cols_ ? pair_cols_ : cols_;
+        if (p > 0)
+            bitmap_hrow_pairs_avx2(row, source_row(sy + 1 < hsrc_ ? sy + 1 : sy),
+                                   pair_off_.data(), shape_.data(), wc_.data(), pair_cols_ / 4,
+                                   out);
+        if (p < cols_)
+            bitmap_hrow_avx2(row, off_.data() + p, wc_.data() + p, cols_ - p, out + 4 * p);
+    } else if (simd_columns_) {
         bitmap_hrow_sse2(row, off_.data(), w_.data(), cols_, out);
-    else
+    } else {
         hrow_scalar(row, off_.data(), off1_.data(), w_.data(), cols_, out);
+    }
     return out;
 }
 
@@ -222,13 +257,30 @@ void BitmapBilinearSampler::row(int r, unsigned char* out) {
         const int sy = grid_int(pos), fy = grid_frac(pos);
         const std::uint16_t* top = filtered(sy);
         // fy is 0 whenever sy is the last source row.
-        const std::uint16_t* bottom = fy ? filtered(sy + 1) : top;
-        if (path_ == kBitmapPathAvx2)
-            bitmap_vrow_avx2(top, bottom, fy, cols_, out);
-        else if (path_ == kBitmapPathSse2)
-            bitmap_vrow_sse2(top, bottom, fy, cols_, out);
-        else
-            vrow_scalar(top, bottom, fy, cols_, out);
+        const int fused_cols = pair_cols_ < cols_ ? pair_cols_ : cols_ & ~3;
+        if (fy && fused_cols > 0 && cached_slot(sy + 1) < 0) {
+            // Filter the lower row and blend it with the upper one in one pass.
+            next_slot_ = row_of_[0] == sy ? 1 : 0;
+            std::uint16_t* bottom = claim(sy + 1);
+            const unsigned char* row = source_row(sy + 1);
+            bitmap_hrow_blend_pairs_avx2(row, source_row(sy + 2 < hsrc_ ? sy + 2 : sy + 1),
+                                         pair_off_.data(), shape_.data(), wc_.data(),
+                                         fused_cols / 4, top, fy, bottom, out);
+            if (fused_cols < cols_) {
+                bitmap_hrow_avx2(row, off_.data() + fused_cols, wc_.data() + fused_cols,
+                                 cols_ - fused_cols, bottom + 4 * fused_cols);
+                bitmap_vrow_avx2(top + 4 * fused_cols, bottom + 4 * fused_cols, fy,
+                                 cols_ - fused_cols, out + 4 * fused_cols);
+            }
+        } else {
+            const std::uint16_t* bottom = fy ? filtered(sy + 1) : top;
+            if (path_ == kBitmapPathAvx2)
+                bitmap_vrow_avx2(top, bottom, fy, cols_, out);
+            else if (path_ == kBitmapPathSse2)
+                bitmap_vrow_sse2(top, bottom, fy, cols_, out);
+            else
+                vrow_scalar(top, bottom, fy, cols_, out);
+        }
         copy_pixel(out + 4 * cols_, source_row(sy) + 4 * (wsrc_ - 1));
     } else {
         const unsigned char* l = source_row(hsrc_ - 1);

@@ -8,31 +8,158 @@
 
 namespace vframe_internal {
 
+namespace {
+
+// Per-column weights 8f, four columns, spread over the 16-bit lanes of their
+// pixels: 8f for the colour bytes, 0 for alpha.
+inline __m256i spread_weights(const std::uint16_t* w) {
+    std::int64_t four;
+    std::memcpy(&four, w, 8);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 2, 3, 2, 3, 2, 3, -128,
+                                            -128, 4, 5, 4, 5, 4, 5, -128, -128, 6, 7, 6, 7, 6, 7,
+                                            -128, -128);
+    return _mm256_shuffle_epi8(_mm256_set1_epi64x(four), spread);
+}
+
+}  // namespace
+
 void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
                       int n, std::uint16_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
+    auto widen = [row](std::int32_t o) {  // left and right neighbour, 16-bit lanes
+        return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + o)));
+    };
     for (int c = 0; c < n; c += 4) {
-        const __m128i l0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c]));
-        const __m128i l1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c + 1]));
-        const __m128i l2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c + 2]));
-        const __m128i l3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[c + 3]));
-        // Per 128-bit lane: left of two columns, then right of the same two.
-        const __m256i x = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_unpacklo_epi32(l0, l1)), _mm_unpacklo_epi32(l2, l3), 1);
-        const __m256i p0 = _mm256_unpacklo_epi8(x, zero);
-        const __m256i p1 = _mm256_unpackhi_epi8(x, zero);
+        // Offsets two at a time: one load for a pair of columns.
+        std::uint64_t o01, o23;
+        std::memcpy(&o01, off + c, 8);
+        std::memcpy(&o23, off + c + 2, 8);
+        const __m256i x02 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01))),
+            widen(static_cast<std::int32_t>(o23)), 1);
+        const __m256i x13 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01 >> 32))),
+            widen(static_cast<std::int32_t>(o23 >> 32)), 1);
+        const __m256i p0 = _mm256_unpacklo_epi64(x02, x13);  // left of c, c+1 | c+2, c+3
+        const __m256i p1 = _mm256_unpackhi_epi64(x02, x13);
         __m256i d = _mm256_sub_epi16(p1, p0);
         d = _mm256_add_epi16(d, d);
-        const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 4 * c));
+        const __m256i wv = spread_weights(w + c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c),
                             _mm256_add_epi16(p0, _mm256_mulhi_epi16(d, wv)));
     }
 }
 
+namespace {
+
+// Byte shuffles for four columns, two pairs, applied to the 16 bytes at the
+// left sample of each pair's first column (one pair per 128-bit lane). The
+// left samples of a pair lie delta = 0, 1 or 2 pixels apart. left gathers the
+// four left samples, right the four right ones, each byte widened to 16 bits
+// (0x80 writes a zero byte).
+struct QuadShuffle {
+    alignas(32) unsigned char left[32];
+    alignas(32) unsigned char right[32];
+};
+
+constexpr QuadShuffle make_quad_shuffle(int delta0, int delta1) {
+    QuadShuffle s{};
+    for (int lane = 0; lane < 2; ++lane) {
+        const int delta = lane ? delta1 : delta0;
+        for (int i = 0; i < 8; ++i) {
+            const int px = i / 4, k = i % 4;  // column of the pair, byte of the pixel
+            s.left[16 * lane + 2 * i] = static_cast<unsigned char>(4 * (px * delta) + k);
+            s.right[16 * lane + 2 * i] = static_cast<unsigned char>(4 * (px * delta + 1) + k);
+            s.left[16 * lane + 2 * i + 1] = 0x80;
+            s.right[16 * lane + 2 * i + 1] = 0x80;
+        }
+    }
+    return s;
+}
+
+constexpr QuadShuffle kQuadShuffle[9] = {
+    make_quad_shuffle(0, 0), make_quad_shuffle(0, 1), make_quad_shuffle(0, 2),
+    make_quad_shuffle(1, 0), make_quad_shuffle(1, 1), make_quad_shuffle(1, 2),
+    make_quad_shuffle(2, 0), make_quad_shuffle(2, 1), make_quad_shuffle(2, 2)};
+
+}  // namespace
+
+namespace {
+
+inline __m256i hrow_group_avx2(const unsigned char* row, const std::int32_t* pair_off,
+                               std::uint16_t shape, const std::uint16_t* w) {
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pair_off[0]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pair_off[1])), 1);
+    const QuadShuffle& q =
+        *reinterpret_cast<const QuadShuffle*>(reinterpret_cast<const unsigned char*>(kQuadShuffle) + shape);
+    const __m256i p0 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.left)));
+    const __m256i p1 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.right)));
+    __m256i d = _mm256_sub_epi16(p1, p0);
+    d = _mm256_add_epi16(d, d);
+    return _mm256_add_epi16(p0, _mm256_mulhi_epi16(d, spread_weights(w)));
+}
+
+inline void store16(std::uint16_t* out, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+inline __m256i vblend_avx2(const std::uint16_t* top, __m256i bottom, __m256i wy) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    __m256i d = _mm256_sub_epi16(bottom, t);
+    d = _mm256_add_epi16(d, d);
+    return _mm256_add_epi16(t, _mm256_mulhi_epi16(d, wy));
+}
+
+inline __m256i vertical_weights(int fy) {
+    const short wy = static_cast<short>(8 * fy);
+    return _mm256_set_epi16(0, wy, wy, wy, 0, wy, wy, wy, 0, wy, wy, wy, 0, wy, wy, wy);
+}
+
+}  // namespace
+
+void bitmap_hrow_blend_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
+                                  const std::int32_t* pair_off, const std::uint16_t* shape,
+                                  const std::uint16_t* w, int groups, const std::uint16_t* top,
+                                  int fy, std::uint16_t* bottom, unsigned char* dst) {
+    const __m256i wy = vertical_weights(fy);
+    int g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + pair_off[2 * g]), _MM_HINT_T0);
+        const __m256i b0 = hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g);
+        const __m256i b1 = hrow_group_avx2(row, pair_off + 2 * g + 2, shape[g + 1], w + 4 * g + 4);
+        store16(bottom + 16 * g, b0);
+        store16(bottom + 16 * g + 16, b1);
+        const __m256i v0 = vblend_avx2(top + 16 * g, b0, wy);
+        const __m256i v1 = vblend_avx2(top + 16 * g + 16, b1, wy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16 * g),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8));
+    }
+    if (g < groups) {
+        const __m256i b0 = hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g);
+        store16(bottom + 16 * g, b0);
+        const __m256i v0 = vblend_avx2(top + 16 * g, b0, wy);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v0), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * g), _mm256_castsi256_si128(packed));
+    }
+}
+
+void bitmap_hrow_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
+                            const std::int32_t* pair_off, const std::uint16_t* shape,
+                            const std::uint16_t* w, int groups, std::uint16_t* out) {
+    int g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        // Two groups span at most 48 bytes of source: one line of the next row.
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + pair_off[2 * g]), _MM_HINT_T0);
+        store16(out + 16 * g, hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g));
+        store16(out + 16 * g + 16,
+                hrow_group_avx2(row, pair_off + 2 * g + 2, shape[g + 1], w + 4 * g + 4));
+    }
+    if (g < groups) store16(out + 16 * g, hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g));
+}
+
 void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
                       unsigned char* dst) {
-    const short wy = static_cast<short>(8 * fy);
-    const __m256i wv = _mm256_set_epi16(0, wy, wy, wy, 0, wy, wy, wy, 0, wy, wy, wy, 0, wy, wy, wy);
+    const __m256i wv = vertical_weights(fy);
     int c = 0;
     for (; c + 8 <= n; c += 8) {
         const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * c));

@@ -1,0 +1,114 @@
+// 32-bit bitmap kernels, 1920x1080 -> 1280x720 on one thread: bilinear and
+// nearest resize beside libyuv's ARGBScale, the alpha composite and the mask
+// stretch. "-sse2" and "-c" rows force the slower paths.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ImageResize/ImageResize.h"
+#include "bench_common.h"
+#include "instrset_internal.h"
+
+#if defined(VFRAME_HAVE_LIBYUV)
+#include <libyuv/scale.h>
+#include <libyuv/scale_argb.h>
+#endif
+
+namespace {
+
+constexpr int kSrcW = 1920, kSrcH = 1080, kDstW = 1280, kDstH = 720;
+
+struct Plane {
+    int w, h, bpp;
+    std::vector<unsigned char> bytes;
+    Plane(int w_, int h_, int bpp_, std::uint32_t seed)
+        : w(w_), h(h_), bpp(bpp_), bytes(static_cast<std::size_t>(w_) * h_ * bpp_) {
+        std::mt19937 rng(seed);
+        for (auto& b : bytes) b = static_cast<unsigned char>(rng() >> 24);
+    }
+    IMG_PARAM param() { return IMG_PARAM{bytes.data(), w, h, w * bpp, 8 * bpp, 0, 0, w, h}; }
+};
+
+// Forces a path for the length of one benchmark: level -1 / avx2 -1 detect.
+struct ForcedPath {
+    ForcedPath(int level, int avx2) {
+        vframe_internal::set_instrset_level_for_testing(level);
+        vframe_internal::force_avx2_for_testing(avx2);
+    }
+    ~ForcedPath() {
+        vframe_internal::set_instrset_level_for_testing(-1);
+        vframe_internal::force_avx2_for_testing(-1);
+    }
+};
+
+template <int Level, int Avx2, IMAGE_INTERPOLATION Interp>
+void BM_ImageResize(benchmark::State& state) {
+    ForcedPath path(Level, Avx2);
+    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
+    IMG_PARAM s = src.param(), d = dst.param();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ImageResize(s, d, Interp));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
+}
+
+template <int Level, int Avx2>
+void BM_AlphaResize(benchmark::State& state) {
+    ForcedPath path(Level, Avx2);
+    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
+    IMG_PARAM s = src.param(), d = dst.param();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ImageAlphaResize(s, d, INTERPOLATION_BILINEAR));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
+}
+
+template <int Level, int Avx2>
+void BM_StretchMask(benchmark::State& state) {
+    ForcedPath path(Level, Avx2);
+    Plane mask(kSrcW, kSrcH, 1, 1), dst(kDstW, kDstH, 4, 2);
+    IMG_PARAM m = mask.param(), d = dst.param();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ImageStretchMask(m, d));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
+}
+
+#if defined(VFRAME_HAVE_LIBYUV)
+template <libyuv::FilterMode Mode>
+void BM_ARGBScale(benchmark::State& state) {
+    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(libyuv::ARGBScale(src.bytes.data(), kSrcW * 4, kSrcW, kSrcH,
+                                                   dst.bytes.data(), kDstW * 4, kDstW, kDstH,
+                                                   Mode));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
+}
+#endif
+
+}  // namespace
+
+#define BILINEAR_TASK "ARGB_Resize_1080to720_Bilinear"
+#define NEAREST_TASK "ARGB_Resize_1080to720_Nearest"
+VFRAME_BENCH(BILINEAR_TASK, "vframe", (BM_ImageResize<-1, -1, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(BILINEAR_TASK, "vframe-sse2", (BM_ImageResize<2, 0, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(BILINEAR_TASK, "vframe-c", (BM_ImageResize<1, 0, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(NEAREST_TASK, "vframe", (BM_ImageResize<-1, -1, INTERPOLATION_NEAREST>));
+VFRAME_BENCH(NEAREST_TASK, "vframe-sse2", (BM_ImageResize<2, 0, INTERPOLATION_NEAREST>));
+VFRAME_BENCH(NEAREST_TASK, "vframe-c", (BM_ImageResize<1, 0, INTERPOLATION_NEAREST>));
+#if defined(VFRAME_HAVE_LIBYUV)
+VFRAME_BENCH(BILINEAR_TASK, "libyuv", BM_ARGBScale<libyuv::kFilterBilinear>);
+VFRAME_BENCH(NEAREST_TASK, "libyuv", BM_ARGBScale<libyuv::kFilterNone>);
+#endif
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe", (BM_AlphaResize<-1, -1>));
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-sse2", (BM_AlphaResize<2, 0>));
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-c", (BM_AlphaResize<1, 0>));
+VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe", (BM_StretchMask<-1, -1>));
+VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe-c", (BM_StretchMask<1, 0>));
