@@ -58,8 +58,11 @@ FrameSize parse_size(const std::string& text, const std::string& option) {
 }
 
 void Frame::reset(FrameSize s) {
+    constexpr std::size_t kPage = 4096;
     size_ = s;
-    buffer_.assign(bytes(), 0);
+    buffer_.assign(bytes() + kPage, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data());
+    data_ = buffer_.data() + (kPage - address % kPage) % kPage;
 }
 
 void complete_chroma_edges(Frame& f) {

@@ -43,9 +43,11 @@ class Frame {
 public:
     Frame() = default;
     explicit Frame(FrameSize s) { reset(s); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
 
-    // Sizes the buffer for s; new bytes are zero, so no byte is ever
-    // uninitialised. Keeps the allocation when it is large enough.
+    // Sizes the buffer for s with every byte zero, so that no byte is ever
+    // uninitialised.
     void reset(FrameSize s);
 
     FrameSize size() const { return size_; }
@@ -62,18 +64,21 @@ public:
     }
     std::size_t bytes() const { return luma_bytes() + 2 * chroma_bytes(); }
 
-    unsigned char* y() { return buffer_.data(); }
-    unsigned char* u() { return buffer_.data() + luma_bytes(); }
-    unsigned char* v() { return buffer_.data() + luma_bytes() + chroma_bytes(); }
-    const unsigned char* y() const { return buffer_.data(); }
-    const unsigned char* u() const { return buffer_.data() + luma_bytes(); }
-    const unsigned char* v() const { return buffer_.data() + luma_bytes() + chroma_bytes(); }
-    unsigned char* data() { return buffer_.data(); }
-    const unsigned char* data() const { return buffer_.data(); }
+    unsigned char* y() { return data_; }
+    unsigned char* u() { return data_ + luma_bytes(); }
+    unsigned char* v() { return data_ + luma_bytes() + chroma_bytes(); }
+    const unsigned char* y() const { return data_; }
+    const unsigned char* u() const { return data_ + luma_bytes(); }
+    const unsigned char* v() const { return data_ + luma_bytes() + chroma_bytes(); }
+    unsigned char* data() { return data_; }
+    const unsigned char* data() const { return data_; }
 
 private:
     FrameSize size_;
+    // The frame starts on a page boundary: whole-frame copies into and out of
+    // the kernel's file cache run fastest from page-aligned memory.
     std::vector<unsigned char> buffer_;
+    unsigned char* data_ = nullptr;
 };
 
 // For an odd width or height, copies the chroma column or row before the last

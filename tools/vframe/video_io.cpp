@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,9 @@ namespace vframe_tool {
 
 namespace {
 
-constexpr std::size_t kStreamBuffer = 1 << 20;
+// Input buffer: small, so that whole planes are read straight into the frame
+// rather than copied through it.
+constexpr std::size_t kStreamBuffer = 64 << 10;
 
 std::string display_name(const std::string& name) {
     return name == "-" ? "standard input" : name;
@@ -38,6 +41,14 @@ std::string excerpt(const std::string& s) {
     std::string out;
     for (char c : s.substr(0, 24)) out += (c >= 32 && c < 127) ? c : '?';
     return out;
+}
+
+// A pipe of the default 64 KiB makes the two processes take turns for every
+// few rows of a frame; a wider one lets whole planes through per wake-up.
+// Best effort: the kernel may refuse, which only costs speed.
+void widen_pipe(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 }
 
 // Reads up to n bytes; returns how many arrived before the end of the stream.
@@ -87,6 +98,7 @@ public:
         std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         struct stat st {};
         if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) length_ = st.st_size;
+        widen_pipe(fileno(file_));
     }
     ~StreamSource() override {
         if (owned_) std::fclose(file_);
@@ -260,11 +272,11 @@ public:
         }
     }
     void write(const Frame& f) override {
-        if (y4m_) out_.write("FRAME\n", 6);
-        out_.write(f.y(), f.luma_bytes());
         const bool i420 = order_ == PlaneOrder::kI420;
-        out_.write(i420 ? f.u() : f.v(), f.chroma_bytes());
-        out_.write(i420 ? f.v() : f.u(), f.chroma_bytes());
+        out_.write({{"FRAME\n", y4m_ ? 6 : 0},
+                    {f.y(), f.luma_bytes()},
+                    {i420 ? f.u() : f.v(), f.chroma_bytes()},
+                    {i420 ? f.v() : f.u(), f.chroma_bytes()}});
         ++frames_;
     }
     void finish() override { out_.commit(); }
@@ -367,9 +379,9 @@ void refuse_terminal_output(const std::string& path) {
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (path == "-") {
         refuse_terminal_output(path);
-        file_ = stdout;
+        fd_ = STDOUT_FILENO;
         is_stdout_ = true;
-        std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+        widen_pipe(fd_);
         return;
     }
     make_parent_folders(path);
@@ -379,51 +391,82 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     std::string temp = folder + "." + base + ".vframe-XXXXXX";
     std::vector<char> buffer(temp.begin(), temp.end());
     buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
-    if (fd < 0) throw data_error("cannot write " + path + ": " + system_message(errno));
+    fd_ = mkstemp(buffer.data());
+    if (fd_ < 0) throw data_error("cannot write " + path + ": " + system_message(errno));
     temp_path_ = buffer.data();
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        const int err = errno;
-        close(fd);
-        unlink(temp_path_.c_str());
-        throw data_error("cannot write " + path + ": " + system_message(err));
-    }
-    std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
     if (temp_path_.size() < sizeof g_temp_path) {
         std::memcpy(g_temp_path, temp_path_.c_str(), temp_path_.size() + 1);
         g_temp_active = 1;
     }
+    // mkstemp makes the file private; give it the mode a new file would get.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
 }
 
 OutputFile::~OutputFile() {
     if (is_stdout_) return;
-    if (file_) std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
+    else if (fd_ >= 0)
+        close(fd_);
     if (!temp_path_.empty()) {
         unlink(temp_path_.c_str());
         g_temp_active = 0;
     }
 }
 
-void OutputFile::write(const void* data, std::size_t n) {
-    if (std::fwrite(data, 1, n, file_) != n)
-        throw data_error("cannot write " + output_display_name(path_) + ": " +
-                         system_message(errno));
+std::FILE* OutputFile::file() {
+    if (!file_) {
+        file_ = fdopen(fd_, "wb");
+        if (!file_) throw data_error("cannot write " + path_ + ": " + system_message(errno));
+    }
+    return file_;
+}
+
+void OutputFile::write(std::initializer_list<std::pair<const void*, std::size_t>> pieces) {
+    iovec vec[8];
+    int count = 0;
+    for (const auto& piece : pieces)
+        if (piece.second > 0 && count < 8)
+            vec[count++] = {const_cast<void*>(piece.first), piece.second};
+    iovec* next = vec;
+    while (count > 0) {
+        const ssize_t n = writev(fd_, next, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            throw data_error("cannot write " + output_display_name(path_) + ": " +
+                             system_message(n < 0 ? errno : EIO));
+        // Step past what was written; a partial write resumes mid-piece.
+        std::size_t done = static_cast<std::size_t>(n);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
 }
 
 void OutputFile::commit() {
-    if (is_stdout_) {
-        if (std::fflush(file_) != 0)
-            throw data_error("cannot write standard output: " + system_message(errno));
-        return;
+    if (is_stdout_) return;
+    bool failed = false;
+    int err = 0;
+    if (file_) {
+        failed = std::ferror(file_) || std::fflush(file_) != 0;
+        err = errno;
+        failed = (std::fclose(file_) != 0) || failed;
+        if (!err) err = errno;
+        file_ = nullptr;
+    } else {
+        failed = close(fd_) != 0;
+        err = errno;
     }
-    std::FILE* f = file_;
-    file_ = nullptr;
-    if (std::ferror(f) || std::fclose(f) != 0)
-        throw data_error("cannot write " + path_ + ": " + system_message(errno));
+    fd_ = -1;
+    if (failed) throw data_error("cannot write " + path_ + ": " + system_message(err));
     if (std::rename(temp_path_.c_str(), path_.c_str()) != 0)
         throw data_error("cannot write " + path_ + ": " + system_message(errno));
     temp_path_.clear();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,16 +67,21 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    std::FILE* file() { return file_; }
+    // A stdio stream on the file, for writers that need one (libpng). Use
+    // either it or write(), not both.
+    std::FILE* file();
     const std::string& path() const { return path_; }
-    // Writes n bytes; throws a data error naming the output on failure.
-    void write(const void* data, std::size_t n);
+    // Writes the pieces in order, unbuffered and straight from the caller's
+    // memory; throws a data error naming the output on failure.
+    void write(std::initializer_list<std::pair<const void*, std::size_t>> pieces);
+    void write(const void* data, std::size_t n) { write({{data, n}}); }
     // Flushes and closes; renames the temporary file into place.
     void commit();
 
 private:
     std::string path_;
     std::string temp_path_;
+    int fd_ = -1;
     std::FILE* file_ = nullptr;
     bool is_stdout_ = false;
 };
