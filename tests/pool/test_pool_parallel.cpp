@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DataProcess_Resize.h"
+#include "guarded_buffer.h"
 #include "DataProcess_Rotate.h"
 #include "thread_Parallel/WorkThreadPool.h"
 #include "pool_test_support.h"
@@ -119,6 +120,51 @@ TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
         Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
                         src.v.data(), 16, 16, 16, 10, angle, 1);
         EXPECT_TRUE(dst == untouched) << "angle " << angle;
+    }
+}
+
+// Every plane of source and destination in a buffer of its own that ends at
+// (or starts right after) an inaccessible page: a band that reads or writes
+// outside the caller's planes faults.
+struct GuardedFrame {
+    vframe_test::GuardedBuffer y, u, v;
+    GuardedFrame(int pitch, int h, vframe_test::GuardedBuffer::Placement at)
+        : y(size_t(pitch) * h, at), u(size_t((pitch + 1) / 2) * ((h + 1) / 2), at),
+          v(u.size(), at) {}
+    bool same_as(const Frame& f) const {
+        return std::memcmp(y.data(), f.y.data(), y.size()) == 0 &&
+               std::memcmp(u.data(), f.u.data(), u.size()) == 0 &&
+               std::memcmp(v.data(), f.v.data(), v.size()) == 0;
+    }
+};
+
+TEST(ParallelRotate, BandsStayInsideThePlanes) {
+    start_pool();
+    const RotateCase cases[] = {{6, 9, 90, 0},   {13, 10, 90, 0},  {6, 7, 270, 0},
+                                {13, 1, 270, 0}, {6, 9, 180, 0},   {13, 1, 180, 0},
+                                {64, 1920, 90, 0}, {1080, 1920, 270, 0}, {1920, 1080, 180, 0}};
+    using GB = vframe_test::GuardedBuffer;
+    for (const RotateCase& k : cases) {
+        for (GB::Placement at : {GB::kEndAtGuard, GB::kStartAfterGuard}) {
+            SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.angle
+                                            << (at == GB::kEndAtGuard ? ", end" : ", start")
+                                            << " at a guard page");
+            const bool quarter = k.angle != 180;
+            const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
+            GuardedFrame src(sw, sh, at), dst(k.w, k.h, at);
+            src.y.fill_random(1);
+            src.u.fill_random(2);
+            src.v.fill_random(3);
+            dst.y.fill(0);
+            dst.u.fill(0);
+            dst.v.fill(0);
+            Frame ref(k.w, k.h, k.w, 0);
+            Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
+                            src.v.data(), k.w, sw, k.w, k.h, k.angle, 1);
+            Rotate_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(),
+                                    src.u.data(), src.v.data(), k.w, sw, k.w, k.h, k.angle);
+            EXPECT_TRUE(dst.same_as(ref));
+        }
     }
 }
 
@@ -277,6 +323,42 @@ TEST(ParallelResize, ExactGeometryEqualsTheSingleThreadPathForEveryFilter) {
             for (unsigned char fill : {0x00, 0xFF}) {
                 resize_both_ways(k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
+            }
+        }
+    }
+}
+
+TEST(ParallelResize, BandsStayInsideThePlanes) {
+    start_pool();
+    const ResizeCase cases[] = {
+        kWholeFrame,
+        kLetterBox,
+        {"small centred regions", 200, 120, geometry(200, 120, 10, 20, 170, 80), 150, 90,
+         geometry(150, 90, 5, 4, 131, 84)},
+        {"small upscale", 96, 56, geometry(96, 56, 0, 0, 96, 56), 192, 112,
+         geometry(192, 112, 0, 0, 192, 112)},
+    };
+    using GB = vframe_test::GuardedBuffer;
+    for (const ResizeCase& k : cases) {
+        for (GB::Placement at : {GB::kEndAtGuard, GB::kStartAfterGuard}) {
+            for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
+                                               INTERPOLATION_CONVOLVE}) {
+                SCOPED_TRACE(testing::Message()
+                             << k.name << (at == GB::kEndAtGuard ? ", end" : ", start")
+                             << " at a guard page, interpolation " << int(interp));
+                GuardedFrame src(k.sw, k.sh, at), dst(k.dw, k.dh, at);
+                src.y.fill_random(4);
+                src.u.fill_random(5);
+                src.v.fill_random(6);
+                dst.y.fill(0);
+                dst.u.fill(0);
+                dst.v.fill(0);
+                Frame ref(k.dw, k.dh, k.dw, 0);
+                Resize_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), k.dw, k.sw, k.S, k.D, interp, 1);
+                Resize_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(),
+                                        src.u.data(), src.v.data(), k.dw, k.sw, k.S, k.D, interp);
+                EXPECT_TRUE(dst.same_as(ref));
             }
         }
     }
