@@ -1,5 +1,9 @@
 // The parallel resize and rotation: band records of the worked examples, and
 // output equal to the single-thread path byte for byte.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -535,6 +539,20 @@ TEST(ParallelResize, BandRecordsOfTheWorkedExamples) {
 
 // ---- the first parallel call, each in a fresh process ---------------------------
 
+// Counts the tokens the worker reads: a call that woke the worker for a band
+// shows here.
+std::atomic<int> g_tokens{0};
+ssize_t read_counting(int fd, void* buf, size_t n) {
+    const ssize_t r = read(fd, buf, n);
+    if (r > 0) g_tokens.fetch_add(1);
+    return r;
+}
+
+bool tokens_stay(int n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return g_tokens.load() == n;
+}
+
 TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
     pool_test::expect_in_fresh_process([] {
         Checks c;
@@ -547,11 +565,14 @@ TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
             c.expect(par == ref, "single-thread flags");
         }
         c.expect(CWorkThreadPool::best_work_count() == 1, "other flags leave the pool alone");
+        vframe_internal::set_pool_read_for_testing(read_counting);
         resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
         c.expect(par == ref, "first parallel call equals the single-thread output");
         c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        c.expect(tokens_stay(0), "the first parallel call woke the worker");
         resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
         c.expect(par == ref, "second parallel call");
+        c.expect(tokens_stay(1), "the second parallel call runs a band on the worker");
         return c.failures;
     });
 }
@@ -565,9 +586,14 @@ TEST(ParallelFirstCall, TheFirstParallelRotationRunsOneBandHere) {
             c.expect(par == ref, "single-thread flags");
         }
         c.expect(CWorkThreadPool::best_work_count() == 1, "other flags leave the pool alone");
+        vframe_internal::set_pool_read_for_testing(read_counting);
         rotate_both_ways({13, 9, 180, 0}, 1, 0x22, par, ref);
         c.expect(par == ref, "first parallel call equals the single-thread output");
         c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        c.expect(tokens_stay(0), "the first parallel call woke the worker");
+        rotate_both_ways({13, 9, 270, 0}, 1, 0x22, par, ref);
+        c.expect(par == ref, "second parallel call");
+        c.expect(tokens_stay(1), "the second parallel call runs a band on the worker");
         return c.failures;
     });
 }
