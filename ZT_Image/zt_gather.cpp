@@ -58,17 +58,34 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
     p.weight.assign(bytes ? 0 : static_cast<std::size_t>(p.units) * p.slots * 8, 0);
     p.fits.assign(static_cast<std::size_t>(p.units), 1);
     int fitting = 0;
+    // Range of source values that taps first..first+count-1 of one group use.
+    auto range = [&](int x0, int first, int count, int* lo, int* hi) {
+        *lo = t.index[static_cast<std::size_t>(x0) * t.taps + first];
+        *hi = *lo;
+        for (int k = 0; k < l.group; ++k)
+            for (int m = first; m < first + count; ++m) {
+                const int v = t.index[static_cast<std::size_t>(x0 + k) * t.taps + m];
+                *lo = std::min(*lo, v);
+                *hi = std::max(*hi, v);
+            }
+    };
     for (int u = 0; u < p.units; ++u) {
+        // Cubic units whose every group fits one load share it between the
+        // group's two slots (fits == 2): both slots then start at one base.
+        bool shared = l.loads == 2;
+        for (int g = 0; shared && g < l.unit / l.group; ++g) {
+            int lo, hi;
+            range(u * l.unit + g * l.group, 0, t.taps, &lo, &hi);
+            shared = hi - lo < per_load;
+        }
         for (int s = 0; s < p.slots; ++s) {
             const int g = l.order[s].first, load = l.order[s].second;
             const int x0 = u * l.unit + g * l.group;
-            int lo = t.index[static_cast<std::size_t>(x0) * t.taps + load * taps_per_load], hi = lo;
-            for (int k = 0; k < l.group; ++k)
-                for (int m = 0; m < taps_per_load; ++m) {
-                    const int v = t.index[static_cast<std::size_t>(x0 + k) * t.taps + load * taps_per_load + m];
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
+            int lo, hi;
+            if (shared)
+                range(x0, 0, t.taps, &lo, &hi);
+            else
+                range(x0, load * taps_per_load, taps_per_load, &lo, &hi);
             const std::size_t slot = static_cast<std::size_t>(u) * p.slots + s;
             p.base[slot] = lo;
             if (hi - lo >= per_load || lo + per_load > readable) {
@@ -89,7 +106,8 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
                     }
                 }
         }
-        fitting += p.fits[u];
+        if (p.fits[u] && shared) p.fits[u] = 2;
+        fitting += p.fits[u] != 0;
     }
     return fitting;
 }

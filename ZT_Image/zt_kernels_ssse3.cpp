@@ -17,12 +17,6 @@ inline __m128i reverse16(__m128i v) {
     return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
-// One slot of a linear or cubic unit: four pairs of samples times weights.
-inline __m128i slot_sum(const GatherView& p, std::size_t s, const std::int16_t* t) {
-    const __m128i v = _mm_shuffle_epi8(load(t + p.base[s]), load(&p.mask[s * 16]));
-    return _mm_madd_epi16(v, load(&p.weight[s * 8]));
-}
-
 inline __m128i round_shift(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
 
 }  // namespace
@@ -81,37 +75,71 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
     horz_nearest_span(t, row, out, p.units * 16, t.count);
 }
 
-void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+namespace {
+
+// 16 outputs of a linear unit from the loaded shuffles and weights.
+inline __m128i linear_unit(const GatherView& p, std::size_t s, const std::int16_t* v, const __m128i m[4],
+                           const __m128i w[4]) {
+    __m128i r[4];
+    for (int g = 0; g < 4; ++g)
+        r[g] = round_shift(_mm_madd_epi16(_mm_shuffle_epi8(load(v + p.base[s + g]), m[g]), w[g]));
+    return _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+}
+
+inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t* v, const __m128i m[8],
+                          const __m128i w[8], bool shared) {
+    __m128i r[4];
+    for (int g = 0; g < 4; ++g) {
+        const __m128i lo = load(v + p.base[s + 2 * g]);
+        const __m128i hi = shared ? lo : load(v + p.base[s + 2 * g + 1]);
+        const __m128i a = _mm_madd_epi16(_mm_shuffle_epi8(lo, m[2 * g]), w[2 * g]);
+        const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(hi, m[2 * g + 1]), w[2 * g + 1]);
+        r[g] = round_shift(_mm_add_epi32(a, b));
+    }
+    return _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+}
+
+}  // namespace
+
+void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
+                       std::uint8_t* out1) {
     const AxisTable& t = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_linear_span(t, v, out, u * 16, u * 16 + 16);
+            horz_linear_span(t, t0, out0, u * 16, u * 16 + 16);
+            if (t1) horz_linear_span(t, t1, out1, u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 4;
-        const __m128i r0 = round_shift(slot_sum(p, s, v)), r1 = round_shift(slot_sum(p, s + 1, v));
-        const __m128i r2 = round_shift(slot_sum(p, s + 2, v)), r3 = round_shift(slot_sum(p, s + 3, v));
-        store(out + u * 16, _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
+        __m128i m[4], w[4];
+        for (int g = 0; g < 4; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
+        store(out0 + u * 16, linear_unit(p, s, t0, m, w));
+        if (t1) store(out1 + u * 16, linear_unit(p, s, t1, m, w));
     }
-    horz_linear_span(t, v, out, p.units * 16, t.count);
+    horz_linear_span(t, t0, out0, p.units * 16, t.count);
+    if (t1) horz_linear_span(t, t1, out1, p.units * 16, t.count);
 }
 
-void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* v, std::uint8_t* out) {
+void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
+                      std::uint8_t* out1) {
     const AxisTable& t = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_cubic_span(t, v, out, u * 16, u * 16 + 16);
+            horz_cubic_span(t, t0, out0, u * 16, u * 16 + 16);
+            if (t1) horz_cubic_span(t, t1, out1, u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
-        __m128i r[4];
-        for (int g = 0; g < 4; ++g)
-            r[g] = round_shift(_mm_add_epi32(slot_sum(p, s + 2 * g, v), slot_sum(p, s + 2 * g + 1, v)));
-        store(out + u * 16, _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3])));
+        __m128i m[8], w[8];
+        for (int g = 0; g < 8; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
+        const bool shared = p.fits[u] == 2;
+        store(out0 + u * 16, cubic_unit(p, s, t0, m, w, shared));
+        if (t1) store(out1 + u * 16, cubic_unit(p, s, t1, m, w, shared));
     }
-    horz_cubic_span(t, v, out, p.units * 16, t.count);
+    horz_cubic_span(t, t0, out0, p.units * 16, t.count);
+    if (t1) horz_cubic_span(t, t1, out1, p.units * 16, t.count);
 }
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {

@@ -3,6 +3,7 @@
 // intermediate row of int16, then horizontal pass into the destination row).
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "zt_internal.h"
 
@@ -168,12 +169,16 @@ void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int, std::uin
     horz_nearest_span(*args.table, row, out, 0, args.table->count);
 }
 
-void horz_linear_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
-    horz_linear_span(*args.table, t, out, 0, args.table->count);
+void horz_linear_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
+                   std::uint8_t* out1) {
+    horz_linear_span(*args.table, t0, out0, 0, args.table->count);
+    if (t1) horz_linear_span(*args.table, t1, out1, 0, args.table->count);
 }
 
-void horz_cubic_c(const HorzArgs& args, const std::int16_t* t, std::uint8_t* out) {
-    horz_cubic_span(*args.table, t, out, 0, args.table->count);
+void horz_cubic_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
+                  std::uint8_t* out1) {
+    horz_cubic_span(*args.table, t0, out0, 0, args.table->count);
+    if (t1) horz_cubic_span(*args.table, t1, out1, 0, args.table->count);
 }
 
 void resize_plane(const PlaneResize& r) {
@@ -194,29 +199,44 @@ void resize_plane(const PlaneResize& r) {
     const bool use_plan = build_gather_plan(plan, xt, r.filter == Filter::kNearest ? row_len : span + kInterPad, path);
     const HorzArgs args{&xt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
 
+    // Two intermediate rows, so that the horizontal pass can do rows in pairs.
+    const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
     std::vector<std::int16_t> inter;
-    if (r.filter != Filter::kNearest) inter.assign(static_cast<std::size_t>(span) + kInterPad, 0);
+    if (r.filter != Filter::kNearest) inter.assign(2 * inter_len, 0);
     auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
-
-    for (int j = 0; j < ny; ++j) {
-        std::uint8_t* out = r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0;
-        switch (r.filter) {
-            case Filter::kNearest:
-                k.horz_nearest(args, src_row(yt.index[j]), row_len, out);
-                break;
-            case Filter::kLinear:
-                k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1],
-                              inter.data(), span);
-                k.horz_linear(args, inter.data(), out);
-                break;
-            case Filter::kCubic: {
-                const std::uint8_t* rows[4];
-                for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]);
-                k.vert_cubic(rows, &yt.weight[4 * j], inter.data(), span);
-                k.horz_cubic(args, inter.data(), out);
-                break;
-            }
+    auto dst_row = [&](int j) { return r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0; };
+    auto vertical = [&](int j, std::int16_t* t) {
+        if (r.filter == Filter::kLinear) {
+            k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1], t, span);
+        } else {
+            const std::uint8_t* rows[4];
+            for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]);
+            k.vert_cubic(rows, &yt.weight[4 * j], t, span);
         }
+    };
+
+    if (r.filter == Filter::kNearest) {
+        for (int j = 0; j < ny; ++j) {
+            // Rows sampling the same source row are equal: copy the one before.
+            if (j > 0 && yt.index[j] == yt.index[j - 1])
+                std::memcpy(dst_row(j), dst_row(j - 1), static_cast<std::size_t>(nx));
+            else
+                k.horz_nearest(args, src_row(yt.index[j]), row_len, dst_row(j));
+        }
+        return;
+    }
+    const HorzFilterFn horz = r.filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
+    std::int16_t* t0 = inter.data();
+    std::int16_t* t1 = inter.data() + inter_len;
+    int j = 0;
+    for (; j + 2 <= ny; j += 2) {
+        vertical(j, t0);
+        vertical(j + 1, t1);
+        horz(args, t0, dst_row(j), t1, dst_row(j + 1));
+    }
+    if (j < ny) {
+        vertical(j, t0);
+        horz(args, t0, dst_row(j), nullptr, nullptr);
     }
 }
 
