@@ -23,8 +23,9 @@ Progress::Progress(bool enabled, std::int64_t total)
 
 void Progress::update(std::int64_t done) {
     if (!enabled_) return;
+    // Work that ends within a quarter of a second shows no line at all.
     const auto now = Clock::now();
-    if (drawn_ && now - last_ < std::chrono::milliseconds(250)) return;
+    if (now - last_ < std::chrono::milliseconds(250)) return;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::fprintf(stderr, "\r%s\033[K", format_progress(done, total_, seconds).c_str());

@@ -1,6 +1,7 @@
 // The progress line on standard error: frames done, frames per second and,
-// when the frame count is known, the time left. Redrawn in place at most a
-// few times a second, and only when enabled (standard error is a terminal).
+// when the frame count is known, the time left. Redrawn in place four times a
+// second, first after a quarter of a second, and only when enabled (standard
+// error is a terminal).
 #ifndef VFRAME_TOOL_PROGRESS_H
 #define VFRAME_TOOL_PROGRESS_H
 
