@@ -64,3 +64,10 @@ function(vframe_add_objects name dir includes defs out_objects)
   endforeach()
   set(${out_objects} ${objects} PARENT_SCOPE)
 endfunction()
+
+# Shared libraries are linked with --no-undefined, except in clang sanitizer
+# builds, where the sanitizer runtime is linked into the executables only.
+set(VFRAME_NO_UNDEFINED -Wl,--no-undefined)
+if(VFRAME_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VFRAME_NO_UNDEFINED "")
+endif()
