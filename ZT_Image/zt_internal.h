@@ -10,6 +10,9 @@
 
 namespace zt_internal {
 
+// Helpers defined here are static: files compiled for another instruction set
+// include this header too, and must not share out-of-line copies with plain code.
+
 // Weights are fixed point with kWeightBits fraction bits and sum to kWeightOne.
 // Intermediate rows of the two-pass resize hold samples times kInterOne.
 constexpr int kWeightBits = 14;
@@ -22,7 +25,14 @@ constexpr int kInterPad = 32;
 
 enum class Filter { kNearest, kLinear, kCubic };
 
-inline int filter_taps(Filter f) { return f == Filter::kNearest ? 1 : f == Filter::kLinear ? 2 : 4; }
+// floor() for values within the int range, without a library call on
+// processors that lack a rounding instruction.
+static inline int floor_int(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+
+static inline int filter_taps(Filter f) { return f == Filter::kNearest ? 1 : f == Filter::kLinear ? 2 : 4; }
 
 // One axis of a resize: for output coordinate i (0..count-1), the source
 // indices index[i * taps + k] (already clamped to the source size) and the
@@ -98,7 +108,7 @@ struct GatherView {
     const std::int16_t* weight;
     const std::uint8_t* fits;
 };
-inline GatherView view_of(const GatherPlan& p) {
+static inline GatherView view_of(const GatherPlan& p) {
     return GatherView{p.unit, p.units, p.slots, p.base.data(), p.mask.data(), p.weight.data(), p.fits.data()};
 }
 
@@ -126,11 +136,11 @@ void horz_cubic_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* ou
                   std::uint8_t* out1);
 
 // Single output columns, shared by the byte code and the SIMD tails.
-inline std::uint8_t horz_linear_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
+static inline std::uint8_t horz_linear_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
     const int s = t[idx[0]] * w[0] + t[idx[1]] * w[1];
     return static_cast<std::uint8_t>((s + (1 << 19)) >> 20);
 }
-inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
+static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
     const int s = t[idx[0]] * w[0] + t[idx[1]] * w[1] + t[idx[2]] * w[2] + t[idx[3]] * w[3];
     const int v = (s + (1 << 19)) >> 20;
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);

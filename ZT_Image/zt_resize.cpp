@@ -103,7 +103,7 @@ void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, in
             continue;
         }
         if (filter == Filter::kLinear) {
-            int w1 = static_cast<int>(std::floor(f * kWeightOne + 0.5));
+            int w1 = floor_int(f * kWeightOne + 0.5);
             if (w1 >= kWeightOne) {  // f rounds up to a whole sample
                 base += 1;
                 w1 = 0;
@@ -120,7 +120,7 @@ void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, in
         int sum = 0;
         int largest = 0;
         for (int k = 0; k < 4; ++k) {
-            wi[k] = static_cast<int>(std::floor(wd[k] * kWeightOne + 0.5));
+            wi[k] = floor_int(wd[k] * kWeightOne + 0.5);
             sum += wi[k];
             if (std::fabs(wd[k]) > std::fabs(wd[largest])) largest = k;
         }

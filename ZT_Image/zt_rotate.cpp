@@ -146,13 +146,13 @@ void rotate_plane_general(const PlaneRotate& r) {
             if (!(px >= x_lo && px < x_hi && py >= y_lo && py < y_hi)) continue;
             if (r.filter == Filter::kNearest) {
                 // px - 0.5 rounded half up; inside the region by the test above.
-                const int sx = static_cast<int>(std::floor(px));
-                const int sy = static_cast<int>(std::floor(py));
+                const int sx = floor_int(px);
+                const int sy = floor_int(py);
                 out[X] = r.src[static_cast<std::ptrdiff_t>(sy) * r.src_step + sx];
                 continue;
             }
             const double fxp = px - 0.5, fyp = py - 0.5;
-            const double bx = std::floor(fxp), by = std::floor(fyp);
+            const double bx = floor_int(fxp), by = floor_int(fyp);
             const double fx = fxp - bx, fy = fyp - by;
             const int x0 = clamp_to(static_cast<int>(bx), r.src_w), x1 = clamp_to(static_cast<int>(bx) + 1, r.src_w);
             const int y0 = clamp_to(static_cast<int>(by), r.src_h), y1 = clamp_to(static_cast<int>(by) + 1, r.src_h);
@@ -161,7 +161,7 @@ void rotate_plane_general(const PlaneRotate& r) {
             const double top = row0[x0] + (row0[x1] - row0[x0]) * fx;
             const double bottom = row1[x0] + (row1[x1] - row1[x0]) * fx;
             const double val = top + (bottom - top) * fy;
-            const int q = static_cast<int>(std::floor(val + 0.5));
+            const int q = floor_int(val + 0.5);
             out[X] = static_cast<std::uint8_t>(q < 0 ? 0 : q > 255 ? 255 : q);
         }
     }
