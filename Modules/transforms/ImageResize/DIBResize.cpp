@@ -284,9 +284,7 @@ void BitmapBilinearSampler::row(int r, unsigned char* out) {
         copy_pixel(out + 4 * cols_, source_row(sy) + 4 * (wsrc_ - 1));
     } else {
         const unsigned char* l = source_row(hsrc_ - 1);
-        if (path_ == kBitmapPathAvx2)
-            bitmap_gather_avx2(l, off_.data(), cols_, out);
-        else if (path_ == kBitmapPathSse2)
+        if (path_ != kBitmapPathScalar)
             bitmap_gather_sse2(l, off_.data(), cols_, out);
         else
             gather_scalar(l, off_.data(), cols_, out);
@@ -362,9 +360,7 @@ void dib_resize_near_path(const IMG_PARAM& src, IMG_PARAM& dst, int path) {
     int px = 0;
     for (int c = 0; c < cols; ++c, px += stepx) off[c] = 4 * grid_int(px);
     auto gather = [&](const unsigned char* row, unsigned char* d) {
-        if (path == kBitmapPathAvx2)
-            bitmap_gather_avx2(row, off.data(), cols, d);
-        else if (path == kBitmapPathSse2)
+        if (path != kBitmapPathScalar)
             bitmap_gather_sse2(row, off.data(), cols, d);
         else
             gather_scalar(row, off.data(), cols, d);

@@ -179,17 +179,6 @@ void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int
     bitmap_vrow_sse2(top + 4 * c, bottom + 4 * c, fy, n - c, dst + 4 * c);
 }
 
-void bitmap_gather_avx2(const unsigned char* row, const std::int32_t* off, int n,
-                        unsigned char* dst) {
-    int c = 0;
-    for (; c + 8 <= n; c += 8) {
-        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(off + c));
-        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), idx, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * c), v);
-    }
-    bitmap_gather_sse2(row, off + c, n - c, dst + 4 * c);
-}
-
 void alpha_composite_avx2(unsigned char* dst, const unsigned char* sample, int n) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c255 = _mm256_set1_epi16(255);

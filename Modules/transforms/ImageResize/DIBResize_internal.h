@@ -98,9 +98,8 @@ void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int
 void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
                       unsigned char* dst);
 // Nearest copy of n pixels: dst pixel c = row pixel at byte offset off[c].
+// (Also the AVX2 path's: a vector gather is slower than four loads here.)
 void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n,
-                        unsigned char* dst);
-void bitmap_gather_avx2(const unsigned char* row, const std::int32_t* off, int n,
                         unsigned char* dst);
 // Alpha composite of n sample pixels s over dst pixels d, with a = s.3:
 // d.k = (d.k * (255 - a) + s.k * a) / 255, d.3 = a + (d.3 * (255 - a)) / 255.

@@ -133,6 +133,37 @@ void mask_vrow_apply_sse2(const std::uint16_t* top, const std::uint16_t* bottom,
     mask_vrow_apply_scalar(top + c, bottom + c, fy, n - c, dst + 4 * c);
 }
 
+// Horizontal pass of an 8-bit mask row, eight columns at a time: both
+// neighbours come in one 16-bit load at a + off[c] (so s + 1 must lie in the
+// region: at least two columns). w holds 8f per column.
+void mask_hrow_sse2(const unsigned char* a, const std::int32_t* off, const std::int32_t* off1,
+                    const std::uint16_t* fx, const std::uint16_t* w, int n, std::uint16_t* out) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    int c = 0;
+    for (; c + 8 <= n; c += 8) {
+        __m128i v = _mm_setzero_si128();
+        auto pair = [&](int i) {
+            std::uint16_t two;
+            std::memcpy(&two, a + off[c + i], 2);
+            return static_cast<int>(two);
+        };
+        v = _mm_insert_epi16(v, pair(0), 0);
+        v = _mm_insert_epi16(v, pair(1), 1);
+        v = _mm_insert_epi16(v, pair(2), 2);
+        v = _mm_insert_epi16(v, pair(3), 3);
+        v = _mm_insert_epi16(v, pair(4), 4);
+        v = _mm_insert_epi16(v, pair(5), 5);
+        v = _mm_insert_epi16(v, pair(6), 6);
+        v = _mm_insert_epi16(v, pair(7), 7);
+        const __m128i p0 = _mm_and_si128(v, low);
+        __m128i d = _mm_sub_epi16(_mm_srli_epi16(v, 8), p0);
+        d = _mm_add_epi16(d, d);
+        const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_add_epi16(p0, _mm_mulhi_epi16(d, wv)));
+    }
+    for (; c < n; ++c) out[c] = static_cast<std::uint16_t>(grid_blend(a[off[c]], a[off1[c]], fx[c]));
+}
+
 }  // namespace
 
 int stretch_mask_bilinear_reference(const IMG_PARAM& mask, IMG_PARAM& dst) {
@@ -163,12 +194,14 @@ void stretch_mask_bilinear_path(const IMG_PARAM& mask, IMG_PARAM& dst, int path)
     const int cols = wd - 1;
     const std::vector<GridTap> taps = grid_taps(ws, wd);
     std::vector<std::int32_t> off0(cols), off1(cols);
-    std::vector<std::uint16_t> fx(cols);
+    std::vector<std::uint16_t> fx(cols), w(cols);
     for (int c = 0; c < cols; ++c) {
         off0[c] = bytes * taps[c].s;
         off1[c] = bytes * taps[c].s1;
         fx[c] = static_cast<std::uint16_t>(taps[c].f);
+        w[c] = static_cast<std::uint16_t>(8 * taps[c].f);
     }
+    const bool simd_columns = path != kBitmapPathScalar && bytes == 1 && ws >= 2;
     std::vector<std::uint16_t> rows[2] = {std::vector<std::uint16_t>(cols),
                                           std::vector<std::uint16_t>(cols)};
     int row_of[2] = {-1, -1};
@@ -184,8 +217,12 @@ void stretch_mask_bilinear_path(const IMG_PARAM& mask, IMG_PARAM& dst, int path)
         row_of[slot] = sy;
         std::uint16_t* out = rows[slot].data();
         const unsigned char* a = mask_row(mask, sy, bytes);
-        for (int c = 0; c < cols; ++c)
-            out[c] = static_cast<std::uint16_t>(grid_blend(a[off0[c]], a[off1[c]], fx[c]));
+        if (simd_columns) {
+            mask_hrow_sse2(a, off0.data(), off1.data(), fx.data(), w.data(), cols, out);
+        } else {
+            for (int c = 0; c < cols; ++c)
+                out[c] = static_cast<std::uint16_t>(grid_blend(a[off0[c]], a[off1[c]], fx[c]));
+        }
         return out;
     };
     const int stepy = grid_step(hs, hd);
