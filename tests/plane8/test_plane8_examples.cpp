@@ -182,7 +182,7 @@ TEST(ChromaExample, NarrowAndOddOrigin) {
 
 // Equal regions with even origins copy the chroma region exactly, the last
 // sample of the last row included.
-TEST(ChromaMending, EqualRegionsCopy) {
+TEST(ChromaExample, EqualRegionsCopy) {
     const int sizes[][2] = {{2, 2}, {4, 6}, {5, 3}, {7, 9}, {16, 10}};
     for (const auto& sz : sizes) {
         for (Kernel k : {DIB_ResizeBiLinerUV, DIB_ResizeNearUV}) {
