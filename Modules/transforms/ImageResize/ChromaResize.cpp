@@ -187,7 +187,7 @@ int ImageResizeUV(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION inte
 }
 
 // Both kernels write (Wdst + 1) / 2 x (Hdst + 1) / 2 chroma samples from
-// ((D.roi_x) / 2, (D.roi_y) / 2); the last row takes nearest samples of the
+// (D.roi_x / 2, D.roi_y / 2); the last row takes nearest samples of the
 // source region's last chroma row and ends with its last chroma sample.
 // Without scratch memory for the tables, the straightforward kernels write the
 // same samples.
