@@ -20,8 +20,20 @@ struct SharedText {
     bool quiet = false;
 };
 
+// Shows the file positional as "[IN] OUT" (or "[IN]") in usage lines.
+class ToolFormatter : public CLI::Formatter {
+public:
+    std::string make_option_usage(const CLI::Option* opt) const override {
+        if (opt->get_positional()) return opt->get_expected_max() > 1 ? "[IN] OUT" : "[IN]";
+        return CLI::Formatter::make_option_usage(opt);
+    }
+};
+
 void add_shared(CLI::App* sub, SharedText& t, bool has_output) {
-    sub->add_option("files", t.files, has_output ? "[IN] OUT: IN defaults to testsrc" : "[IN]")
+    sub->add_option("files", t.files,
+                    has_output ? "[IN] OUT; IN is testsrc when only OUT is given"
+                               : "[IN], testsrc when not given")
+        ->type_name("")
         ->expected(has_output ? 1 : 0, has_output ? 2 : 1);
     sub->add_option("-s,--size", t.size, "frame size WxH of raw input");
     sub->add_option("--pix-fmt", t.pix_fmt, "plane order of raw files")
@@ -70,6 +82,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                  "such as frame%03d.png.",
                  "vframe"};
     app.require_subcommand(1);
+    app.formatter(std::make_shared<ToolFormatter>());
 
     SharedText resize_text, rotate_text, flip_text, info_text;
     std::string to, interp = "bilinear", crop;
