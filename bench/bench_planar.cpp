@@ -1,6 +1,7 @@
 // Whole-frame YV12 resizes, 1080p to 720p and back, with nearest, linear and
 // cubic sampling: vframe's ImageResizeYV12 (through libZT_Image) beside the
-// peers' single-threaded equivalents on the same frames.
+// peers' single-threaded equivalents on the same frames. Also the frame
+// rotation through libZT_Image, beside the library's own right-angle kernels.
 #include <benchmark/benchmark.h>
 
 #include "ImageResize/ImageResize.h"
@@ -41,6 +42,21 @@ void VframeResize(benchmark::State& state) {
         ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
                         dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
                         interp, 0);
+        benchmark::DoNotOptimize(dst.y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * dst.bytes());
+}
+
+template <int kAngle>
+void VframeRotateThroughImaging(benchmark::State& state) {
+    const bool quarter = kAngle != 180;
+    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    const IMG_PARAM s = whole_frame(src), d = whole_frame(dst);
+    for (auto _ : state) {
+        ImageRotateYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
+                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
+                        INTERPOLATION_NEAREST, kAngle);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -120,6 +136,9 @@ PLANAR_DOWN("Cubic", "vframe", (VframeResize<1920, 1080, 1280, 720, Sampling::Cu
 PLANAR_UP("Nearest", "vframe", (VframeResize<1280, 720, 1920, 1080, Sampling::Nearest>));
 PLANAR_UP("Linear", "vframe", (VframeResize<1280, 720, 1920, 1080, Sampling::Linear>));
 PLANAR_UP("Cubic", "vframe", (VframeResize<1280, 720, 1920, 1080, Sampling::Cubic>));
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe-zt", VframeRotateThroughImaging<90>);
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe-zt", VframeRotateThroughImaging<180>);
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe-zt", VframeRotateThroughImaging<270>);
 
 #if defined(VFRAME_HAVE_LIBYUV)
 PLANAR_DOWN("Nearest", "libyuv", (LibyuvResize<1920, 1080, 1280, 720, libyuv::kFilterNone>));
