@@ -122,18 +122,17 @@ using VertLinearFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int 
 using VertCubicFn = void (*)(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out,
                              int n);
 using HorzNearestFn = void (*)(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
-// Filter passes take one or two rows (t1 and out1 null for one): the second
-// row reuses the plan's shuffles and weights while they are loaded.
-using HorzFilterFn = void (*)(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0,
-                              const std::int16_t* t1, std::uint8_t* out1);
+// Filter passes take 1 to kHorzRows rows at once: the later rows reuse the
+// plan's shuffles and weights while they are loaded.
+constexpr int kHorzRows = 4;
+using HorzFilterFn = void (*)(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[],
+                              int rows);
 
 void vert_linear_c(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
 void vert_cubic_c(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
 void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
-void horz_linear_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                   std::uint8_t* out1);
-void horz_cubic_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                  std::uint8_t* out1);
+void horz_linear_c(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
+void horz_cubic_c(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
 
 // Single output columns, shared by the byte code and the SIMD tails.
 static inline std::uint8_t horz_linear_one(const std::int16_t* t, const int* idx, const std::int16_t* w) {
@@ -230,20 +229,16 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
 void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
 void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
 void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
-void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                       std::uint8_t* out1);
-void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                      std::uint8_t* out1);
+void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
+void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_ssse3(std::uint8_t* row, int w);
 
 void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
 void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
 void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
-void horz_linear_avx2(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                      std::uint8_t* out1);
-void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                     std::uint8_t* out1);
+void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
+void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
 void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_avx2(std::uint8_t* row, int w);
 void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);

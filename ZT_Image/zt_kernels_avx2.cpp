@@ -104,63 +104,58 @@ inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t*
 
 }  // namespace
 
-void horz_linear_avx2(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                      std::uint8_t* out1) {
-    const AxisTable& t = *args.table;
+void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_linear_span(t, t0, out0, u * 16, u * 16 + 16);
-            if (t1) horz_linear_span(t, t1, out1, u * 16, u * 16 + 16);
+            for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 4;
         const __m256i m0 = load256(&p.mask[s * 16]), w0 = load256(&p.weight[s * 8]);
         const __m256i m1 = load256(&p.mask[(s + 2) * 16]), w1 = load256(&p.weight[(s + 2) * 8]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + u * 16),
-                         pack_unit(round_shift(slot_pair(p, s, t0, m0, w0)), round_shift(slot_pair(p, s + 2, t0, m1, w1))));
-        if (t1)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + u * 16),
-                             pack_unit(round_shift(slot_pair(p, s, t1, m0, w0)),
-                                       round_shift(slot_pair(p, s + 2, t1, m1, w1))));
+        for (int q = 0; q < rows; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16),
+                             pack_unit(round_shift(slot_pair(p, s, t[q], m0, w0)),
+                                       round_shift(slot_pair(p, s + 2, t[q], m1, w1))));
     }
-    horz_linear_span(t, t0, out0, p.units * 16, t.count);
-    if (t1) horz_linear_span(t, t1, out1, p.units * 16, t.count);
+    for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
 
-void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                     std::uint8_t* out1) {
-    const AxisTable& t = *args.table;
+void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_cubic_span(t, t0, out0, u * 16, u * 16 + 16);
-            if (t1) horz_cubic_span(t, t1, out1, u * 16, u * 16 + 16);
+            for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
         __m256i m[4], w[4];
-        for (int q = 0; q < 4; ++q) m[q] = load256(&p.mask[(s + 2 * q) * 16]), w[q] = load256(&p.weight[(s + 2 * q) * 8]);
-        auto unit = [&](const std::int16_t* v) {
-            if (p.fits[u] == 2) {  // both slots of a group share one load
+        for (int k = 0; k < 4; ++k) m[k] = load256(&p.mask[(s + 2 * k) * 16]), w[k] = load256(&p.weight[(s + 2 * k) * 8]);
+        if (p.fits[u] == 2) {  // both slots of a group share one load
+            for (int q = 0; q < rows; ++q) {
+                const std::int16_t* v = t[q];
                 const __m256i v02 = load2(v + p.base[s], v + p.base[s + 1]);
                 const __m256i v13 = load2(v + p.base[s + 4], v + p.base[s + 5]);
                 const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[0]), w[0]),
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[1]), w[1]));
                 const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[2]), w[2]),
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[3]), w[3]));
-                return pack_unit(round_shift(a), round_shift(b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
             }
+            continue;
+        }
+        for (int q = 0; q < rows; ++q) {
+            const std::int16_t* v = t[q];
             const __m256i a = _mm256_add_epi32(slot_pair(p, s, v, m[0], w[0]), slot_pair(p, s + 2, v, m[1], w[1]));
             const __m256i b =
                 _mm256_add_epi32(slot_pair(p, s + 4, v, m[2], w[2]), slot_pair(p, s + 6, v, m[3], w[3]));
-            return pack_unit(round_shift(a), round_shift(b));
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + u * 16), unit(t0));
-        if (t1) _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + u * 16), unit(t1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+        }
     }
-    horz_cubic_span(t, t0, out0, p.units * 16, t.count);
-    if (t1) horz_cubic_span(t, t1, out1, p.units * 16, t.count);
+    for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
 
 void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w) {

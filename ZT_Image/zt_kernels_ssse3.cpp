@@ -101,45 +101,37 @@ inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t
 
 }  // namespace
 
-void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                       std::uint8_t* out1) {
-    const AxisTable& t = *args.table;
+void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_linear_span(t, t0, out0, u * 16, u * 16 + 16);
-            if (t1) horz_linear_span(t, t1, out1, u * 16, u * 16 + 16);
+            for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 4;
         __m128i m[4], w[4];
         for (int g = 0; g < 4; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
-        store(out0 + u * 16, linear_unit(p, s, t0, m, w));
-        if (t1) store(out1 + u * 16, linear_unit(p, s, t1, m, w));
+        for (int q = 0; q < rows; ++q) store(out[q] + u * 16, linear_unit(p, s, t[q], m, w));
     }
-    horz_linear_span(t, t0, out0, p.units * 16, t.count);
-    if (t1) horz_linear_span(t, t1, out1, p.units * 16, t.count);
+    for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
 
-void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                      std::uint8_t* out1) {
-    const AxisTable& t = *args.table;
+void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         if (!p.fits[u]) {
-            horz_cubic_span(t, t0, out0, u * 16, u * 16 + 16);
-            if (t1) horz_cubic_span(t, t1, out1, u * 16, u * 16 + 16);
+            for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
         __m128i m[8], w[8];
         for (int g = 0; g < 8; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
         const bool shared = p.fits[u] == 2;
-        store(out0 + u * 16, cubic_unit(p, s, t0, m, w, shared));
-        if (t1) store(out1 + u * 16, cubic_unit(p, s, t1, m, w, shared));
+        for (int q = 0; q < rows; ++q) store(out[q] + u * 16, cubic_unit(p, s, t[q], m, w, shared));
     }
-    horz_cubic_span(t, t0, out0, p.units * 16, t.count);
-    if (t1) horz_cubic_span(t, t1, out1, p.units * 16, t.count);
+    for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {

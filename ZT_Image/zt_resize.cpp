@@ -169,16 +169,12 @@ void horz_nearest_c(const HorzArgs& args, const std::uint8_t* row, int, std::uin
     horz_nearest_span(*args.table, row, out, 0, args.table->count);
 }
 
-void horz_linear_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                   std::uint8_t* out1) {
-    horz_linear_span(*args.table, t0, out0, 0, args.table->count);
-    if (t1) horz_linear_span(*args.table, t1, out1, 0, args.table->count);
+void horz_linear_c(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    for (int q = 0; q < rows; ++q) horz_linear_span(*args.table, t[q], out[q], 0, args.table->count);
 }
 
-void horz_cubic_c(const HorzArgs& args, const std::int16_t* t0, std::uint8_t* out0, const std::int16_t* t1,
-                  std::uint8_t* out1) {
-    horz_cubic_span(*args.table, t0, out0, 0, args.table->count);
-    if (t1) horz_cubic_span(*args.table, t1, out1, 0, args.table->count);
+void horz_cubic_c(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
+    for (int q = 0; q < rows; ++q) horz_cubic_span(*args.table, t[q], out[q], 0, args.table->count);
 }
 
 void resize_plane(const PlaneResize& r) {
@@ -199,10 +195,11 @@ void resize_plane(const PlaneResize& r) {
     const bool use_plan = build_gather_plan(plan, xt, r.filter == Filter::kNearest ? row_len : span + kInterPad, path);
     const HorzArgs args{&xt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
 
-    // Two intermediate rows, so that the horizontal pass can do rows in pairs.
+    // kHorzRows intermediate rows, so that the horizontal pass can take
+    // several rows per pass over its plan.
     const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
     std::vector<std::int16_t> inter;
-    if (r.filter != Filter::kNearest) inter.assign(2 * inter_len, 0);
+    if (r.filter != Filter::kNearest) inter.assign(kHorzRows * inter_len, 0);
     auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
     auto dst_row = [&](int j) { return r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0; };
     auto vertical = [&](int j, std::int16_t* t) {
@@ -226,17 +223,17 @@ void resize_plane(const PlaneResize& r) {
         return;
     }
     const HorzFilterFn horz = r.filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
-    std::int16_t* t0 = inter.data();
-    std::int16_t* t1 = inter.data() + inter_len;
-    int j = 0;
-    for (; j + 2 <= ny; j += 2) {
-        vertical(j, t0);
-        vertical(j + 1, t1);
-        horz(args, t0, dst_row(j), t1, dst_row(j + 1));
-    }
-    if (j < ny) {
-        vertical(j, t0);
-        horz(args, t0, dst_row(j), nullptr, nullptr);
+    const std::int16_t* t[kHorzRows];
+    std::uint8_t* out[kHorzRows];
+    for (int j = 0; j < ny; j += kHorzRows) {
+        const int rows = ny - j < kHorzRows ? ny - j : kHorzRows;
+        for (int q = 0; q < rows; ++q) {
+            std::int16_t* row = inter.data() + q * inter_len;
+            vertical(j + q, row);
+            t[q] = row;
+            out[q] = dst_row(j + q);
+        }
+        horz(args, t, out, rows);
     }
 }
 
