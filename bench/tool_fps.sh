@@ -3,7 +3,7 @@
 # thread, file to file and through pipes, and the peak memory of each run.
 #   bench/tool_fps.sh [build-dir] [frames]
 # Needs ffmpeg and GNU time (Debian packages ffmpeg and time). Each figure is
-# the median of three runs; the input is a 1920x1080 Y4M clip made by FFmpeg.
+# the median of five runs; the input is a 1920x1080 Y4M clip made by FFmpeg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -25,12 +25,14 @@ make_clip 30 "$work/in30.y4m"
 
 ff=(ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1)
 
-# run LABEL COUNT COMMAND...: median seconds and peak resident memory of five
-# runs. Each run starts with no output file and no dirty pages waiting to be
-# written back, so that neither tool pays for the other's writes.
+# run KEY LABEL COUNT COMMAND...: median seconds and peak resident memory of
+# five runs; the frames per second are kept in fps[KEY] for the ratios. Each run
+# starts with no output file and no dirty pages waiting to be written back, so
+# that neither tool pays for the other's writes.
+declare -A fps
 run() {
-  local label=$1 count=$2
-  shift 2
+  local key=$1 label=$2 count=$3
+  shift 3
   local results=()
   for _ in 1 2 3 4 5; do
     rm -f "$out"
@@ -38,40 +40,50 @@ run() {
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
     results+=("$(tail -1 "$work/time")")
   done
-  printf '%s\n' "${results[@]}" | sort -n | sed -n 3p | {
-    read -r seconds kib
-    awk -v l="$label" -v n="$count" -v s="$seconds" -v k="$kib" \
-      'BEGIN { printf "%-44s %8.1f fps %8.2f s %8.1f MiB peak\n", l, (s > 0 ? n / s : 0), s, k / 1024 }'
-  }
+  local seconds kib
+  read -r seconds kib < <(printf '%s\n' "${results[@]}" | sort -n | sed -n 3p)
+  fps[$key]=$(awk -v n="$count" -v s="$seconds" 'BEGIN { printf "%.1f", s > 0 ? n / s : 0 }')
+  printf '%-50s %8s fps %7.2f s %7.1f MiB peak\n' "$label" "${fps[$key]}" "$seconds" \
+    "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
+}
+
+ratio() {  # LABEL KEY-A KEY-B
+  awk -v l="$1" -v a="${fps[$2]}" -v b="${fps[$3]}" \
+    'BEGIN { printf "%-50s %8.2fx\n", l, (b > 0 ? a / b : 0) }'
 }
 
 in=$work/in.y4m
 out=$work/out.y4m
-echo "== $frames frames of 1920x1080 4:2:0, $(nproc) processors"
-printf '%-44s %12s %10s %18s\n' "task" "speed" "time" "memory"
+echo "== $frames frames of 1920x1080 4:2:0, $(nproc) processors, median of 5 runs"
 echo "-- rotate by 90 degrees counter-clockwise"
-run "vframe rotate --angle 90 (file)" "$frames" "$vframe" rotate "$in" "$out" --angle 90 -q
-run "vframe rotate --angle 90 --threads 2 (file)" "$frames" \
+run rot_file "vframe rotate --angle 90 (file)" "$frames" "$vframe" rotate "$in" "$out" --angle 90 -q
+run rot_file2 "vframe rotate --angle 90 --threads 2 (file)" "$frames" \
   "$vframe" rotate "$in" "$out" --angle 90 --threads 2 -q
-run "ffmpeg -vf transpose=2 (file)" "$frames" "${ff[@]}" -i "$in" -vf transpose=2 "$out"
-run "vframe rotate --angle 90 (pipe)" "$frames" bash -c \
+run rot_ff "ffmpeg -vf transpose=2 (file)" "$frames" "${ff[@]}" -i "$in" -vf transpose=2 "$out"
+run rot_pipe "vframe rotate --angle 90 (pipe)" "$frames" bash -c \
   "cat '$in' | '$vframe' rotate - - --angle 90 -q | cat > '$out'"
-run "ffmpeg -vf transpose=2 (pipe)" "$frames" bash -c \
+run rot_ffpipe "ffmpeg -vf transpose=2 (pipe)" "$frames" bash -c \
   "cat '$in' | ${ff[*]} -f yuv4mpegpipe -i - -vf transpose=2 -f yuv4mpegpipe - | cat > '$out'"
 echo "-- resize to 1280x720, bilinear"
-run "vframe resize --to 1280x720 (file)" "$frames" "$vframe" resize "$in" "$out" --to 1280x720 -q
-run "vframe resize --to 1280x720 --threads 2 (file)" "$frames" \
+run rs_file "vframe resize --to 1280x720 (file)" "$frames" \
+  "$vframe" resize "$in" "$out" --to 1280x720 -q
+run rs_file2 "vframe resize --to 1280x720 --threads 2 (file)" "$frames" \
   "$vframe" resize "$in" "$out" --to 1280x720 --threads 2 -q
-run "ffmpeg -vf scale=1280:720:flags=bilinear (file)" "$frames" \
+run rs_ff "ffmpeg -vf scale=1280:720:flags=bilinear (file)" "$frames" \
   "${ff[@]}" -i "$in" -vf scale=1280:720:flags=bilinear "$out"
-run "vframe resize --to 1280x720 (pipe)" "$frames" bash -c \
+run rs_pipe "vframe resize --to 1280x720 (pipe)" "$frames" bash -c \
   "cat '$in' | '$vframe' resize - - --to 1280x720 -q | cat > '$out'"
-run "ffmpeg -vf scale=1280:720:flags=bilinear (pipe)" "$frames" bash -c \
+run rs_ffpipe "ffmpeg -vf scale=1280:720:flags=bilinear (pipe)" "$frames" bash -c \
   "cat '$in' | ${ff[*]} -f yuv4mpegpipe -i - -vf scale=1280:720:flags=bilinear -f yuv4mpegpipe - | cat > '$out'"
+echo "-- vframe against FFmpeg (goal: 2x or more)"
+ratio "rotate, file to file" rot_file rot_ff
+ratio "rotate, through pipes" rot_pipe rot_ffpipe
+ratio "resize, file to file" rs_file rs_ff
+ratio "resize, through pipes" rs_pipe rs_ffpipe
 echo "-- peak memory against the clip length (must not grow with the frame count)"
-run "vframe rotate --angle 90, 30 frames" 30 "$vframe" rotate "$work/in30.y4m" "$out" --angle 90 -q
-run "vframe rotate --angle 90, $frames frames" "$frames" "$vframe" rotate "$in" "$out" --angle 90 -q
-run "vframe resize --to 1280x720, 30 frames" 30 \
+run m1 "vframe rotate --angle 90, 30 frames" 30 "$vframe" rotate "$work/in30.y4m" "$out" --angle 90 -q
+run m2 "vframe rotate --angle 90, $frames frames" "$frames" "$vframe" rotate "$in" "$out" --angle 90 -q
+run m3 "vframe resize --to 1280x720, 30 frames" 30 \
   "$vframe" resize "$work/in30.y4m" "$out" --to 1280x720 -q
-run "vframe resize --to 1280x720, $frames frames" "$frames" \
+run m4 "vframe resize --to 1280x720, $frames frames" "$frames" \
   "$vframe" resize "$in" "$out" --to 1280x720 -q
