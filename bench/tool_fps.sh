@@ -42,7 +42,7 @@ run() {
   done
   local seconds kib
   read -r seconds kib < <(printf '%s\n' "${results[@]}" | sort -n | sed -n 3p)
-  fps[$key]=$(awk -v n="$count" -v s="$seconds" 'BEGIN { printf "%.1f", s > 0 ? n / s : 0 }')
+  fps[$key]=$(awk -v n="$count" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? n / s : 0) }')
   printf '%-50s %8s fps %7.2f s %7.1f MiB peak\n' "$label" "${fps[$key]}" "$seconds" \
     "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
 }
