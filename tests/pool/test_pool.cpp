@@ -341,7 +341,7 @@ TEST_F(PoolTest, BatchOfTwoRunsJobOneOnTheWorkerAndWaitsForIt) {
     Watchdog dog("batch of two", 20s);
     for (int pause_on : {0, 1}) {
         JobSet set(2);
-        set.jobs[pause_on].pause_us = 30000;  // the slower job is on either side
+        set.jobs[pause_on].pause_us = 100000;  // the slower job is on either side
         CWorkThreadPool::work_execute(record_job, set.args.data(), 2);
         EXPECT_EQ(set.jobs[0].runs, 1);
         EXPECT_EQ(set.jobs[1].runs, 1);
