@@ -202,9 +202,10 @@ BitmapBilinearSampler::BitmapBilinearSampler(const IMG_PARAM& src, int wdst, int
         for (int c = 0; c < cols_; c += 4) {
             int d0, d1;
             if (!delta_ok(c, d0) || !delta_ok(c + 2, d1)) break;
-            pair_off_.push_back(off_[c]);
-            pair_off_.push_back(off_[c + 2]);
-            shape_.push_back(static_cast<std::uint16_t>(64 * (3 * d0 + d1)));
+            // Offsets stay below 4 * 2^19, so they fit 24 bits.
+            group_.push_back(static_cast<std::uint64_t>(off_[c + 2]) << 32 |
+                             static_cast<std::uint64_t>(3 * d0 + d1) << 24 |
+                             static_cast<std::uint64_t>(off_[c]));
             pair_cols_ = c + 4;
         }
     }
@@ -239,7 +240,7 @@ const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
         const int p = pair_cols_ < cols_ ? pair_cols_ : cols_;
         if (p > 0)
             bitmap_hrow_pairs_avx2(row, source_row(sy + 1 < hsrc_ ? sy + 1 : sy),
-                                   pair_off_.data(), shape_.data(), wc_.data(), pair_cols_ / 4,
+                                   group_.data(), w_.data(), pair_cols_ / 4,
                                    out);
         if (p < cols_)
             bitmap_hrow_avx2(row, off_.data() + p, wc_.data() + p, cols_ - p, out + 4 * p);
@@ -258,19 +259,25 @@ void BitmapBilinearSampler::row(int r, unsigned char* out) {
         const std::uint16_t* top = filtered(sy);
         // fy is 0 whenever sy is the last source row.
         const int fused_cols = pair_cols_ < cols_ ? pair_cols_ : cols_ & ~3;
-        if (fy && fused_cols > 0 && cached_slot(sy + 1) < 0) {
+        const bool fuse = fy && simd_columns_ && cached_slot(sy + 1) < 0 &&
+                          (path_ == kBitmapPathSse2 || fused_cols > 0);
+        if (fuse) {
             // Filter the lower row and blend it with the upper one in one pass.
             next_slot_ = row_of_[0] == sy ? 1 : 0;
             std::uint16_t* bottom = claim(sy + 1);
             const unsigned char* row = source_row(sy + 1);
-            bitmap_hrow_blend_pairs_avx2(row, source_row(sy + 2 < hsrc_ ? sy + 2 : sy + 1),
-                                         pair_off_.data(), shape_.data(), wc_.data(),
-                                         fused_cols / 4, top, fy, bottom, out);
-            if (fused_cols < cols_) {
-                bitmap_hrow_avx2(row, off_.data() + fused_cols, wc_.data() + fused_cols,
-                                 cols_ - fused_cols, bottom + 4 * fused_cols);
-                bitmap_vrow_avx2(top + 4 * fused_cols, bottom + 4 * fused_cols, fy,
-                                 cols_ - fused_cols, out + 4 * fused_cols);
+            if (path_ == kBitmapPathSse2) {
+                bitmap_hrow_blend_sse2(row, off_.data(), w_.data(), cols_, top, fy, bottom, out);
+            } else {
+                bitmap_hrow_blend_pairs_avx2(row, source_row(sy + 2 < hsrc_ ? sy + 2 : sy + 1),
+                                             group_.data(), w_.data(),
+                                             fused_cols / 4, top, fy, bottom, out);
+                if (fused_cols < cols_) {
+                    bitmap_hrow_avx2(row, off_.data() + fused_cols, wc_.data() + fused_cols,
+                                     cols_ - fused_cols, bottom + 4 * fused_cols);
+                    bitmap_vrow_avx2(top + 4 * fused_cols, bottom + 4 * fused_cols, fy,
+                                     cols_ - fused_cols, out + 4 * fused_cols);
+                }
             }
         } else {
             const std::uint16_t* bottom = fy ? filtered(sy + 1) : top;
@@ -330,6 +337,32 @@ void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_packus_epi16(v0, v1));
     }
     vrow_scalar(top + 4 * c, bottom + 4 * c, fy, n - c, dst + 4 * c);
+}
+
+void bitmap_hrow_blend_sse2(const unsigned char* row, const std::int32_t* off,
+                            const std::uint16_t* w, int n, const std::uint16_t* top, int fy,
+                            std::uint16_t* bottom, unsigned char* dst) {
+    const short wy = static_cast<short>(8 * fy);
+    const __m128i wv = _mm_set_epi16(0, wy, wy, wy, 0, wy, wy, wy);
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        bitmap_hrow_sse2(row, off + c, w + 4 * c, 4, bottom + 4 * c);
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c + 8));
+        __m128i d0 = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c)), t0);
+        __m128i d1 = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c + 8)), t1);
+        d0 = _mm_add_epi16(d0, d0);
+        d1 = _mm_add_epi16(d1, d1);
+        const __m128i v0 = _mm_add_epi16(t0, _mm_mulhi_epi16(d0, wv));
+        const __m128i v1 = _mm_add_epi16(t1, _mm_mulhi_epi16(d1, wv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_packus_epi16(v0, v1));
+    }
+    if (c < n) {
+        bitmap_hrow_sse2(row, off + c, w + 4 * c, n - c, bottom + 4 * c);
+        vrow_scalar(top + 4 * c, bottom + 4 * c, fy, n - c, dst + 4 * c);
+    }
 }
 
 void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n,

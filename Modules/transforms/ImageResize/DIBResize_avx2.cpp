@@ -85,18 +85,20 @@ constexpr QuadShuffle kQuadShuffle[9] = {
 
 namespace {
 
-inline __m256i hrow_group_avx2(const unsigned char* row, const std::int32_t* pair_off,
-                               std::uint16_t shape, const std::uint16_t* w) {
+inline __m256i hrow_group_avx2(const unsigned char* row, std::uint64_t group,
+                               const std::uint16_t* w) {
+    const std::uint32_t first = static_cast<std::uint32_t>(group);
     const __m256i x = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pair_off[0]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + pair_off[1])), 1);
-    const QuadShuffle& q =
-        *reinterpret_cast<const QuadShuffle*>(reinterpret_cast<const unsigned char*>(kQuadShuffle) + shape);
+        _mm256_castsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (first & 0xFFFFFF)))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (group >> 32))), 1);
+    const QuadShuffle& q = kQuadShuffle[first >> 24];
     const __m256i p0 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.left)));
     const __m256i p1 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.right)));
     __m256i d = _mm256_sub_epi16(p1, p0);
     d = _mm256_add_epi16(d, d);
-    return _mm256_add_epi16(p0, _mm256_mulhi_epi16(d, spread_weights(w)));
+    return _mm256_add_epi16(
+        p0, _mm256_mulhi_epi16(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
 }
 
 inline void store16(std::uint16_t* out, __m256i v) {
@@ -118,15 +120,15 @@ inline __m256i vertical_weights(int fy) {
 }  // namespace
 
 void bitmap_hrow_blend_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
-                                  const std::int32_t* pair_off, const std::uint16_t* shape,
-                                  const std::uint16_t* w, int groups, const std::uint16_t* top,
-                                  int fy, std::uint16_t* bottom, unsigned char* dst) {
+                                  const std::uint64_t* group, const std::uint16_t* w, int groups,
+                                  const std::uint16_t* top, int fy, std::uint16_t* bottom,
+                                  unsigned char* dst) {
     const __m256i wy = vertical_weights(fy);
     int g = 0;
     for (; g + 2 <= groups; g += 2) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + pair_off[2 * g]), _MM_HINT_T0);
-        const __m256i b0 = hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g);
-        const __m256i b1 = hrow_group_avx2(row, pair_off + 2 * g + 2, shape[g + 1], w + 4 * g + 4);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + (group[g] & 0xFFFFFF)), _MM_HINT_T0);
+        const __m256i b0 = hrow_group_avx2(row, group[g], w + 16 * g);
+        const __m256i b1 = hrow_group_avx2(row, group[g + 1], w + 16 * g + 16);
         store16(bottom + 16 * g, b0);
         store16(bottom + 16 * g + 16, b1);
         const __m256i v0 = vblend_avx2(top + 16 * g, b0, wy);
@@ -135,7 +137,7 @@ void bitmap_hrow_blend_pairs_avx2(const unsigned char* row, const unsigned char*
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8));
     }
     if (g < groups) {
-        const __m256i b0 = hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g);
+        const __m256i b0 = hrow_group_avx2(row, group[g], w + 16 * g);
         store16(bottom + 16 * g, b0);
         const __m256i v0 = vblend_avx2(top + 16 * g, b0, wy);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v0), 0x08);
@@ -144,17 +146,17 @@ void bitmap_hrow_blend_pairs_avx2(const unsigned char* row, const unsigned char*
 }
 
 void bitmap_hrow_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
-                            const std::int32_t* pair_off, const std::uint16_t* shape,
-                            const std::uint16_t* w, int groups, std::uint16_t* out) {
+                            const std::uint64_t* group, const std::uint16_t* w, int groups,
+                            std::uint16_t* out) {
     int g = 0;
     for (; g + 2 <= groups; g += 2) {
         // Two groups span at most 48 bytes of source: one line of the next row.
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + pair_off[2 * g]), _MM_HINT_T0);
-        store16(out + 16 * g, hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g));
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + (group[g] & 0xFFFFFF)), _MM_HINT_T0);
+        store16(out + 16 * g, hrow_group_avx2(row, group[g], w + 16 * g));
         store16(out + 16 * g + 16,
-                hrow_group_avx2(row, pair_off + 2 * g + 2, shape[g + 1], w + 4 * g + 4));
+                hrow_group_avx2(row, group[g + 1], w + 16 * g + 16));
     }
-    if (g < groups) store16(out + 16 * g, hrow_group_avx2(row, pair_off + 2 * g, shape[g], w + 4 * g));
+    if (g < groups) store16(out + 16 * g, hrow_group_avx2(row, group[g], w + 16 * g));
 }
 
 void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,

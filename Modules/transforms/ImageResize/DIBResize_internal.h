@@ -59,8 +59,7 @@ private:
     std::vector<std::int32_t> off1_; // 4 * s1 per column
     std::vector<std::uint16_t> w_;   // per column: 8f, 8f, 8f, 0
     std::vector<std::uint16_t> wc_;  // per column: 8f (the AVX2 passes)
-    std::vector<std::int32_t> pair_off_;  // per group of four columns, for
-    std::vector<std::uint16_t> shape_;    // bitmap_hrow_pairs_avx2
+    std::vector<std::uint64_t> group_;    // per four columns, bitmap_hrow_pairs_avx2
     int pair_cols_ = 0;                   // leading columns that kernel takes
     std::vector<std::uint16_t> rows_[2];
     int row_of_[2];
@@ -77,20 +76,26 @@ void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const s
                       int n, std::uint16_t* out);
 // The same for groups of four columns in two pairs (c, c + 1), c even, whose
 // left samples lie at most 2 pixels apart and whose 16 bytes from the pair's
-// first left sample lie in the row: one load per pair. pair_off[2g], [2g + 1]
-// are the byte offsets of the pairs of group g; shape[g] = 64 * (3 * delta0 +
-// delta1), the deltas in pixels; w holds 8f per column. The same columns of
-// ahead, the row to be filtered next, are fetched into the cache on the way.
+// first left sample lie in the row: one load per pair. group[g] packs the byte
+// offsets of the two pairs of group g (bits 0-23 and 32-63) and their shape
+// 3 * delta0 + delta1 (bits 24-31), the deltas in pixels; w holds 8f per lane.
+// The same columns of ahead, the row to be filtered next, are fetched into the
+// cache on the way.
 void bitmap_hrow_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
-                            const std::int32_t* pair_off, const std::uint16_t* shape,
-                            const std::uint16_t* w, int groups, std::uint16_t* out);
-// The same pass over a lower row, fused with the vertical pass: writes the
+                            const std::uint64_t* group, const std::uint16_t* w, int groups,
+                            std::uint16_t* out);
+// bitmap_hrow_sse2 over a lower row fused with the vertical pass: writes the
+// filtered row to bottom and blends it with top at fy into n pixels of dst.
+void bitmap_hrow_blend_sse2(const unsigned char* row, const std::int32_t* off,
+                            const std::uint16_t* w, int n, const std::uint16_t* top, int fy,
+                            std::uint16_t* bottom, unsigned char* dst);
+// The pair pass over a lower row, fused with the vertical pass: writes the
 // filtered row to bottom and blends it with top at fy into 4 * groups pixels
 // of dst.
 void bitmap_hrow_blend_pairs_avx2(const unsigned char* row, const unsigned char* ahead,
-                                  const std::int32_t* pair_off, const std::uint16_t* shape,
-                                  const std::uint16_t* w, int groups, const std::uint16_t* top,
-                                  int fy, std::uint16_t* bottom, unsigned char* dst);
+                                  const std::uint64_t* group, const std::uint16_t* w, int groups,
+                                  const std::uint16_t* top, int fy, std::uint16_t* bottom,
+                                  unsigned char* dst);
 // Vertical pass of n pixels: top + floor((bottom - top) * fy / 4096) per colour
 // byte, alpha from top. Writes exactly n pixels to dst.
 void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
