@@ -180,16 +180,13 @@ BitmapBilinearSampler::BitmapBilinearSampler(const IMG_PARAM& src, int wdst, int
     off_.resize(padded);
     off1_.resize(padded);
     w_.assign(4 * static_cast<std::size_t>(padded), 0);
-    wc_.assign(static_cast<std::size_t>(padded), 0);
     const std::vector<GridTap> taps = grid_taps(wsrc_, wdst_);
     for (int c = 0; c < padded; ++c) {
         const GridTap& t = taps[c < cols_ ? c : cols_ - 1];
         off_[c] = 4 * t.s;
         off1_[c] = 4 * t.s1;
-        if (c < cols_) {
+        if (c < cols_)
             for (int k = 0; k < 3; ++k) w_[4 * c + k] = static_cast<std::uint16_t>(8 * t.f);
-            wc_[c] = static_cast<std::uint16_t>(8 * t.f);
-        }
     }
     for (auto& r : rows_) r.resize(4 * static_cast<std::size_t>(padded));
     if (simd_columns_ && path_ == kBitmapPathAvx2) {
@@ -243,7 +240,7 @@ const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
                                    group_.data(), w_.data(), pair_cols_ / 4,
                                    out);
         if (p < cols_)
-            bitmap_hrow_avx2(row, off_.data() + p, wc_.data() + p, cols_ - p, out + 4 * p);
+            bitmap_hrow_avx2(row, off_.data() + p, w_.data() + 4 * p, cols_ - p, out + 4 * p);
     } else if (simd_columns_) {
         bitmap_hrow_sse2(row, off_.data(), w_.data(), cols_, out);
     } else {
@@ -273,7 +270,7 @@ void BitmapBilinearSampler::row(int r, unsigned char* out) {
                                              group_.data(), w_.data(),
                                              fused_cols / 4, top, fy, bottom, out);
                 if (fused_cols < cols_) {
-                    bitmap_hrow_avx2(row, off_.data() + fused_cols, wc_.data() + fused_cols,
+                    bitmap_hrow_avx2(row, off_.data() + fused_cols, w_.data() + 4 * fused_cols,
                                      cols_ - fused_cols, bottom + 4 * fused_cols);
                     bitmap_vrow_avx2(top + 4 * fused_cols, bottom + 4 * fused_cols, fy,
                                      cols_ - fused_cols, out + 4 * fused_cols);

@@ -8,21 +8,6 @@
 
 namespace vframe_internal {
 
-namespace {
-
-// Per-column weights 8f, four columns, spread over the 16-bit lanes of their
-// pixels: 8f for the colour bytes, 0 for alpha.
-inline __m256i spread_weights(const std::uint16_t* w) {
-    std::int64_t four;
-    std::memcpy(&four, w, 8);
-    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -128, -128, 2, 3, 2, 3, 2, 3, -128,
-                                            -128, 4, 5, 4, 5, 4, 5, -128, -128, 6, 7, 6, 7, 6, 7,
-                                            -128, -128);
-    return _mm256_shuffle_epi8(_mm256_set1_epi64x(four), spread);
-}
-
-}  // namespace
-
 void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
                       int n, std::uint16_t* out) {
     auto widen = [row](std::int32_t o) {  // left and right neighbour, 16-bit lanes
@@ -43,7 +28,7 @@ void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const s
         const __m256i p1 = _mm256_unpackhi_epi64(x02, x13);
         __m256i d = _mm256_sub_epi16(p1, p0);
         d = _mm256_add_epi16(d, d);
-        const __m256i wv = spread_weights(w + c);
+        const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 4 * c));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * c),
                             _mm256_add_epi16(p0, _mm256_mulhi_epi16(d, wv)));
     }

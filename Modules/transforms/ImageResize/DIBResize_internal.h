@@ -58,7 +58,6 @@ private:
     std::vector<std::int32_t> off_;  // 4 * s per column (padded to whole vectors)
     std::vector<std::int32_t> off1_; // 4 * s1 per column
     std::vector<std::uint16_t> w_;   // per column: 8f, 8f, 8f, 0
-    std::vector<std::uint16_t> wc_;  // per column: 8f (the AVX2 passes)
     std::vector<std::uint64_t> group_;    // per four columns, bitmap_hrow_pairs_avx2
     int pair_cols_ = 0;                   // leading columns that kernel takes
     std::vector<std::uint16_t> rows_[2];
@@ -68,8 +67,7 @@ private:
 
 // Horizontal pass: out[4c + k] = A[s].k + floor((A[s + 1].k - A[s].k) * f / 4096)
 // for the colour bytes, out[4c + 3] = A[s].3; w holds 8f per lane (0 for
-// alpha), in the AVX2 forms 8f per column. Reads 8 bytes at row + off[c]. n
-// columns, rounded up to the vector.
+// alpha). Reads 8 bytes at row + off[c]. n columns, rounded up to the vector.
 void bitmap_hrow_sse2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
                       int n, std::uint16_t* out);
 void bitmap_hrow_avx2(const unsigned char* row, const std::int32_t* off, const std::uint16_t* w,
