@@ -200,8 +200,8 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     EXPECT_TRUE(read_file(dir / "piped.yuv") == reference(flip_v, yv12, s));
 }
 
-// The tool's frame buffers start zeroed and the test picture never has a chroma
-// value of 0, so a zero chroma byte is one the resize left unwritten.
+// The tool's frame buffers start zeroed and the test picture has no sample of
+// value 0, so a zero byte is one the resize left unwritten.
 TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {
     const FrameSize destinations[] = {{33, 21}, {3, 3}, {2, 5}, {5, 2}, {65, 49}, {7, 480}};
     for (FrameSize d : destinations)
@@ -216,6 +216,12 @@ TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {
                 ASSERT_EQ(out.size(), 2 * static_cast<std::size_t>(frame_bytes(d)));
                 const std::size_t luma = static_cast<std::size_t>(d.width) * d.height;
                 const int cw = chroma_extent(d.width), ch = chroma_extent(d.height);
+                for (int f = 0; f < 2; ++f) {
+                    const char* frame = out.data() + f * frame_bytes(d);
+                    for (std::size_t i = 0; i < luma; ++i)
+                        ASSERT_NE(frame[i], 0) << "frame " << f << " luma " << i % d.width << ","
+                                               << i / d.width;
+                }
                 for (int f = 0; f < 2; ++f)
                     for (int p = 0; p < 2; ++p) {
                         const char* plane = out.data() + f * frame_bytes(d) + luma +
@@ -232,7 +238,11 @@ TEST_F(ToolRun, ParallelResizeMatchesTheSingleThreadOne) {
         const char* source;
         const char* to;
     } cases[] = {{"testsrc:1920x1080:2", "1280x720"}, {"testsrc:64x48:3", "32x24"},
-                 {"testsrc:640x480:2", "1280x960"}, {"testsrc:64x48:2", "48x64"}};
+                 {"testsrc:640x480:2", "1280x960"}, {"testsrc:64x48:2", "48x64"},
+                 // Geometry that two even bands cannot split exactly.
+                 {"testsrc:64x48:2", "33x21"},      {"testsrc:64x48:2", "7x480"},
+                 {"testsrc:63x47:2", "50x30"},      {"testsrc:1920x1081:2", "1280x719"},
+                 {"testsrc:100x7:2", "50x3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.to);
         ASSERT_EQ(run_vframe({"resize", c.source, dir / "one.yuv", "--to", c.to, "-q"}).status, 0);
