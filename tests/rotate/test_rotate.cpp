@@ -1,6 +1,6 @@
 // Right-angle rotation: every kernel and plane loop, on the byte path, the SSE2
-// path and (where the processor has it) the AVX2 path, against the index
-// mapping of each angle. Source and destination buffers end (or start) at an
+// path and (where the processor has them) the SSSE3 and AVX2 paths, against the
+// index mapping of each angle. Source and destination buffers end (or start) at an
 // inaccessible page, so a read outside the source rectangle or a write outside
 // the w x h destination rectangle faults; bytes beyond w in padded destination
 // rows must come back unchanged.
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,13 +128,15 @@ struct PlaneCase {
 }
 
 TEST_F(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
+    // Every size up to 70 x 70, pitches packed or padded by turns, and a few
+    // planes that span several 64-row bands of tiles.
     std::vector<PlaneCase> cases;
     for (int w = 1; w <= 70; ++w)
-        for (int h = 1; h <= 70; ++h) cases.push_back({w, h, (w * h) % 3 == 0 ? 0 : 5, (w + h) % 2 ? 0 : 3});
-    for (PlaneCase c : {PlaneCase{129, 67, 0, 0}, PlaneCase{67, 129, 7, 1}, PlaneCase{200, 35, 0, 24},
-                        PlaneCase{35, 200, 13, 0}, PlaneCase{257, 144, 3, 3}, PlaneCase{96, 96, 0, 0},
-                        PlaneCase{540, 960, 0, 0}})
-        cases.push_back(c);
+        for (int h = 1; h <= 70; ++h)
+            cases.push_back({w, h, (w * h) % 3 == 0 ? 0 : 5, (w + h) % 2 ? 0 : 3});
+    const PlaneCase large[] = {{129, 67, 0, 0}, {67, 129, 7, 1},  {200, 35, 0, 24}, {35, 200, 13, 0},
+                               {257, 144, 3, 3}, {96, 96, 0, 0}, {540, 960, 0, 0}};
+    cases.insert(cases.end(), std::begin(large), std::end(large));
     for (Path p : kPaths) {
         if (!select(p)) continue;
         for (int angle : {90, 180, 270}) {
