@@ -40,46 +40,64 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
         int status;
         std::string message;  // the whole line after "vframe: "
     } cases[] = {
-        {{"rotate", "testsrc:8x8:1", o, "--angle", "90", "--spin"}, 2,
+        {{"rotate", "testsrc:8x8:1", o, "--angle", "90", "--spin"},
+         2,
          "The following argument was not expected: --spin (see vframe --help)"},
-        {{"rotate", "testsrc:8x8:1", o, "--angle", "91"}, 2,
+        {{"rotate", "testsrc:8x8:1", o, "--angle", "91"},
+         2,
          "--angle: 91 not in {90,180,270} (see vframe --help)"},
-        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "area"}, 2,
+        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "area"},
+         2,
          "--interp: area not in {nearest,bilinear,cubic} (see vframe --help)"},
-        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--crop", "4,4,6,6"}, 2,
+        {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--crop", "4,4,6,6"},
+         2,
          "--crop 4,4,6,6 reaches outside the 8x8 input"},
-        {{"resize", "testsrc:8x8:1", o, "--to", "16385x4"}, 2,
+        {{"resize", "testsrc:8x8:1", o, "--to", "16385x4"},
+         2,
          "--to: frame size 16385x4 exceeds the limit of 16384 in a direction"},
-        {{"flip", in / "good.yuv", o, "--vertical"}, 2,
+        {{"flip", in / "good.yuv", o, "--vertical"},
+         2,
          in / "good.yuv" + ": raw video needs its frame size, e.g. -s 1920x1080"},
-        {{"flip", in / "good.yuv", o, "--vertical", "-s", "64x47"}, 1,
+        {{"flip", in / "good.yuv", o, "--vertical", "-s", "64x47"},
+         1,
          in / "good.yuv" + ": file length 13824 bytes does not match frame size 64x47 (4544 bytes "
                            "per frame): frame 4 would be missing 4352 bytes"},
-        {{"flip", in / "short.yuv", o, "--vertical", "-s", "64x48"}, 1,
+        {{"flip", in / "short.yuv", o, "--vertical", "-s", "64x48"},
+         1,
          in / "short.yuv" + ": file length 12824 bytes does not match frame size 64x48 (4608 "
                             "bytes per frame): frame 3 would be missing 1000 bytes"},
-        {{"flip", in / "short.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "short.y4m", o, "--vertical"},
+         1,
          in / "short.y4m" + ": frame 3 is truncated: 1000 of 4608 bytes missing"},
-        {{"flip", in / "c422.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "c422.y4m", o, "--vertical"},
+         1,
          in / "c422.y4m" + ": unsupported chroma layout 'C422': only 4:2:0 (C420jpeg, C420mpeg2, "
                            "C420paldv, C420) is supported"},
-        {{"flip", in / "nosig.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "nosig.y4m", o, "--vertical"},
+         1,
          in / "nosig.y4m" + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)"},
-        {{"flip", in / "huge.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "huge.y4m", o, "--vertical"},
+         1,
          in / "huge.y4m" + ": frame size 16385x16 exceeds the limit of 16384 in a direction"},
-        {{"flip", in / "wrap.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "wrap.y4m", o, "--vertical"},
+         1,
          in / "wrap.y4m" + ": frame width 4294967360 exceeds the limit of 16384"},
-        {{"flip", in / "empty.yuv", o, "--vertical", "-s", "8x8"}, 1,
+        {{"flip", in / "empty.yuv", o, "--vertical", "-s", "8x8"},
+         1,
          in / "empty.yuv" + ": no frames"},
         {{"flip", in / "hdronly.y4m", o, "--vertical"}, 1, in / "hdronly.y4m" + ": no frames"},
-        {{"flip", in / "none.y4m", o, "--vertical"}, 1,
+        {{"flip", in / "none.y4m", o, "--vertical"},
+         1,
          "cannot open " + in / "none.y4m" + ": No such file or directory"},
-        {{"flip", "testsrc:8x8:1", in / "plain/out.y4m", "--vertical"}, 1,
+        {{"flip", "testsrc:8x8:1", in / "plain/out.y4m", "--vertical"},
+         1,
          "cannot write " + in / "plain/out.y4m" + ": Not a directory"},
-        {{"flip", "testsrc:8x8:1", out / "out.mkv", "--vertical"}, 2,
+        {{"flip", "testsrc:8x8:1", out / "out.mkv", "--vertical"},
+         2,
          "cannot tell the format of " + out / "out.mkv" +
              ": name it .y4m, .yuv or .png, or give --format y4m|yuv"},
-        {{"flip", "testsrc:8x8:1", out / "f%s.png", "--vertical"}, 2,
+        {{"flip", "testsrc:8x8:1", out / "f%s.png", "--vertical"},
+         2,
          "output pattern '" + out / "f%s.png" +
              "': only %d, %0Nd or %Nd (N below 10) may number the frames"},
     };
@@ -147,7 +165,8 @@ TEST_F(ToolErrors, RefusesToWriteVideoToATerminal) {
 }
 
 TEST_F(ToolErrors, NoProgressOrSummaryWhenQuiet) {
-    const RunResult quiet = run_vframe({"flip", "testsrc:8x8:4", out / "o.y4m", "--vertical", "-q"});
+    const RunResult quiet =
+        run_vframe({"flip", "testsrc:8x8:4", out / "o.y4m", "--vertical", "-q"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     // Standard error is a file here, not a terminal: only the summary appears.

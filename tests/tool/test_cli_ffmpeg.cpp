@@ -35,9 +35,10 @@ protected:
     }
     std::string ffprobe(const std::string& path) {
         const std::string text = dir / "probe.txt";
-        run_shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                  "stream=width,height,nb_read_frames,r_frame_rate -of default=nw=1 '" +
-                  path + "' > '" + text + "'");
+        run_shell(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=width,height,nb_read_frames,r_frame_rate -of default=nw=1 '" +
+            path + "' > '" + text + "'");
         return read_file(text);
     }
     TempDir dir;
@@ -67,8 +68,10 @@ TEST_F(WithFFmpeg, ReadsTheY4mHeadersFFmpegWrites) {
         EXPECT_NE(info.find(c.info), std::string::npos) << info;
         // And the frames themselves are FFmpeg's, byte for byte.
         ASSERT_EQ(run_vframe({"flip", clip, dir / "v.yuv", "--vertical", "-q"}).status, 0);
-        ASSERT_EQ(run_vframe({"flip", dir / "v.yuv", dir / "vv.yuv", "--vertical", "-s", c.size,
-                              "-q"}).status, 0);
+        ASSERT_EQ(
+            run_vframe({"flip", dir / "v.yuv", dir / "vv.yuv", "--vertical", "-s", c.size, "-q"})
+                .status,
+            0);
         EXPECT_TRUE(read_file(dir / "vv.yuv") == ffmpeg_decode("", clip));
     }
 }
@@ -76,7 +79,9 @@ TEST_F(WithFFmpeg, ReadsTheY4mHeadersFFmpegWrites) {
 TEST_F(WithFFmpeg, RefusesFFmpegsOtherChromaLayouts) {
     const std::string clip = dir / "c422.y4m";
     ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "
-                        "-pix_fmt yuv422p '" + clip + "'"), 0);
+                        "-pix_fmt yuv422p '" +
+                        clip + "'"),
+              0);
     const RunResult r = run_vframe({"rotate", clip, dir / "o.y4m", "--angle", "90"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("unsupported chroma layout 'C422'"), std::string::npos) << r.err;
@@ -102,8 +107,9 @@ TEST_F(WithFFmpeg, FFmpegDecodesWhatVframeWrites) {
         EXPECT_EQ(ffprobe(dir / "out.y4m"), c.probe);
         const std::string expected = read_file(dir / "out.yuv");
         EXPECT_TRUE(ffmpeg_decode("", dir / "out.y4m") == expected);
-        const std::string size = c.args[0] == "rotate" ? "48x64"
-                                 : c.args[0] == "resize" ? "33x21" : "64x48";
+        const std::string size = c.args[0] == "rotate"   ? "48x64"
+                                 : c.args[0] == "resize" ? "33x21"
+                                                         : "64x48";
         EXPECT_TRUE(ffmpeg_decode("-f rawvideo -pix_fmt yuv420p -s " + size, dir / "out.yuv") ==
                     expected);
     }
@@ -118,11 +124,11 @@ TEST_F(WithFFmpeg, QuarterTurnsAgreeWithFFmpegsTransposeThroughPipes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         const std::string ours = dir / "ours.yuv", theirs = dir / "theirs.yuv";
-        ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -i '" + clip + "' -f yuv4mpegpipe - | '" +
-                            vframe_path() + "' rotate - - --angle " + c.angle +
-                            " -q | ffmpeg -v error -y -f yuv4mpegpipe -i - -f rawvideo '" + ours +
-                            "'"),
-                  0);
+        ASSERT_EQ(
+            run_shell("ffmpeg -nostdin -v error -i '" + clip + "' -f yuv4mpegpipe - | '" +
+                      vframe_path() + "' rotate - - --angle " + c.angle +
+                      " -q | ffmpeg -v error -y -f yuv4mpegpipe -i - -f rawvideo '" + ours + "'"),
+            0);
         ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -i '" + clip + "' -vf transpose=" +
                             c.transpose + " -f rawvideo -pix_fmt yuv420p '" + theirs + "'"),
                   0);

@@ -29,15 +29,25 @@ struct Transform {
 const std::vector<Transform>& transforms() {
     static const std::vector<Transform> all = {
         // Counter-clockwise quarter turn: the top row becomes the left column.
-        {"rotate90", {"rotate", "--angle", "90"}, true,
+        {"rotate90",
+         {"rotate", "--angle", "90"},
+         true,
          [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - y, x); }},
-        {"rotate180", {"rotate", "--angle", "180"}, false,
+        {"rotate180",
+         {"rotate", "--angle", "180"},
+         false,
          [](int x, int y, int sw, int sh) { return std::make_pair(sw - 1 - x, sh - 1 - y); }},
-        {"rotate270", {"rotate", "--angle", "270"}, true,
+        {"rotate270",
+         {"rotate", "--angle", "270"},
+         true,
          [](int x, int y, int, int sh) { return std::make_pair(y, sh - 1 - x); }},
-        {"flip-h", {"flip", "--horizontal"}, false,
+        {"flip-h",
+         {"flip", "--horizontal"},
+         false,
          [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - x, y); }},
-        {"flip-v", {"flip", "--vertical"}, false,
+        {"flip-v",
+         {"flip", "--vertical"},
+         false,
          [](int x, int y, int, int sh) { return std::make_pair(x, sh - 1 - y); }},
     };
     return all;
@@ -87,8 +97,8 @@ TEST_F(ToolRun, EveryTransformMovesEverySampleWhereItBelongs) {
             for (const char* threads : {"1", "2"}) {
                 if (t.args[0] == "flip" && threads[0] == '2') continue;
                 SCOPED_TRACE(std::string(t.name) + " " + to_string(s) + " threads " + threads);
-                std::vector<std::string> args = with(t.args, {dir / "in.yuv", dir / "out.yuv",
-                                                              "-s", to_string(s), "--quiet"});
+                std::vector<std::string> args =
+                    with(t.args, {dir / "in.yuv", dir / "out.yuv", "-s", to_string(s), "--quiet"});
                 if (t.args[0] == "rotate") args = with(args, {"--threads", threads});
                 const RunResult r = run_vframe(args);
                 ASSERT_EQ(r.status, 0) << r.err;
@@ -105,22 +115,29 @@ TEST_F(ToolRun, RoundTripsGiveTheInputBack) {
         const char* name;
         std::vector<std::vector<std::string>> steps;
     } chains[] = {
-        {"4 x 90", {{"rotate", "--angle", "90"}, {"rotate", "--angle", "90", "--threads", "2"},
-                    {"rotate", "--angle", "90"}, {"rotate", "--angle", "90", "--threads", "2"}}},
-        {"4 x 270", {{"rotate", "--angle", "270"}, {"rotate", "--angle", "270"},
-                     {"rotate", "--angle", "270", "--threads", "2"}, {"rotate", "--angle", "270"}}},
+        {"4 x 90",
+         {{"rotate", "--angle", "90"},
+          {"rotate", "--angle", "90", "--threads", "2"},
+          {"rotate", "--angle", "90"},
+          {"rotate", "--angle", "90", "--threads", "2"}}},
+        {"4 x 270",
+         {{"rotate", "--angle", "270"},
+          {"rotate", "--angle", "270"},
+          {"rotate", "--angle", "270", "--threads", "2"},
+          {"rotate", "--angle", "270"}}},
         {"90 + 270", {{"rotate", "--angle", "90"}, {"rotate", "--angle", "270"}}},
         {"2 x 180", {{"rotate", "--angle", "180"}, {"rotate", "--angle", "180", "--threads", "2"}}},
         {"2 x horizontal", {{"flip", "--horizontal"}, {"flip", "--horizontal"}}},
         {"2 x vertical", {{"flip", "--vertical"}, {"flip", "--vertical"}}},
-        {"h + v + 180", {{"flip", "--horizontal"}, {"flip", "--vertical"},
-                         {"rotate", "--angle", "180"}}},
+        {"h + v + 180",
+         {{"flip", "--horizontal"}, {"flip", "--vertical"}, {"rotate", "--angle", "180"}}},
     };
     for (FrameSize s : {FrameSize{64, 48}, FrameSize{33, 21}, FrameSize{1, 7}}) {
         const std::string src = "testsrc:" + to_string(s) + ":3";
         ASSERT_EQ(run_vframe({"flip", src, dir / "orig.y4m", "--vertical", "-q"}).status, 0);
-        ASSERT_EQ(run_vframe({"flip", dir / "orig.y4m", dir / "twice.y4m", "--vertical", "-q"})
-                      .status, 0);
+        ASSERT_EQ(
+            run_vframe({"flip", dir / "orig.y4m", dir / "twice.y4m", "--vertical", "-q"}).status,
+            0);
         const std::string original = read_file(dir / "twice.y4m");
         for (const auto& chain : chains) {
             SCOPED_TRACE(std::string(chain.name) + " " + to_string(s));
@@ -139,8 +156,9 @@ TEST_F(ToolRun, RoundTripsGiveTheInputBack) {
             EXPECT_TRUE(read_file(current) == original);
         }
         // The input is no mirror image of itself, so the chains prove something.
-        ASSERT_EQ(run_vframe({"flip", dir / "twice.y4m", dir / "once.y4m", "--horizontal", "-q"})
-                      .status, 0);
+        ASSERT_EQ(
+            run_vframe({"flip", dir / "twice.y4m", dir / "once.y4m", "--horizontal", "-q"}).status,
+            0);
         if (s.width > 1) {
             EXPECT_FALSE(read_file(dir / "once.y4m") == original);
         }
@@ -187,12 +205,12 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     const Transform& flip_v = transforms()[4];
     EXPECT_TRUE(read_file(dir / "out.yuv") == swap_chroma_planes(reference(flip_v, i420, s), s));
     // YV12 in, Y4M (always Y, U, V) out.
-    r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5",
-                    "--pix-fmt", "yv12", "-q"});
+    r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5", "--pix-fmt",
+                    "yv12", "-q"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(read_file(dir / "out.y4m") ==
-                y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n", reference(flip_v, i420, s),
-                           frame_bytes(s)));
+    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n",
+                                                         reference(flip_v, i420, s),
+                                                         frame_bytes(s)));
     // Through pipes with --format yuv.
     r = run_vframe({"flip", "-", "-", "--vertical", "-s", "7x5", "--format", "yuv", "-q"},
                    {dir / "in.yuv", dir / "piped.yuv", false});
@@ -219,16 +237,16 @@ TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {
                 for (int f = 0; f < 2; ++f) {
                     const char* frame = out.data() + f * frame_bytes(d);
                     for (std::size_t i = 0; i < luma; ++i)
-                        ASSERT_NE(frame[i], 0) << "frame " << f << " luma " << i % d.width << ","
-                                               << i / d.width;
+                        ASSERT_NE(frame[i], 0)
+                            << "frame " << f << " luma " << i % d.width << "," << i / d.width;
                 }
                 for (int f = 0; f < 2; ++f)
                     for (int p = 0; p < 2; ++p) {
                         const char* plane = out.data() + f * frame_bytes(d) + luma +
                                             static_cast<std::size_t>(p) * cw * ch;
                         for (int i = 0; i < cw * ch; ++i)
-                            ASSERT_NE(plane[i], 0) << "frame " << f << " plane " << p
-                                                   << " sample " << i % cw << "," << i / cw;
+                            ASSERT_NE(plane[i], 0) << "frame " << f << " plane " << p << " sample "
+                                                   << i % cw << "," << i / cw;
                     }
             }
 }
@@ -237,17 +255,23 @@ TEST_F(ToolRun, ParallelResizeMatchesTheSingleThreadOne) {
     const struct {
         const char* source;
         const char* to;
-    } cases[] = {{"testsrc:1920x1080:2", "1280x720"}, {"testsrc:64x48:3", "32x24"},
-                 {"testsrc:640x480:2", "1280x960"}, {"testsrc:64x48:2", "48x64"},
+    } cases[] = {{"testsrc:1920x1080:2", "1280x720"},
+                 {"testsrc:64x48:3", "32x24"},
+                 {"testsrc:640x480:2", "1280x960"},
+                 {"testsrc:64x48:2", "48x64"},
                  // Geometry that two even bands cannot split exactly.
-                 {"testsrc:64x48:2", "33x21"},      {"testsrc:64x48:2", "7x480"},
-                 {"testsrc:63x47:2", "50x30"},      {"testsrc:1920x1081:2", "1280x719"},
+                 {"testsrc:64x48:2", "33x21"},
+                 {"testsrc:64x48:2", "7x480"},
+                 {"testsrc:63x47:2", "50x30"},
+                 {"testsrc:1920x1081:2", "1280x719"},
                  {"testsrc:100x7:2", "50x3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.to);
         ASSERT_EQ(run_vframe({"resize", c.source, dir / "one.yuv", "--to", c.to, "-q"}).status, 0);
-        ASSERT_EQ(run_vframe({"resize", c.source, dir / "two.yuv", "--to", c.to, "--threads", "2",
-                              "-q"}).status, 0);
+        ASSERT_EQ(
+            run_vframe({"resize", c.source, dir / "two.yuv", "--to", c.to, "--threads", "2", "-q"})
+                .status,
+            0);
         EXPECT_TRUE(read_file(dir / "one.yuv") == read_file(dir / "two.yuv"));
     }
 }
@@ -269,9 +293,13 @@ TEST_F(ToolRun, CropResizesTheSourceRegion) {
     }
     write_file(dir / "cut.yuv", cut);
     ASSERT_EQ(run_vframe({"resize", dir / "in.yuv", dir / "a.yuv", "-s", "64x48", "--crop",
-                          "8,6,32,24", "--to", "16x12", "--interp", "nearest", "-q"}).status, 0);
+                          "8,6,32,24", "--to", "16x12", "--interp", "nearest", "-q"})
+                  .status,
+              0);
     ASSERT_EQ(run_vframe({"resize", dir / "cut.yuv", dir / "b.yuv", "-s", "32x24", "--to", "16x12",
-                          "--interp", "nearest", "-q"}).status, 0);
+                          "--interp", "nearest", "-q"})
+                  .status,
+              0);
     EXPECT_TRUE(read_file(dir / "a.yuv") == read_file(dir / "b.yuv"));
     EXPECT_EQ(read_file(dir / "a.yuv").size(), static_cast<std::size_t>(frame_bytes({16, 12})));
 }
@@ -289,7 +317,8 @@ bool png_size(const std::string& path, int& w, int& h) {
 }
 
 TEST_F(ToolRun, PngPicturesDecodeAtTheOutputSize) {
-    RunResult r = run_vframe({"rotate", "testsrc:64x48:3", dir / "pics/r%03d.png", "--angle", "90"});
+    RunResult r =
+        run_vframe({"rotate", "testsrc:64x48:3", dir / "pics/r%03d.png", "--angle", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.list("pics"), (std::vector<std::string>{"r001.png", "r002.png", "r003.png"}));
     // The closing line says where the pictures are.
@@ -328,17 +357,16 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
     };
     const std::string frames = random_i420({7, 5}, 3, 8);
     write_file(dir / "in.yuv", frames);
-    write_file(dir / "in.y4m",
-               y4m_stream("YUV4MPEG2 W7 H5 F30000:1001 Ib A4:3 C420paldv\n", frames,
-                          frame_bytes({7, 5})));
+    write_file(dir / "in.y4m", y4m_stream("YUV4MPEG2 W7 H5 F30000:1001 Ib A4:3 C420paldv\n", frames,
+                                          frame_bytes({7, 5})));
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         if (args[1].find("in.") == 0) args[1] = dir / args[1];
         const RunResult r = run_vframe(args, {"/dev/null", dir / "info.txt", false});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string text = read_file(dir / "info.txt");
-        for (const auto& line : c.lines) EXPECT_NE(text.find(line + "\n"), std::string::npos)
-            << line << "\n" << text;
+        for (const auto& line : c.lines)
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
     }
 }
 

@@ -18,10 +18,10 @@ ParsedCommandLine parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ResizeWithEveryOption) {
-    const Options o = parse({"resize", "in.yuv", "out.y4m", "--to", "1280x720", "--interp", "cubic",
-                             "--crop", "8,4,640,360", "--threads", "2", "-s", "1920x1080",
-                             "--pix-fmt", "yv12", "--quiet"})
-                          .options;
+    const Options o =
+        parse({"resize", "in.yuv", "out.y4m", "--to", "1280x720", "--interp", "cubic", "--crop",
+               "8,4,640,360", "--threads", "2", "-s", "1920x1080", "--pix-fmt", "yv12", "--quiet"})
+            .options;
     EXPECT_EQ(o.command, Command::kResize);
     EXPECT_EQ(o.input.name, "in.yuv");
     EXPECT_EQ(o.output.name, "out.y4m");
@@ -50,7 +50,9 @@ TEST(CommandLine, DefaultsAndOneNameMeaningTheOutput) {
         {{"rotate", "out.y4m", "--angle", "90"}, Command::kRotate, "testsrc", "out.y4m"},
         {{"rotate", "--angle", "270", "in.y4m", "out.y4m"}, Command::kRotate, "in.y4m", "out.y4m"},
         {{"flip", "-", "-", "--vertical"}, Command::kFlip, "-", "-"},
-        {{"flip", "testsrc:8x8:2", "p%03d.png", "--horizontal"}, Command::kFlip, "testsrc:8x8:2",
+        {{"flip", "testsrc:8x8:2", "p%03d.png", "--horizontal"},
+         Command::kFlip,
+         "testsrc:8x8:2",
          "p%03d.png"},
         {{"info"}, Command::kInfo, "testsrc", ""},
         {{"info", "-", "--format", "yuv", "-s", "8x8"}, Command::kInfo, "-", ""},
@@ -94,10 +96,12 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"resize", "out.y4m", "--to", "16385x64"}, "--to: frame size 16385x64 exceeds the limit"},
         {{"resize", "out.y4m", "--to", "8x8", "--interp", "lanczos"}, "--interp: lanczos not in"},
         {{"resize", "out.y4m", "--to", "8x8", "--threads", "4"}, "--threads: 4 not in"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "1,2,3"}, "--crop: expected X,Y,WIDTH,HEIGHT"},
+        {{"resize", "out.y4m", "--to", "8x8", "--crop", "1,2,3"},
+         "--crop: expected X,Y,WIDTH,HEIGHT"},
         {{"resize", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"}, "--crop: expected"},
         {{"resize", "out.y4m", "--to", "8x8", "--crop", "-1,2,3,4"}, "--crop: expected"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "0,0,1,4"}, "--crop: the region must be at least 2x2"},
+        {{"resize", "out.y4m", "--to", "8x8", "--crop", "0,0,1,4"},
+         "--crop: the region must be at least 2x2"},
         {{"rotate", "out.y4m"}, "--angle is required"},
         {{"rotate", "out.y4m", "--angle", "45"}, "--angle: 45 not in"},
         {{"rotate", "out.y4m", "--angle", "ninety"}, "--angle"},

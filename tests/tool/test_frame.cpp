@@ -83,8 +83,8 @@ TEST(Frame, CompletesTheChromaColumnAndRowOfOddSizes) {
             for (unsigned char* plane : {f.u(), f.v()})
                 for (int y = 0; y < written_h; ++y)
                     for (int x = 0; x < written_w; ++x)
-                        plane[y * cw + x] = static_cast<unsigned char>(
-                            (plane == f.u() ? 1 : 100) + y * 10 + x);
+                        plane[y * cw + x] =
+                            static_cast<unsigned char>((plane == f.u() ? 1 : 100) + y * 10 + x);
             complete_chroma_edges(f);
             for (unsigned char* plane : {f.u(), f.v()})
                 for (int y = 0; y < ch; ++y)
@@ -101,7 +101,7 @@ TEST(Testsrc, ParsesItsName) {
     EXPECT_TRUE(is_testsrc_name("testsrc:64x48"));
     EXPECT_FALSE(is_testsrc_name("testsrc.y4m"));
     EXPECT_FALSE(is_testsrc_name("mytestsrc"));
-    TestsrcSpec s = parse_testsrc("testsrc");
+    TestsrcParams s = parse_testsrc("testsrc");
     EXPECT_EQ(s.size, (FrameSize{640, 480}));
     EXPECT_EQ(s.frames, 50);
     s = parse_testsrc("testsrc:33x21");

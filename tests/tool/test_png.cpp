@@ -20,11 +20,10 @@ TEST(PngConversion, Bt601LimitedRangeColours) {
         unsigned char y, u, v;
         int r, g, b;
     } cases[] = {
-        {16, 128, 128, 0, 0, 0},       {235, 128, 128, 255, 255, 255},
-        {126, 128, 128, 128, 128, 128}, {0, 128, 128, 0, 0, 0},
-        {255, 128, 128, 255, 255, 255}, {81, 90, 240, 255, 0, 0},
-        {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255},
-        {162, 44, 142, 191, 191, 0},    {35, 212, 114, 0, 0, 191},
+        {16, 128, 128, 0, 0, 0},   {235, 128, 128, 255, 255, 255}, {126, 128, 128, 128, 128, 128},
+        {0, 128, 128, 0, 0, 0},    {255, 128, 128, 255, 255, 255}, {81, 90, 240, 255, 0, 0},
+        {145, 54, 34, 0, 255, 0},  {41, 240, 110, 0, 0, 255},      {162, 44, 142, 191, 191, 0},
+        {35, 212, 114, 0, 0, 191},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "," + std::to_string(c.u) + "," + std::to_string(c.v));
@@ -53,7 +52,7 @@ TEST(PngConversion, EachChromaSampleCoversItsTwoByTwoBlock) {
     for (int row = 0; row < 3; ++row) {
         unsigned char rgb[9];
         yuv_row_to_rgb(f, row, rgb);
-        EXPECT_EQ(rgb[2], rgb[5]);      // columns 0 and 1 share chroma column 0
+        EXPECT_EQ(rgb[2], rgb[5]);       // columns 0 and 1 share chroma column 0
         EXPECT_GT(rgb[8], rgb[5] + 50);  // column 2 takes chroma column 1
     }
 }

@@ -52,9 +52,9 @@ TEST_F(VideoIo, ReadsY4mFramesWithAndWithoutFrameParameters) {
     for (int i = 0; i < 3; ++i)
         stream += std::string(i == 1 ? "FRAME Ixyz\n" : "FRAME\n") + frames.substr(i * 27, 27);
     write_file(dir / "in.y4m", stream);
-    InputSpec spec;
-    spec.name = dir / "in.y4m";
-    auto source = open_source(spec);
+    InputOptions request;
+    request.name = dir / "in.y4m";
+    auto source = open_source(request);
     EXPECT_EQ(source->info().header.size, s);
     EXPECT_EQ(source->info().header.rate, "30000:1001");
     EXPECT_EQ(source->info().header.interlace, 't');
@@ -68,11 +68,11 @@ TEST_F(VideoIo, ReadsY4mFramesWithAndWithoutFrameParameters) {
 
 TEST_F(VideoIo, CountsPlainY4mFramesFromTheLength) {
     const FrameSize s{64, 48};
-    write_file(dir / "in.y4m", y4m_stream("YUV4MPEG2 W64 H48 F25:1\n", random_i420(s, 4, 2),
-                                          frame_bytes(s)));
-    InputSpec spec;
-    spec.name = dir / "in.y4m";
-    EXPECT_EQ(open_source(spec)->info().frame_count, 4);
+    write_file(dir / "in.y4m",
+               y4m_stream("YUV4MPEG2 W64 H48 F25:1\n", random_i420(s, 4, 2), frame_bytes(s)));
+    InputOptions request;
+    request.name = dir / "in.y4m";
+    EXPECT_EQ(open_source(request)->info().frame_count, 4);
 }
 
 TEST_F(VideoIo, ReadsRawFramesInEitherPlaneOrder) {
@@ -80,14 +80,15 @@ TEST_F(VideoIo, ReadsRawFramesInEitherPlaneOrder) {
     const std::string i420 = random_i420(s, 2, 3);
     write_file(dir / "a.yuv", i420);
     write_file(dir / "b.yuv", swap_chroma_planes(i420, s));
-    for (const auto& [name, order] : {std::pair<std::string, PlaneOrder>{"a.yuv", PlaneOrder::kI420},
-                                      {"b.yuv", PlaneOrder::kYV12}}) {
+    for (const auto& [name, order] :
+         {std::pair<std::string, PlaneOrder>{"a.yuv", PlaneOrder::kI420},
+          {"b.yuv", PlaneOrder::kYV12}}) {
         SCOPED_TRACE(name);
-        InputSpec spec;
-        spec.name = dir / name;
-        spec.size = s;
-        spec.order = order;
-        auto source = open_source(spec);
+        InputOptions request;
+        request.name = dir / name;
+        request.size = s;
+        request.order = order;
+        auto source = open_source(request);
         EXPECT_EQ(source->info().frame_count, 2);
         int count = 0;
         EXPECT_EQ(read_all(*source, count), i420);  // always held as I420
@@ -105,8 +106,10 @@ TEST_F(VideoIo, NamesTheTruncatedFrameAndTheMissingBytes) {
         const char* message;
     } cases[] = {
         {y4m.substr(0, y4m.size() - 100), false, "frame 3 is truncated: 100 of 4608 bytes missing"},
-        {y4m.substr(0, y4m.size() - 4608), false, "frame 3 is truncated: 4608 of 4608 bytes missing"},
-        {y4m.substr(0, y4m.size() - 4611), false, "frame 3 is truncated: its FRAME header ends without a newline"},
+        {y4m.substr(0, y4m.size() - 4608), false,
+         "frame 3 is truncated: 4608 of 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4611), false,
+         "frame 3 is truncated: its FRAME header ends without a newline"},
         {y4m.substr(0, y4m.size() - 4608 - 6) + "FRAMX\n" + frames.substr(0, 4608), false,
          "frame 3: expected a FRAME header, found 'FRAMX'"},
         {frames.substr(0, 4608 * 2 + 8), true,
@@ -120,13 +123,13 @@ TEST_F(VideoIo, NamesTheTruncatedFrameAndTheMissingBytes) {
         SCOPED_TRACE(c.message);
         const std::string path = dir / (c.raw ? "t.yuv" : "t.y4m");
         write_file(path, c.data);
-        InputSpec spec;
-        spec.name = path;
-        spec.size = s;
+        InputOptions request;
+        request.name = path;
+        request.size = s;
         int status = 0;
         const std::string message = error_of(
             [&] {
-                auto source = open_source(spec);
+                auto source = open_source(request);
                 int count = 0;
                 read_all(*source, count);
             },
@@ -147,8 +150,8 @@ TEST_F(VideoIo, RefusesInputsItCannotRead) {
         int status;
         std::string message;
     } cases[] = {
-        {dir / "missing.y4m", false, kExitData, "cannot open " + (dir / "missing.y4m") +
-                                                    ": No such file or directory"},
+        {dir / "missing.y4m", false, kExitData,
+         "cannot open " + (dir / "missing.y4m") + ": No such file or directory"},
         {dir / "x.avi", false, kExitUsage, "cannot tell the format of " + (dir / "x.avi")},
         {dir / "x.yuv", false, kExitUsage, "raw video needs its frame size, e.g. -s 1920x1080"},
         {dir / "p.png", false, kExitUsage, "PNG pictures are not read"},
@@ -159,10 +162,10 @@ TEST_F(VideoIo, RefusesInputsItCannotRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InputSpec spec;
-        spec.name = c.name;
+        InputOptions request;
+        request.name = c.name;
         int status = 0;
-        const std::string message = error_of([&] { open_source(spec); }, status);
+        const std::string message = error_of([&] { open_source(request); }, status);
         EXPECT_EQ(status, c.status);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
@@ -237,8 +240,7 @@ TEST_F(VideoIo, WritesY4mAndRawInTheRequestedOrder) {
     header.rate = "24:1";
     for (const auto& [name, order, expected] :
          {std::tuple<std::string, PlaneOrder, std::string>{
-              "o.y4m", PlaneOrder::kYV12,
-              "YUV4MPEG2 W5 H3 F24:1 Ip A0:0 C420jpeg\nFRAME\n" + data},
+              "o.y4m", PlaneOrder::kYV12, "YUV4MPEG2 W5 H3 F24:1 Ip A0:0 C420jpeg\nFRAME\n" + data},
           {"o.yuv", PlaneOrder::kI420, data},
           {"p.yuv", PlaneOrder::kYV12, swap_chroma_planes(data, s)}}) {
         SCOPED_TRACE(name);

@@ -34,8 +34,8 @@ RunResult run_vframe(const std::vector<std::string>& args, const RunOptions& opt
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = options.stdin_is_pipe ? pipe_fds[0]
-                                             : open(options.stdin_path.c_str(), O_RDONLY);
+        const int in =
+            options.stdin_is_pipe ? pipe_fds[0] : open(options.stdin_path.c_str(), O_RDONLY);
         const int out = options.stdout_is_terminal
                             ? slave
                             : open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -10,8 +10,8 @@
 namespace vframe_tool_test {
 
 struct RunResult {
-    int status = -1;      // exit status, or 128 + signal
-    std::string err;      // standard error
+    int status = -1;  // exit status, or 128 + signal
+    std::string err;  // standard error
 };
 
 struct RunOptions {
@@ -28,7 +28,9 @@ int run_shell(const std::string& command);
 
 bool have_ffmpeg();
 
-inline std::string vframe_path() { return VFRAME_TOOL_PATH; }
+inline std::string vframe_path() {
+    return VFRAME_TOOL_PATH;
+}
 
 }  // namespace vframe_tool_test
 

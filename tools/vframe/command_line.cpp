@@ -1,7 +1,6 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -76,11 +75,12 @@ CropRect parse_crop(const std::string& text) {
 }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
-    CLI::App app{"Resize, rotate and flip 4:2:0 video through libvframe.\n"
-                 "IN and OUT: file.y4m, file.yuv (with -s WxH), '-' for standard input or "
-                 "output, testsrc[:WxH[:FRAMES]] as IN, and for OUT file.png or a pattern "
-                 "such as frame%03d.png.",
-                 "vframe"};
+    CLI::App app{
+        "Resize, rotate and flip 4:2:0 video through libvframe.\n"
+        "IN and OUT: file.y4m, file.yuv (with -s WxH), '-' for standard input or "
+        "output, testsrc[:WxH[:FRAMES]] as IN, and for OUT file.png or a pattern "
+        "such as frame%03d.png.",
+        "vframe"};
     app.require_subcommand(1);
     app.formatter(std::make_shared<ToolFormatter>());
 

@@ -21,8 +21,8 @@ struct CropRect {
 
 struct Options {
     Command command = Command::kInfo;
-    InputSpec input;
-    OutputSpec output;
+    InputOptions input;
+    OutputOptions output;
     bool quiet = false;
     // resize
     FrameSize to;

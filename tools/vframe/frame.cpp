@@ -46,8 +46,7 @@ FrameSize parse_size(const std::string& text, const std::string& option) {
     const auto x = text.find_first_of("xX");
     FrameSize s;
     bool big_w = false, big_h = false;
-    const bool ok = x != std::string::npos &&
-                    parse_dimension(text.substr(0, x), s.width, big_w) &&
+    const bool ok = x != std::string::npos && parse_dimension(text.substr(0, x), s.width, big_w) &&
                     parse_dimension(text.substr(x + 1), s.height, big_h);
     if (big_w || big_h)
         throw usage_error(option + ": frame size " + text + " exceeds the limit of " +

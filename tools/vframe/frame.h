@@ -21,7 +21,9 @@ struct FrameSize {
     bool operator!=(const FrameSize& o) const { return !(*this == o); }
 };
 
-inline int chroma_extent(int n) { return (n + 1) / 2; }
+inline int chroma_extent(int n) {
+    return (n + 1) / 2;
+}
 
 // Bytes of one packed frame, in 64 bits so that no product can wrap.
 inline std::int64_t frame_bytes(FrameSize s) {
@@ -59,8 +61,7 @@ public:
         return static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height);
     }
     std::size_t chroma_bytes() const {
-        return static_cast<std::size_t>(chroma_width()) *
-               static_cast<std::size_t>(chroma_height());
+        return static_cast<std::size_t>(chroma_width()) * static_cast<std::size_t>(chroma_height());
     }
     std::size_t bytes() const { return luma_bytes() + 2 * chroma_bytes(); }
 

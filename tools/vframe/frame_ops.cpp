@@ -9,12 +9,14 @@ namespace vframe_tool {
 
 namespace {
 
-int pool_flag(int threads) { return threads == 2 ? 1 : 0; }
+int pool_flag(int threads) {
+    return threads == 2 ? 1 : 0;
+}
 
 class ResizeOp : public FrameOp {
 public:
-    ResizeOp(const Options& o, FrameSize in) : interpolation_(o.interpolation),
-                                                flag_(pool_flag(o.threads)) {
+    ResizeOp(const Options& o, FrameSize in)
+        : interpolation_(o.interpolation), flag_(pool_flag(o.threads)) {
         output_ = o.to;
         CropRect region{0, 0, in.width, in.height};
         if (o.crop) {
@@ -26,16 +28,16 @@ public:
                                   "," + std::to_string(region.height) + " reaches outside the " +
                                   to_string(in) + " input");
         }
-        source_ = {nullptr, in.width,      in.height,    in.width,     8,
+        source_ = {nullptr,  in.width, in.height,    in.width,     8,
                    region.x, region.y, region.width, region.height};
-        destination_ = {nullptr, output_.width, output_.height, output_.width, 8,
-                        0,       0,             output_.width,  output_.height};
+        destination_ = {nullptr, output_.width, output_.height, output_.width, 8, 0,
+                        0,       output_.width, output_.height};
     }
 
     const Frame& apply(Frame& in, Frame& out) override {
-        Resize_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(),
-                        in.width(), source_, destination_,
-                        static_cast<IMAGE_INTERPOLATION>(interpolation_), flag_);
+        Resize_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(), in.width(),
+                        source_, destination_, static_cast<IMAGE_INTERPOLATION>(interpolation_),
+                        flag_);
         complete_chroma_edges(out);
         return out;
     }
@@ -55,8 +57,8 @@ public:
     bool swaps_axes() const override { return angle_ != 180; }
     const Frame& apply(Frame& in, Frame& out) override {
         // Packed planes: the source pitch is its width, the destination's its width.
-        Rotate_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(),
-                        in.width(), out.width(), out.height(), angle_, flag_);
+        Rotate_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(), in.width(),
+                        out.width(), out.height(), angle_, flag_);
         return out;
     }
 

@@ -24,11 +24,16 @@ std::string swap_ratio(const std::string& ratio) {
 
 const char* interlace_name(char tag) {
     switch (tag) {
-        case 'p': return "progressive";
-        case 't': return "interlaced, top field first";
-        case 'b': return "interlaced, bottom field first";
-        case 'm': return "mixed";
-        default: return "unknown";
+        case 'p':
+            return "progressive";
+        case 't':
+            return "interlaced, top field first";
+        case 'b':
+            return "interlaced, bottom field first";
+        case 'm':
+            return "mixed";
+        default:
+            return "unknown";
     }
 }
 
@@ -47,8 +52,8 @@ int show_info(const Options& o) {
     else
         std::printf("frame rate:  none (raw video)\n");
     std::printf("frames:      %lld\n", static_cast<long long>(frames));
-    std::printf("chroma:      %s\n", info.kind == "YUV4MPEG2" ? describe_chroma(h).c_str()
-                                                            : "4:2:0");
+    std::printf("chroma:      %s\n",
+                info.kind == "YUV4MPEG2" ? describe_chroma(h).c_str() : "4:2:0");
     std::printf("interlacing: %s\n", interlace_name(h.interlace));
     std::printf("aspect:      %s\n", h.aspect.c_str());
     std::printf("frame bytes: %lld\n", static_cast<long long>(frame_bytes(h.size)));

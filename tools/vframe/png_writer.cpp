@@ -123,9 +123,9 @@ std::string expand_png_pattern(const std::string& pattern, long long number) {
         }
         std::size_t j = i + 1;
         while (pattern[j] != 'd') ++j;
-        const std::string spec = pattern.substr(i, j - i) + "lld";
+        const std::string conversion = pattern.substr(i, j - i) + "lld";
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), number);
         out += buffer;
         i = j;
     }

@@ -7,11 +7,10 @@ namespace vframe_tool {
 std::string format_progress(std::int64_t done, std::int64_t total, double seconds) {
     char buffer[160];
     const double fps = seconds > 0 ? done / seconds : 0;
-    int n = total >= 0 ? std::snprintf(buffer, sizeof buffer, "frame %lld/%lld",
-                                       static_cast<long long>(done),
-                                       static_cast<long long>(total))
-                       : std::snprintf(buffer, sizeof buffer, "frame %lld",
-                                       static_cast<long long>(done));
+    int n = total >= 0
+                ? std::snprintf(buffer, sizeof buffer, "frame %lld/%lld",
+                                static_cast<long long>(done), static_cast<long long>(total))
+                : std::snprintf(buffer, sizeof buffer, "frame %lld", static_cast<long long>(done));
     n += std::snprintf(buffer + n, sizeof buffer - n, "  %.1f fps", fps);
     if (total >= 0 && fps > 0 && done <= total)
         std::snprintf(buffer + n, sizeof buffer - n, "  %.1f s left", (total - done) / fps);

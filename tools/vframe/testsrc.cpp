@@ -18,7 +18,7 @@ struct Yuv {
 constexpr Yuv kBars[] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
                          {84, 184, 198},  {65, 100, 212}, {35, 212, 114}};
 constexpr int kBarCount = sizeof(kBars) / sizeof(kBars[0]);
-constexpr Yuv kBox = {210, 16, 146};   // bright yellow-green box
+constexpr Yuv kBox = {210, 16, 146};  // bright yellow-green box
 constexpr int kNumberBits = 16;
 
 void fill_rect(Frame& f, int x0, int y0, int x1, int y1, Yuv c) {
@@ -44,24 +44,22 @@ bool is_testsrc_name(const std::string& name) {
     return name == "testsrc" || name.compare(0, 8, "testsrc:") == 0;
 }
 
-TestsrcSpec parse_testsrc(const std::string& name) {
-    if (!is_testsrc_name(name))
-        throw usage_error("'" + name + "' is not a test picture name");
-    TestsrcSpec spec;
-    if (name.size() == 7) return spec;
+TestsrcParams parse_testsrc(const std::string& name) {
+    if (!is_testsrc_name(name)) throw usage_error("'" + name + "' is not a test picture name");
+    TestsrcParams request;
+    if (name.size() == 7) return request;
     const std::string rest = name.substr(8);
     const auto colon = rest.find(':');
-    spec.size = parse_size(rest.substr(0, colon), "testsrc");
+    request.size = parse_size(rest.substr(0, colon), "testsrc");
     if (colon != std::string::npos) {
         const std::string count = rest.substr(colon + 1);
         const bool digits = !count.empty() && count.size() <= 12 &&
                             count.find_first_not_of("0123456789") == std::string::npos;
         if (!digits || std::stoll(count) < 1)
-            throw usage_error("testsrc: expected a frame count of at least 1, got '" + count +
-                              "'");
-        spec.frames = std::stoll(count);
+            throw usage_error("testsrc: expected a frame count of at least 1, got '" + count + "'");
+        request.frames = std::stoll(count);
     }
-    return spec;
+    return request;
 }
 
 void draw_testsrc(Frame& f, std::int64_t index) {
@@ -83,8 +81,8 @@ void draw_testsrc(Frame& f, std::int64_t index) {
     // Frame number, 16 blocks along the bottom strip: white for 1, black for 0.
     for (int bit = 0; bit < kNumberBits; ++bit) {
         const bool on = (index >> (kNumberBits - 1 - bit)) & 1;
-        fill_rect(f, bit * w / kNumberBits + 1, gradient_bottom, (bit + 1) * w / kNumberBits - 1,
-                  h, on ? Yuv{235, 128, 128} : Yuv{16, 128, 128});
+        fill_rect(f, bit * w / kNumberBits + 1, gradient_bottom, (bit + 1) * w / kNumberBits - 1, h,
+                  on ? Yuv{235, 128, 128} : Yuv{16, 128, 128});
     }
 
     // Moving box: one eighth of the shorter side, sliding right and down.

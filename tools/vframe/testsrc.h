@@ -13,7 +13,7 @@
 
 namespace vframe_tool {
 
-struct TestsrcSpec {
+struct TestsrcParams {
     FrameSize size{640, 480};
     std::int64_t frames = 50;
 };
@@ -22,7 +22,7 @@ struct TestsrcSpec {
 bool is_testsrc_name(const std::string& name);
 
 // Parses "testsrc[:WxH[:FRAMES]]"; throws a usage error on anything else.
-TestsrcSpec parse_testsrc(const std::string& name);
+TestsrcParams parse_testsrc(const std::string& name);
 
 // Draws frame number index (0-based) into frame, which must already have its size.
 void draw_testsrc(Frame& frame, std::int64_t index);

@@ -24,7 +24,9 @@ std::string display_name(const std::string& name) {
     return name == "-" ? "standard input" : name;
 }
 
-std::string system_message(int err) { return std::strerror(err); }
+std::string system_message(int err) {
+    return std::strerror(err);
+}
 
 bool ends_with(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
@@ -66,20 +68,20 @@ std::size_t read_fully(std::FILE* f, unsigned char* data, std::size_t n) {
 
 class TestsrcSource : public FrameSource {
 public:
-    explicit TestsrcSource(const TestsrcSpec& spec) : spec_(spec) {
+    explicit TestsrcSource(const TestsrcParams& request) : params_(request) {
         info_.kind = "test picture";
-        info_.header.size = spec.size;
+        info_.header.size = request.size;
         info_.header.aspect = "1:1";
-        info_.frame_count = spec.frames;
+        info_.frame_count = request.frames;
     }
     bool read(Frame& frame) override {
-        if (next_ >= spec_.frames) return false;
+        if (next_ >= params_.frames) return false;
         draw_testsrc(frame, next_++);
         return true;
     }
 
 private:
-    TestsrcSpec spec_;
+    TestsrcParams params_;
     std::int64_t next_ = 0;
 };
 
@@ -113,17 +115,17 @@ protected:
         std::size_t got = read_fully(file_, frame.y(), luma);
         if (got == luma) got += read_fully(file_, second, chroma);
         if (got == luma + chroma) got += read_fully(file_, third, chroma);
-        if (std::ferror(file_)) throw data_error("cannot read " + name_ + ": " +
-                                                 system_message(errno));
+        if (std::ferror(file_))
+            throw data_error("cannot read " + name_ + ": " + system_message(errno));
         if (got == frame.bytes()) return true;
         if (got == 0 && !frame_started_) return false;
         throw truncated(index, frame.bytes() - got, frame.bytes());
     }
 
     ToolError truncated(std::int64_t index, std::size_t missing, std::size_t total) const {
-        return data_error(name_ + ": frame " + std::to_string(index + 1) + " is truncated: " +
-                          std::to_string(missing) + " of " + std::to_string(total) +
-                          " bytes missing");
+        return data_error(name_ + ": frame " + std::to_string(index + 1) +
+                          " is truncated: " + std::to_string(missing) + " of " +
+                          std::to_string(total) + " bytes missing");
     }
 
     std::string name_;
@@ -154,7 +156,8 @@ public:
         // what FFmpeg and x264 write; unknown otherwise.
         const std::int64_t per_frame = 6 + frame_bytes(info_.header.size);
         const std::int64_t body = length_ - static_cast<std::int64_t>(line.size()) - 1;
-        if (length_ >= 0 && body >= 0 && body % per_frame == 0) info_.frame_count = body / per_frame;
+        if (length_ >= 0 && body >= 0 && body % per_frame == 0)
+            info_.frame_count = body / per_frame;
     }
 
     bool read(Frame& frame) override {
@@ -168,12 +171,13 @@ public:
         const LineEnd end = first == '\n' ? LineEnd::kNewline : read_line(marker);
         if (first == '\n') marker.clear();
         const std::string frame_name = "frame " + std::to_string(index_ + 1);
-        const bool is_marker = marker.compare(0, 5, kY4mFrameMarker) == 0 &&
-                               (marker.size() == 5 || marker[5] == ' ');
+        const bool is_marker =
+            marker.compare(0, 5, kY4mFrameMarker) == 0 && (marker.size() == 5 || marker[5] == ' ');
         const bool marker_prefix =
             std::string(kY4mFrameMarker).compare(0, marker.size(), marker) == 0;
         if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix))
-            throw data_error(name_ + ": " + frame_name + " is truncated: its FRAME header ends "
+            throw data_error(name_ + ": " + frame_name +
+                             " is truncated: its FRAME header ends "
                              "without a newline");
         if (end == LineEnd::kTooLong)
             throw data_error(name_ + ": " + frame_name + ": FRAME header longer than " +
@@ -321,8 +325,7 @@ public:
         finished_ = true;
     }
     std::string summary() const override {
-        if (!pattern_)
-            return "wrote frame 1 (" + to_string(size_) + ") as PNG picture " + name_;
+        if (!pattern_) return "wrote frame 1 (" + to_string(size_) + ") as PNG picture " + name_;
         if (written_.empty()) return "wrote no PNG pictures";
         return "wrote " + std::to_string(written_.size()) + " PNG pictures " + to_string(size_) +
                ": " + written_.front() + (written_.size() > 1 ? " ... " + written_.back() : "");
@@ -353,27 +356,29 @@ std::optional<VideoFormat> format_from_name(const std::string& name) {
     return std::nullopt;
 }
 
-std::unique_ptr<FrameSource> open_source(const InputSpec& spec) {
-    if (is_testsrc_name(spec.name)) return std::make_unique<TestsrcSource>(parse_testsrc(spec.name));
-    std::optional<VideoFormat> format = format_from_name(spec.name);
-    if (!format) format = spec.format;
-    if (!format && spec.name == "-") format = VideoFormat::kY4m;
+std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
+    if (is_testsrc_name(request.name))
+        return std::make_unique<TestsrcSource>(parse_testsrc(request.name));
+    std::optional<VideoFormat> format = format_from_name(request.name);
+    if (!format) format = request.format;
+    if (!format && request.name == "-") format = VideoFormat::kY4m;
     if (!format)
-        throw usage_error("cannot tell the format of " + spec.name +
+        throw usage_error("cannot tell the format of " + request.name +
                           ": name it .y4m or .yuv, or give --format y4m|yuv");
     if (*format == VideoFormat::kPng)
-        throw usage_error(spec.name + ": PNG pictures are not read, only written");
-    if (*format == VideoFormat::kY4m) return std::make_unique<Y4mSource>(spec.name);
-    if (!spec.size)
-        throw usage_error(display_name(spec.name) +
+        throw usage_error(request.name + ": PNG pictures are not read, only written");
+    if (*format == VideoFormat::kY4m) return std::make_unique<Y4mSource>(request.name);
+    if (!request.size)
+        throw usage_error(display_name(request.name) +
                           ": raw video needs its frame size, e.g. -s 1920x1080");
-    return std::make_unique<RawSource>(spec.name, *spec.size, spec.order);
+    return std::make_unique<RawSource>(request.name, *request.size, request.order);
 }
 
 void refuse_terminal_output(const std::string& path) {
     if (path == "-" && isatty(STDOUT_FILENO))
-        throw usage_error("refusing to write video to a terminal: redirect standard output or "
-                          "name an output file");
+        throw usage_error(
+            "refusing to write video to a terminal: redirect standard output or "
+            "name an output file");
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
@@ -473,17 +478,17 @@ void OutputFile::commit() {
     g_temp_active = 0;
 }
 
-std::unique_ptr<FrameSink> open_sink(const OutputSpec& spec, const Y4mHeader& header) {
-    std::optional<VideoFormat> format = format_from_name(spec.name);
-    if (!format) format = spec.format;
-    if (!format && spec.name == "-") format = VideoFormat::kY4m;
+std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header) {
+    std::optional<VideoFormat> format = format_from_name(request.name);
+    if (!format) format = request.format;
+    if (!format && request.name == "-") format = VideoFormat::kY4m;
     if (!format)
-        throw usage_error("cannot tell the format of " + spec.name +
+        throw usage_error("cannot tell the format of " + request.name +
                           ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
-    if (*format == VideoFormat::kPng) return std::make_unique<PngSink>(spec.name, header.size);
+    if (*format == VideoFormat::kPng) return std::make_unique<PngSink>(request.name, header.size);
     const bool y4m = *format == VideoFormat::kY4m;
-    return std::make_unique<VideoSink>(spec.name, header, y4m,
-                                       y4m ? PlaneOrder::kI420 : spec.order);
+    return std::make_unique<VideoSink>(request.name, header, y4m,
+                                       y4m ? PlaneOrder::kI420 : request.order);
 }
 
 void install_cleanup_on_signals() {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame.h"
@@ -23,18 +23,18 @@ namespace vframe_tool {
 enum class VideoFormat { kY4m, kRaw, kPng };
 enum class PlaneOrder { kI420, kYV12 };
 
-struct InputSpec {
-    std::string name = "testsrc";         // file, "-" or testsrc[:WxH[:FRAMES]]
-    std::optional<VideoFormat> format;    // for "-" or an unknown extension
-    std::optional<FrameSize> size;        // -s, needed by raw input
+struct InputOptions {
+    std::string name = "testsrc";       // file, "-" or testsrc[:WxH[:FRAMES]]
+    std::optional<VideoFormat> format;  // for "-" or an unknown extension
+    std::optional<FrameSize> size;      // -s, needed by raw input
     PlaneOrder order = PlaneOrder::kI420;
 };
 
 // What a source knows about its stream before the first frame.
 struct StreamInfo {
-    std::string kind;        // "YUV4MPEG2", "raw I420", "test picture", ...
-    Y4mHeader header;        // size and tags; defaults for sources without tags
-    bool has_rate = true;    // false for raw video
+    std::string kind;               // "YUV4MPEG2", "raw I420", "test picture", ...
+    Y4mHeader header;               // size and tags; defaults for sources without tags
+    bool has_rate = true;           // false for raw video
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
 };
 
@@ -52,7 +52,7 @@ protected:
 };
 
 // Opens a source; throws usage or data errors naming the input.
-std::unique_ptr<FrameSource> open_source(const InputSpec& spec);
+std::unique_ptr<FrameSource> open_source(const InputOptions& request);
 
 // Format of a name by its extension (.y4m, .yuv, .png), if any.
 std::optional<VideoFormat> format_from_name(const std::string& name);
@@ -89,7 +89,7 @@ private:
 // Throws a usage error when path is "-" and standard output is a terminal.
 void refuse_terminal_output(const std::string& path);
 
-struct OutputSpec {
+struct OutputOptions {
     std::string name;
     std::optional<VideoFormat> format;  // for "-" or an unknown extension
     PlaneOrder order = PlaneOrder::kI420;
@@ -108,7 +108,7 @@ public:
 };
 
 // header carries the tags and the output frame size for a Y4M output.
-std::unique_ptr<FrameSink> open_sink(const OutputSpec& spec, const Y4mHeader& header);
+std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header);
 
 // Removes the temporary output file on SIGINT, SIGTERM and SIGHUP.
 void install_cleanup_on_signals();

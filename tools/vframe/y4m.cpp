@@ -25,8 +25,8 @@ bool is_ratio(const std::string& s) {
 
 int parse_extent(const std::string& value, char tag, const std::string& source) {
     if (!all_digits(value, 18))
-        throw data_error(source + ": malformed Y4M header: bad " + std::string(1, tag) +
-                         " tag '" + std::string(1, tag) + value + "'");
+        throw data_error(source + ": malformed Y4M header: bad " + std::string(1, tag) + " tag '" +
+                         std::string(1, tag) + value + "'");
     if (value.size() > 9)
         throw data_error(source + ": frame " + std::string(tag == 'W' ? "width " : "height ") +
                          value + " exceeds the limit of " + std::to_string(kMaxDimension));
@@ -61,8 +61,8 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 break;
             case 'F':
                 if (!is_ratio(value))
-                    throw data_error(source + ": malformed Y4M header: bad frame rate 'F" +
-                                     value + "'");
+                    throw data_error(source + ": malformed Y4M header: bad frame rate 'F" + value +
+                                     "'");
                 h.rate = value;
                 break;
             case 'A':
@@ -73,8 +73,8 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 break;
             case 'I':
                 if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
-                    throw data_error(source + ": malformed Y4M header: bad interlacing 'I" +
-                                     value + "'");
+                    throw data_error(source + ": malformed Y4M header: bad interlacing 'I" + value +
+                                     "'");
                 h.interlace = value[0];
                 break;
             case 'C':
@@ -94,16 +94,16 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
         }
     }
     if (!has_w || !has_h)
-        throw data_error(source + ": malformed Y4M header: no " +
-                         std::string(has_w ? "H" : "W") + " tag");
+        throw data_error(source + ": malformed Y4M header: no " + std::string(has_w ? "H" : "W") +
+                         " tag");
     check_dimensions(h.size, kExitData, source);
     return h;
 }
 
 std::string format_y4m_header(const Y4mHeader& h) {
     std::ostringstream out;
-    out << kY4mSignature << " W" << h.size.width << " H" << h.size.height << " F" << h.rate
-        << " I" << h.interlace << " A" << h.aspect << " C" << h.chroma;
+    out << kY4mSignature << " W" << h.size.width << " H" << h.size.height << " F" << h.rate << " I"
+        << h.interlace << " A" << h.aspect << " C" << h.chroma;
     for (const auto& x : h.extras) out << " X" << x;
     out << '\n';
     return out.str();

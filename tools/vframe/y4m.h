@@ -19,9 +19,9 @@ constexpr std::size_t kY4mMaxHeaderLine = 4096;
 
 struct Y4mHeader {
     FrameSize size;
-    std::string rate = "25:1";     // F tag value
-    char interlace = 'p';          // I tag value: p, t, b, m or ?
-    std::string aspect = "0:0";    // A tag value
+    std::string rate = "25:1";       // F tag value
+    char interlace = 'p';            // I tag value: p, t, b, m or ?
+    std::string aspect = "0:0";      // A tag value
     std::string chroma = "420jpeg";  // C tag value
     bool has_chroma_tag = false;
     std::vector<std::string> extras;  // X tag values, without the X
