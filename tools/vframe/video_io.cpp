@@ -177,18 +177,18 @@ public:
             std::string(kY4mFrameMarker).compare(0, marker.size(), marker) == 0;
         if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix))
             throw data_error(name_ + ": " + frame_name +
-                             " is truncated: its FRAME header ends "
-                             "without a newline");
+                             " is truncated: its FRAME header ends without a newline");
         if (end == LineEnd::kTooLong)
             throw data_error(name_ + ": " + frame_name + ": FRAME header longer than " +
                              std::to_string(kY4mMaxHeaderLine) + " bytes");
         if (!is_marker)
             throw data_error(name_ + ": " + frame_name + ": expected a FRAME header, found '" +
                              excerpt(marker) + "'");
+        // After a FRAME header even an immediate end of the stream is a
+        // truncated frame.
         frame_started_ = true;
-        const bool ok = read_planes(frame, PlaneOrder::kI420, index_);
+        read_planes(frame, PlaneOrder::kI420, index_);
         frame_started_ = false;
-        if (!ok) throw truncated(index_, frame.bytes(), frame.bytes());
         ++index_;
         return true;
     }
