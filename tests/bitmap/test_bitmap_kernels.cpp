@@ -219,7 +219,9 @@ TEST_F(BitmapKernels, BuffersAtInaccessiblePages) {
     using vframe_test::GuardedBuffer;
     const Geometry shapes[] = {
         {7, 5, 13, 9, 0, 0, 0, 0, 0}, {13, 9, 7, 5, 0, 0, 0, 0, 0}, {1, 3, 9, 2, 0, 0, 0, 0, 0},
-        {21, 4, 21, 4, 0, 0, 0, 0, 0}, {40, 3, 27, 5, 0, 0, 0, 0, 0}};
+        {21, 4, 21, 4, 0, 0, 0, 0, 0}, {40, 3, 27, 5, 0, 0, 0, 0, 0},
+        // vector loads that end exactly at the row's last pixel
+        {19, 3, 19, 3, 0, 0, 0, 0, 0}, {20, 3, 20, 3, 0, 0, 0, 0, 0}, {31, 2, 21, 3, 0, 0, 0, 0, 0}};
     for (const KernelCase& k : kKernels) {
         for (const Geometry& g : shapes) {
             for (auto placement : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {

@@ -389,9 +389,26 @@ void dib_resize_near_path(const IMG_PARAM& src, IMG_PARAM& dst, int path) {
     const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
     int px = 0;
     for (int c = 0; c < cols; ++c, px += stepx) off[c] = 4 * grid_int(px);
+    // AVX2: leading blocks of eight columns whose two groups of four each lie
+    // within one 32-byte load inside the row.
+    std::vector<std::int32_t> block_off, block_idx;
+    int blocks = 0;
+    if (path == kBitmapPathAvx2) {
+        auto group_ok = [&](int c) {
+            return off[c] / 4 + 7 <= ws - 1 && (off[c + 3] - off[c]) / 4 <= 7;
+        };
+        for (int c = 0; c + 8 <= cols && group_ok(c) && group_ok(c + 4); c += 8, ++blocks) {
+            block_off.push_back(off[c]);
+            block_off.push_back(off[c + 4]);
+            for (int i = 0; i < 8; ++i) block_idx.push_back((off[c + i] - off[c + (i & 4)]) / 4);
+        }
+    }
     auto gather = [&](const unsigned char* row, unsigned char* d) {
+        if (blocks > 0)
+            bitmap_gather_blocks_avx2(row, block_off.data(), block_idx.data(), blocks, d);
+        const int done = 8 * blocks;
         if (path != kBitmapPathScalar)
-            bitmap_gather_sse2(row, off.data(), cols, d);
+            bitmap_gather_sse2(row, off.data() + done, cols - done, d + 4 * done);
         else
             gather_scalar(row, off.data(), cols, d);
         copy_pixel(d + 4 * cols, row + 4 * (ws - 1));

@@ -191,4 +191,17 @@ void alpha_composite_avx2(unsigned char* dst, const unsigned char* sample, int n
     alpha_composite_sse2(dst + 4 * c, sample + 4 * c, n - c);
 }
 
+void bitmap_gather_blocks_avx2(const unsigned char* row, const std::int32_t* block_off,
+                               const std::int32_t* block_idx, int blocks, unsigned char* dst) {
+    for (int b = 0; b < blocks; ++b) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + block_off[2 * b]));
+        const __m256i x1 =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + block_off[2 * b + 1]));
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block_idx + 8 * b));
+        const __m256i v = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(x0, idx),
+                                             _mm256_permutevar8x32_epi32(x1, idx), 0xF0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * b), v);
+    }
+}
+
 }  // namespace vframe_internal

@@ -104,6 +104,11 @@ void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int
 // (Also the AVX2 path's: a vector gather is slower than four loads here.)
 void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n,
                         unsigned char* dst);
+// Nearest copy of 8 pixels per block from two 32-byte loads: block b takes
+// its pixels 0-3 from row + block_off[2b] and 4-7 from row + block_off[2b + 1],
+// pixel i being the dword block_idx[8b + i] of its load.
+void bitmap_gather_blocks_avx2(const unsigned char* row, const std::int32_t* block_off,
+                               const std::int32_t* block_idx, int blocks, unsigned char* dst);
 // Alpha composite of n sample pixels s over dst pixels d, with a = s.3:
 // d.k = (d.k * (255 - a) + s.k * a) / 255, d.3 = a + (d.3 * (255 - a)) / 255.
 void alpha_composite_scalar(unsigned char* dst, const unsigned char* sample, int n);
