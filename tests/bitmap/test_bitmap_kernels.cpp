@@ -68,8 +68,14 @@ const Geometry kGeometries[] = {
     {41, 6, 21, 5, 0, 1, 1, 0, 2},     // just under 2:1
 };
 
+// Masks get runs of zero bytes, so that cleared pixels occur throughout.
 Image make_source(const KernelCase& k, const Geometry& g, std::uint32_t seed) {
-    return make_image(g.ws, g.hs, k.src_bpp, g.srx, g.sry, 2, 3, g.pad, seed);
+    Image im = make_image(g.ws, g.hs, k.src_bpp, g.srx, g.sry, 2, 3, g.pad, seed);
+    if (k.reference == vframe_internal::stretch_mask_bilinear_reference ||
+        k.reference == vframe_internal::stretch_mask_near_reference)
+        for (std::size_t i = 0; i < im.bytes.size(); ++i)
+            if ((i / 7) % 3 == 0) im.bytes[i] = 0;
+    return im;
 }
 Image make_destination(const Geometry& g, std::uint32_t seed) {
     return make_image(g.wd, g.hd, 4, g.drx, g.dry, 3, 2, g.pad, seed);

@@ -204,4 +204,27 @@ void bitmap_gather_blocks_avx2(const unsigned char* row, const std::int32_t* blo
     }
 }
 
+int mask_vrow_apply_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                         unsigned char* dst) {
+    const __m128i wv = _mm_set1_epi16(static_cast<short>(8 * fy));
+    const __m256i recip = _mm256_set1_epi16(static_cast<short>(0x8081));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    int c = 0;
+    for (; c + 8 <= n; c += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + c));
+        __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + c)), t);
+        d = _mm_add_epi16(d, d);
+        const __m256i m = _mm256_cvtepu16_epi32(_mm_add_epi16(t, _mm_mulhi_epi16(d, wv)));
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * c));
+        // alpha * m fits 16 bits; the upper 16-bit lane of each pixel stays 0.
+        const __m256i prod = _mm256_mullo_epi16(_mm256_srli_epi32(px, 24), m);
+        const __m256i scaled = _mm256_srli_epi16(_mm256_mulhi_epu16(prod, recip), 7);
+        __m256i out = _mm256_or_si256(_mm256_and_si256(px, colour), _mm256_slli_epi32(scaled, 24));
+        out = _mm256_andnot_si256(_mm256_cmpeq_epi32(m, zero), out);  // m = 0 clears the pixel
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * c), out);
+    }
+    return c;
+}
+
 }  // namespace vframe_internal

@@ -109,6 +109,11 @@ void bitmap_gather_sse2(const unsigned char* row, const std::int32_t* off, int n
 // pixel i being the dword block_idx[8b + i] of its load.
 void bitmap_gather_blocks_avx2(const unsigned char* row, const std::int32_t* block_off,
                                const std::int32_t* block_idx, int blocks, unsigned char* dst);
+// Mask rows: m = top + floor((bottom - top) * fy / 4096) for whole groups of
+// eight of the n pixels; m = 0 clears dst pixel c, otherwise its alpha becomes
+// alpha * m / 255. Returns the pixels done.
+int mask_vrow_apply_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                         unsigned char* dst);
 // Alpha composite of n sample pixels s over dst pixels d, with a = s.3:
 // d.k = (d.k * (255 - a) + s.k * a) / 255, d.3 = a + (d.3 * (255 - a)) / 255.
 void alpha_composite_scalar(unsigned char* dst, const unsigned char* sample, int n);

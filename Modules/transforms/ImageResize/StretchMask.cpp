@@ -232,8 +232,10 @@ void stretch_mask_bilinear_path(const IMG_PARAM& mask, IMG_PARAM& dst, int path)
         const std::uint16_t* top = filtered(sy);
         const std::uint16_t* bottom = fy ? filtered(sy + 1) : top;
         unsigned char* d = bitmap_row(dst, r);
-        if (path != kBitmapPathScalar)
-            mask_vrow_apply_sse2(top, bottom, fy, cols, d);
+        if (path != kBitmapPathScalar) {
+            const int done = path == kBitmapPathAvx2 ? mask_vrow_apply_avx2(top, bottom, fy, cols, d) : 0;
+            mask_vrow_apply_sse2(top + done, bottom + done, fy, cols - done, d + 4 * done);
+        }
         else
             mask_vrow_apply_scalar(top, bottom, fy, cols, d);
         apply_scaled(d + 4 * cols, mask_row(mask, sy, bytes)[bytes * (ws - 1)]);
