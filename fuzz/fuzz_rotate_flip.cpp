@@ -2,9 +2,12 @@
 // byte-at-a-time twin, on buffers of exactly the bytes each call may touch.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+
 #include "DataProcess_Flip.h"
 #include "DataProcess_Rotate.h"
 #include "fuzz_plane.h"
+#include "instrset_detect.h"
 #include "instrset_internal.h"
 
 using vframe_fuzz::Plane;
@@ -13,6 +16,32 @@ using vframe_fuzz::plane_span;
 namespace {
 
 using Kernel = void (*)(unsigned char*, unsigned char*, int, int, int, int);
+
+// The vector kernels' forms: SSE2 (level 2), SSSE3 (level 4), AVX2.
+struct Path {
+    int level, avx2;
+};
+const Path kPaths[] = {{2, 0}, {4, 0}, {-1, 1}};
+constexpr std::size_t kPathCount = sizeof(kPaths) / sizeof(kPaths[0]);
+
+// Never above what this processor runs.
+int detected_level() {
+    static const int level = [] {
+        vframe_internal::set_instrset_level_for_testing(-1);
+        return instrset_detect();
+    }();
+    return level;
+}
+
+void force(const Path& p) {
+    vframe_internal::set_instrset_level_for_testing(p.level < 0 ? -1 : std::min(p.level, detected_level()));
+    vframe_internal::force_avx2_for_testing(p.avx2);
+}
+
+void restore() {
+    vframe_internal::set_instrset_level_for_testing(-1);
+    vframe_internal::force_avx2_for_testing(-1);
+}
 
 void fuzz_rotation(FuzzedDataProvider& in) {
     const int turn = in.ConsumeIntegralInRange(0, 2);  // 90, 180, 270
@@ -23,7 +52,7 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     const int src_h = turn == 1 ? h : w;
     // The counter-clockwise quarter turn reads Ps as the source row length.
     const int Ps = turn == 0 ? src_w : src_w + in.ConsumeIntegralInRange(0, 17);
-    const bool avx2 = in.ConsumeBool();
+    const Path& path = kPaths[in.ConsumeIntegralInRange<std::size_t>(0, kPathCount - 1)];
     const std::size_t src_size = turn == 0 ? static_cast<std::size_t>(src_h) * Ps
                                            : plane_span(src_w, src_h, Ps);
     Plane src(src_size, in);
@@ -33,9 +62,9 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     const Kernel ref[] = {rotate_90, rotate_180, rotate_270};
     const Kernel fast[] = {rotate_90_vector_sse2, rotate_180_vector_sse2, rotate_270_vector_sse2};
     ref[turn](dst_ref.data(), src.data(), Pd, Ps, w, h);
-    vframe_internal::force_avx2_for_testing(avx2 ? 1 : 0);
+    force(path);
     fast[turn](dst_fast.data(), src.data(), Pd, Ps, w, h);
-    vframe_internal::force_avx2_for_testing(-1);
+    restore();
     vframe_fuzz::require_same(dst_ref, dst_fast);
 }
 
@@ -47,8 +76,11 @@ void fuzz_flip(FuzzedDataProvider& in) {
     Plane u(static_cast<std::size_t>(cw) * ch, in);
     Plane v(static_cast<std::size_t>(cw) * ch, in);
     Plane y2 = y, u2 = u, v2 = v;
+    const Path& path = kPaths[in.ConsumeIntegralInRange<std::size_t>(0, kPathCount - 1)];
     FlipImageHorz(y.data(), u.data(), v.data(), w, w, h);
+    force(path);
     FlipImageHorz_vector_sse2(y2.data(), u2.data(), v2.data(), w, w, h);
+    restore();
     vframe_fuzz::require_same(y, y2);
     vframe_fuzz::require_same(u, u2);
     vframe_fuzz::require_same(v, v2);

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the whole test suite under valgrind memcheck: a Debug build without
+# sanitizers (build-memcheck), every CTest test under memcheck, then a summary
+# of errors and leaks. Exits non-zero on any memcheck error, definite or
+# indirect leak, or failing test.
+#   scripts/memcheck.sh [build folder=build-memcheck]
+# JOBS sets the parallel tests (default: the processor count).
+#
+# Left out of the CTest run, with the reason:
+#   exports.*       cmake scripts that inspect the built library with nm and
+#                   readelf; no code of the project runs in them.
+#   pool_soak_100k  100,000 pool batches take hours under valgrind; the soak
+#                   program runs below with 2,000 batches instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-memcheck}
+jobs=${JOBS:-$(nproc)}
+scripts/deps.sh valgrind
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVFRAME_SANITIZE= -DVFRAME_BUILD_BENCHMARKS=OFF \
+  -DVFRAME_BUILD_FUZZERS=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+valgrind=$(command -v valgrind)
+options="--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes"
+log="$build/memcheck.log"
+status=0
+# ctest -T needs the dashboard settings file; an empty one gives the defaults.
+[ -f "$build/DartConfiguration.tcl" ] || : >"$build/DartConfiguration.tcl"
+ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
+  --overwrite MemoryCheckCommand="$valgrind" \
+  --overwrite MemoryCheckCommandOptions="$options" \
+  -E '^(exports\.|pool_soak_100k$)' >"$log" 2>&1 || status=1
+
+echo "== memcheck of the pool soak (2,000 batches)"
+soak_log="$build/memcheck_soak.log"
+if "$valgrind" $options --log-file="$soak_log" "$build/tests/soak/test_pool_soak" 2000 >/dev/null; then
+  echo "pool soak: clean"
+else
+  echo "pool soak: FAILED (see $soak_log)"
+  status=1
+fi
+
+echo "== summary (full log: $log)"
+sed -n '/tests passed/,$p' "$log"
+# Per-test memcheck logs: count the error and leak lines valgrind wrote.
+logs=$(ls "$build"/Testing/Temporary/MemoryChecker.*.log 2>/dev/null || true)
+errors=0
+leaks=0
+if [ -n "$logs" ]; then
+  errors=$(cat $logs | grep -cE '^==[0-9]+== (Invalid|Conditional|Use of uninitialised|Syscall param|Mismatched|Source and destination overlap|Argument)' || true)
+  leaks=$(cat $logs | grep -cE '^==[0-9]+== .* (definitely|indirectly) lost in loss record' || true)
+fi
+echo "memcheck: $(echo "$logs" | grep -c . || true) test logs, $errors error reports, $leaks definite/indirect leak records"
+[ "$errors" -eq 0 ] && [ "$leaks" -eq 0 ] || status=1
+exit $status
