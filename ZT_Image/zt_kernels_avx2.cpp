@@ -19,10 +19,12 @@ inline __m256i load2(const void* lo, const void* hi) {
 }
 inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(load128(p)); }
 
-inline __m256i reverse32(__m256i v) {
+// The 32 bytes at p reversed, loaded as two halves in swapped lanes: no lane
+// crossing, and no load that straddles a line when p is 16-byte aligned.
+inline __m256i load_reversed32(const std::uint8_t* p) {
     const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
                                        9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, m), 0x4E);
+    return _mm256_shuffle_epi8(load2(p + 16, p), m);
 }
 
 inline __m256i round_shift(__m256i v) {
@@ -160,16 +162,32 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
 
 void reverse_row_avx2(const std::uint8_t* src, std::uint8_t* dst, int w) {
     int i = 0;
-    for (; i + 32 <= w; i += 32) store256(dst + i, reverse32(load256(src + w - 32 - i)));
+    // Stores aligned to 32 bytes in the destination: stores that straddle
+    // cache lines cost twice.
+    const int head = static_cast<int>((32 - (reinterpret_cast<std::uintptr_t>(dst) & 31)) & 31);
+    if (w >= 64) {
+        // One unaligned vector covers the head; the aligned stores that follow
+        // rewrite part of it with the same bytes.
+        if (head) store256(dst, load_reversed32(src + w - 32));
+        i = head;
+        for (; i + 64 <= w; i += 64) {
+            const __m256i a = load_reversed32(src + w - 32 - i), b = load_reversed32(src + w - 64 - i);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+        }
+        for (; i + 32 <= w; i += 32)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), load_reversed32(src + w - 32 - i));
+    }
+    for (; i + 32 <= w; i += 32) store256(dst + i, load_reversed32(src + w - 32 - i));
     reverse_row_ssse3(src, dst + i, w - i);
 }
 
 void reverse_in_place_avx2(std::uint8_t* row, int w) {
     int l = 0, r = w - 32;
     for (; l + 32 <= r; l += 32, r -= 32) {
-        const __m256i a = load256(row + l), b = load256(row + r);
-        store256(row + l, reverse32(b));
-        store256(row + r, reverse32(a));
+        const __m256i a = load_reversed32(row + l), b = load_reversed32(row + r);
+        store256(row + l, b);
+        store256(row + r, a);
     }
     reverse_in_place_ssse3(row + l, r + 32 > l ? r + 32 - l : 0);
 }

@@ -110,14 +110,19 @@ bool rotate_permutation(const PlaneRotate& r) {
             }
         }
     };
+    // Whole blocks, then one more block ending at X1 that overlaps the last
+    // one: the overlap is written twice with the same bytes, which keeps the
+    // ragged columns out of the byte loop.
+    const int block = k.transpose32 && n >= 32 ? 32 : 16;
     int x_blocks_end = X0;
-    if (k.transpose32) {
-        blocks(X0, X0 + (n / 32) * 32, 32);
-        x_blocks_end = X0 + (n / 32) * 32;
+    if (n >= block) {
+        x_blocks_end = X0 + (n / block) * block;
+        blocks(X0, x_blocks_end, block);
+        if (x_blocks_end < X1) {
+            blocks(X1 - block, X1, block);
+            x_blocks_end = X1;
+        }
     }
-    const int x16_end = x_blocks_end + ((X1 - x_blocks_end) / 16) * 16;
-    blocks(x_blocks_end, x16_end, 16);
-    x_blocks_end = x16_end;
     for (int X = x_blocks_end; X < X1; ++X) {
         const std::uint8_t* in = src_at(col0, sy(X));
         for (int i = 0; i < rows; ++i) d0[i * stride + X] = in[i];
