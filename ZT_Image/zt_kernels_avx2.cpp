@@ -62,14 +62,19 @@ void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std:
 void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
     const __m256i w0 = _mm256_set1_epi16(w[0]), w1 = _mm256_set1_epi16(w[1]);
     const __m256i w2 = _mm256_set1_epi16(w[2]), w3 = _mm256_set1_epi16(w[3]);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    auto sum16 = [&](int i) {
         __m256i s = _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[0] + i), 7), w0);
         s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[1] + i), 7), w1));
         s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[2] + i), 7), w2));
-        s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[3] + i), 7), w3));
-        store256(out + i, s);
+        return _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[3] + i), 7), w3));
+    };
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {  // two independent chains
+        const __m256i a = sum16(i), b = sum16(i + 16);
+        store256(out + i, a);
+        store256(out + i + 16, b);
     }
+    for (; i + 16 <= n; i += 16) store256(out + i, sum16(i));
     const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
     vert_cubic_c(rest, w, out + i, n - i);
 }
