@@ -4,6 +4,7 @@
 # to the fastest peer (libyuv, OpenCV, swscale) and to a memcpy of the frame.
 #   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Resize
 # Environment: BENCH_CPU (processor to pin to, default the last one allowed),
+# BENCH_CPU_PAIR (two processors for the two-thread rows, default the last two),
 # BENCH_BUILD (build folder, default build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,21 +33,32 @@ cmake --build "$build" --target vframe_bench -j "$(nproc)" >&2
 if [ -z "${BENCH_CPU:-}" ]; then
   BENCH_CPU=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
 fi
+# Two-thread rows (impl vframe_mt) need a second processor: they run in a
+# second pass pinned to BENCH_CPU and its neighbour.
+if [ -z "${BENCH_CPU_PAIR:-}" ]; then
+  BENCH_CPU_PAIR=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')
+fi
 json="$build/bench_results.json"
-echo "running on processor $BENCH_CPU; results in $json" >&2
-taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json --benchmark_out_format=json --benchmark_out="$json" "$@" >/dev/null
+json_mt="$build/bench_results_mt.json"
+echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR); results in $json" >&2
+common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+        --benchmark_format=json --benchmark_out_format=json)
+taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json" \
+  --benchmark_filter='-vframe_mt' "$@" >/dev/null
+taskset -c "$BENCH_CPU_PAIR" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_mt" \
+  --benchmark_filter='vframe_mt' "$@" >/dev/null
 
-python3 - "$json" <<'PY'
+python3 - "$json" "$json_mt" <<'PY'
 import json
 import sys
 
 PEERS = ("libyuv", "opencv", "swscale")
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
-with open(sys.argv[1]) as f:
-    data = json.load(f)
+data = {"benchmarks": []}
+for path in sys.argv[1:]:
+    with open(path) as f:
+        data["benchmarks"] += json.load(f).get("benchmarks", [])
 
 medians = {}   # task -> impl -> microseconds
 order = []     # tasks in the program's order
