@@ -59,15 +59,11 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
     p.fits.assign(static_cast<std::size_t>(p.units), 1);
     int fitting = 0;
     // Range of source values that taps first..first+count-1 of one group use.
+    // Source positions grow with the output column and the taps of one column
+    // are in order, so the range runs from the group's first tap to its last.
     auto range = [&](int x0, int first, int count, int* lo, int* hi) {
         *lo = t.index[static_cast<std::size_t>(x0) * t.taps + first];
-        *hi = *lo;
-        for (int k = 0; k < l.group; ++k)
-            for (int m = first; m < first + count; ++m) {
-                const int v = t.index[static_cast<std::size_t>(x0 + k) * t.taps + m];
-                *lo = std::min(*lo, v);
-                *hi = std::max(*hi, v);
-            }
+        *hi = t.index[static_cast<std::size_t>(x0 + l.group - 1) * t.taps + first + count - 1];
     };
     for (int u = 0; u < p.units; ++u) {
         // Cubic units whose every group fits one load share it between the

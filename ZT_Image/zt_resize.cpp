@@ -124,18 +124,15 @@ void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, in
             sum += wi[k];
             if (std::fabs(wd[k]) > std::fabs(wd[largest])) largest = k;
         }
-        wi[largest] += kWeightOne - sum;  // weights sum to one exactly: flat stays flat
+        const int rest = kWeightOne - sum;  // goes to the largest: weights sum to one, flat stays flat
         for (int k = 0; k < 4; ++k) {
             idx[k] = clamp_index(base - 1 + k, size);
-            w[k] = static_cast<std::int16_t>(wi[k]);
+            w[k] = static_cast<std::int16_t>(wi[k] + (k == largest ? rest : 0));
         }
     }
-    table.lo = size;
-    table.hi = -1;
-    for (int v : table.index) {
-        if (v < table.lo) table.lo = v;
-        if (v > table.hi) table.hi = v;
-    }
+    // Positions grow with i and the taps of one output are in order.
+    table.lo = n > 0 ? table.index.front() : size;
+    table.hi = n > 0 ? table.index.back() : -1;
 }
 
 void vert_linear_c(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
