@@ -39,16 +39,16 @@ run_one() {
   # Executions: the final statistics of a single process, the last progress
   # line of a fork run.
   local runs
-  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
-  if [ "$runs" -eq 0 ]; then
-    runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}' || true)
+  if [ "${runs:-0}" -eq 0 ]; then
+    runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   fi
   local findings
   findings=$(find "$found" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o \
-    -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+    -name 'timeout-*' -o -name 'oom-*' \) | wc -l || true)
   if [ "$rc" -ne 0 ] || [ "$findings" -gt 0 ]; then
     echo "$t: FAILED after ${runs:-0} executions: exit $rc, $findings finding(s) in $found (log $log)"
-    grep -E 'ERROR|runtime error|SUMMARY|fuzz_kernels:|source:|destination:' "$log" | head -20
+    grep -E 'ERROR|runtime error|SUMMARY|fuzz_kernels:|source:|destination:' "$log" | head -20 || true
     return 1
   fi
   echo "$t: ${runs:-0} executions in ${seconds}s, no finding"

@@ -22,7 +22,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVFRAME_SANITIZE= -DVFRAME_BUIL
 cmake --build "$build" -j "$jobs"
 
 valgrind=$(command -v valgrind)
-options="--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes"
+# nouserintercepts: a test that replaces operator new keeps its own one
+# (valgrind would otherwise route it to its allocator).
+options="--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes
+  --soname-synonyms=somalloc=nouserintercepts"
+options=${options//$'\n'/}
 log="$build/memcheck.log"
 status=0
 # ctest -T needs the dashboard settings file; an empty one gives the defaults.
