@@ -22,10 +22,19 @@ namespace {
 // Frames beyond this size are not read (the reader would allocate them).
 constexpr std::int64_t kMaxFrameBytes = 1 << 22;
 
+// The process's stream files, removed when it exits.
+struct StreamFiles {
+    std::string paths[2];
+    ~StreamFiles() {
+        for (const std::string& p : paths)
+            if (!p.empty()) std::remove(p.c_str());
+    }
+};
+
 const std::string& stream_path(const char* extension) {
     static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    static std::string paths[2];
-    std::string& p = paths[std::strcmp(extension, ".y4m") == 0 ? 0 : 1];
+    static StreamFiles files;
+    std::string& p = files.paths[std::strcmp(extension, ".y4m") == 0 ? 0 : 1];
     if (p.empty()) p = dir + "/vframe_fuzz_" + std::to_string(getpid()) + extension;
     return p;
 }
