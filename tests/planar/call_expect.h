@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "ImageResize/ImageResize.h"
 #include "zt_recording.h"
 
 namespace call_expect {
 
 using zt_recording::Call;
 using zt_recording::Fn;
+using zt_recording::resize;
+using zt_recording::resize_center;
+using zt_recording::rotate;
 
 // Distinct plane addresses inside one allocation, so that region offsets stay
 // inside an object. The recording stand-in never dereferences them.
@@ -21,51 +25,28 @@ inline unsigned char* plane(int index) {
     return arena.data() + (std::size_t(index) << 20);
 }
 
-inline Call resize(const unsigned char* src, IppiSize src_size, int src_step, IppiRect src_roi,
-                   unsigned char* dst, int dst_step, IppiSize dst_size, double xf, double yf,
-                   int code) {
-    Call c;
-    c.fn = Fn::Resize;
-    c.src = src;
-    c.src_size = src_size;
-    c.src_step = src_step;
-    c.src_roi = src_roi;
-    c.dst = dst;
-    c.dst_step = dst_step;
-    c.dst_size = dst_size;
-    c.x_factor = xf;
-    c.y_factor = yf;
-    c.interpolation = code;
-    return c;
-}
+// Plane arguments of one YV12 frame call: source Y, U, V then destination Y,
+// U, V. Distinct pitches, so a plane handed another plane's pitch shows.
+struct Yv12Planes {
+    unsigned char* sy = plane(0);
+    unsigned char* su = plane(1);
+    unsigned char* sv = plane(2);
+    unsigned char* dy = plane(3);
+    unsigned char* du = plane(4);
+    unsigned char* dv = plane(5);
+    int psy = 648, psu = 328, psv = 336;
+    int pdy = 704, pdu = 352, pdv = 360;
+};
 
-inline Call resize_center(const unsigned char* src, IppiSize src_size, int src_step,
-                          IppiRect src_roi, unsigned char* dst, int dst_step, IppiSize dst_size,
-                          double xf, double yf, double xc, double yc, int code) {
-    Call c = resize(src, src_size, src_step, src_roi, dst, dst_step, dst_size, xf, yf, code);
-    c.fn = Fn::ResizeCenter;
-    c.x_center = xc;
-    c.y_center = yc;
-    return c;
-}
+// The frame operations that take a YV12 frame share one argument list.
+using Yv12Op = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int,
+                       int, int, IMG_PARAM const&, unsigned char*, unsigned char*,
+                       unsigned char*, int, int, int, IMAGE_INTERPOLATION, int);
 
-inline Call rotate(const unsigned char* src, IppiSize src_size, int src_step, IppiRect src_roi,
-                   unsigned char* dst, int dst_step, IppiRect dst_roi, double angle,
-                   double x_shift, double y_shift, int code) {
-    Call c;
-    c.fn = Fn::Rotate;
-    c.src = src;
-    c.src_size = src_size;
-    c.src_step = src_step;
-    c.src_roi = src_roi;
-    c.dst = dst;
-    c.dst_step = dst_step;
-    c.dst_roi = dst_roi;
-    c.angle = angle;
-    c.x_shift = x_shift;
-    c.y_shift = y_shift;
-    c.interpolation = code;
-    return c;
+inline int call_yv12(Yv12Op op, const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p,
+                     int interp, int angle) {
+    return op(s, p.sy, p.su, p.sv, p.psy, p.psu, p.psv, d, p.dy, p.du, p.dv, p.pdy, p.pdu, p.pdv,
+              static_cast<IMAGE_INTERPOLATION>(interp), angle);
 }
 
 // Doubles are quotients formed the same way on both sides; the tolerance of

@@ -14,23 +14,9 @@ namespace {
 
 using namespace call_expect;
 
-// Plane arguments of one YV12 call: source Y, U, V then destination Y, U, V.
-struct Yv12Planes {
-    unsigned char* sy = plane(0);
-    unsigned char* su = plane(1);
-    unsigned char* sv = plane(2);
-    unsigned char* dy = plane(3);
-    unsigned char* du = plane(4);
-    unsigned char* dv = plane(5);
-    // Distinct pitches, so a plane handed another plane's pitch shows.
-    int psy = 648, psu = 328, psv = 336;
-    int pdy = 704, pdu = 352, pdv = 360;
-};
-
 int resize_yv12(const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p, int interp,
                 int angle) {
-    return ImageResizeYV12(s, p.sy, p.su, p.sv, p.psy, p.psu, p.psv, d, p.dy, p.du, p.dv, p.pdy,
-                           p.pdu, p.pdv, static_cast<IMAGE_INTERPOLATION>(interp), angle);
+    return call_yv12(ImageResizeYV12, s, d, p, interp, angle);
 }
 
 using Yv12Resize = RecordedCalls;

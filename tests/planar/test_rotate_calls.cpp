@@ -11,21 +11,9 @@ namespace {
 
 using namespace call_expect;
 
-struct Planes {
-    unsigned char* sy = plane(0);
-    unsigned char* su = plane(1);
-    unsigned char* sv = plane(2);
-    unsigned char* dy = plane(3);
-    unsigned char* du = plane(4);
-    unsigned char* dv = plane(5);
-    int psy = 1001, psu = 1002, psv = 1003;
-    int pdy = 2001, pdu = 2002, pdv = 2003;
-};
-
-int rotate_yv12(const IMG_PARAM& s, const IMG_PARAM& d, const Planes& p, int interp,
+int rotate_yv12(const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p, int interp,
                 int angle) {
-    return ImageRotateYV12(s, p.sy, p.su, p.sv, p.psy, p.psu, p.psv, d, p.dy, p.du, p.dv, p.pdy,
-                           p.pdu, p.pdv, static_cast<IMAGE_INTERPOLATION>(interp), angle);
+    return call_yv12(ImageRotateYV12, s, d, p, interp, angle);
 }
 
 using RotateYv12 = RecordedCalls;
@@ -33,7 +21,7 @@ using RotateYv12 = RecordedCalls;
 // Whole-frame calls: steps are plane widths (the pitch arguments are not
 // read), regions are whole planes, shifts bring each plane back into place.
 TEST_F(RotateYv12, WholeFrameCalls) {
-    const Planes p;
+    const Yv12Planes p;
     struct Case {
         const char* name;
         IMG_PARAM s, d;
@@ -101,7 +89,7 @@ TEST_F(RotateYv12, WholeFrameCalls) {
 // width and the chroma regions are the luma region halved, so every call
 // describes its plane consistently.
 TEST_F(RotateYv12, PartialSourceRegion) {
-    const Planes p;
+    const Yv12Planes p;
     ASSERT_EQ(rotate_yv12(desc(640, 480, 33, 17, 321, 241), desc(480, 640, 0, 0, 480, 640), p,
                           INTERPOLATION_NEAREST, 90),
               1);
@@ -114,7 +102,7 @@ TEST_F(RotateYv12, PartialSourceRegion) {
 }
 
 TEST_F(RotateYv12, AnglesThatDoNothing) {
-    const Planes p;
+    const Yv12Planes p;
     for (int angle : {0, 45, 360, -90, -270, 450, 1}) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
         EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, 48, 64), p, 2,
@@ -125,7 +113,7 @@ TEST_F(RotateYv12, AnglesThatDoNothing) {
 }
 
 TEST_F(RotateYv12, NarrowDestinationRegion) {
-    const Planes p;
+    const Yv12Planes p;
     const int extents[][2] = {{1, 64}, {48, 1}, {1, 1}, {0, 64}};
     for (const auto& e : extents) {
         for (int angle : {90, 0}) {
@@ -139,7 +127,7 @@ TEST_F(RotateYv12, NarrowDestinationRegion) {
 }
 
 TEST_F(RotateYv12, InterpolationCodes) {
-    const Planes p;
+    const Yv12Planes p;
     const int cases[][2] = {{0, 2}, {2, 2}, {1, 1}, {3, 1}, {4, 1}, {-1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "interpolation " << c[0]);
@@ -153,7 +141,7 @@ TEST_F(RotateYv12, InterpolationCodes) {
 }
 
 TEST_F(RotateYv12, FailuresAreNotReported) {
-    const Planes p;
+    const Yv12Planes p;
     for (int failing : {0, 1, 2}) {
         zt_recording::set_status_of_call(failing, ztStsNullPtrErr);
         EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, 48, 64), p, 2, 270),
@@ -189,29 +177,26 @@ TEST(CalcResizeScaleforRotate, FitFactorTable) {
 // Geometry shared by the rotate-fit and drag tables: Y from the descriptors'
 // own data and pitch, chroma from the pointer and pitch arguments.
 struct YuvCase {
-    Planes p;
+    Yv12Planes p;
     unsigned char* s_data = plane(8);
     unsigned char* d_data = plane(9);
     int s_pitch = 3001, d_pitch = 4001;
 };
 
-int rotate_resize(const IMG_PARAM& s, const IMG_PARAM& d, const Planes& p, int interp,
+int rotate_resize(const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p, int interp,
                   int angle) {
-    return ImageRotateResizeYUV(s, p.sy, p.su, p.sv, p.psy, p.psu, p.psv, d, p.dy, p.du, p.dv,
-                                p.pdy, p.pdu, p.pdv, static_cast<IMAGE_INTERPOLATION>(interp),
-                                angle);
+    return call_yv12(ImageRotateResizeYUV, s, d, p, interp, angle);
 }
 
-int drag(const IMG_PARAM& s, const IMG_PARAM& d, const Planes& p, int interp, int angle) {
-    return ImageDragYUV(s, p.sy, p.su, p.sv, p.psy, p.psu, p.psv, d, p.dy, p.du, p.dv, p.pdy,
-                        p.pdu, p.pdv, static_cast<IMAGE_INTERPOLATION>(interp), angle);
+int drag(const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p, int interp, int angle) {
+    return call_yv12(ImageDragYUV, s, d, p, interp, angle);
 }
 
 using RotateResizeYuv = RecordedCalls;
 
 TEST_F(RotateResizeYuv, FullCallTable) {
     const YuvCase g;
-    const Planes& p = g.p;
+    const Yv12Planes& p = g.p;
     const IMG_PARAM s = desc(641, 481, 17, 9, 401, 301, g.s_data, g.s_pitch);
     const IMG_PARAM d = desc(640, 480, 9, 7, 321, 241, g.d_data, g.d_pitch);
     ASSERT_EQ(rotate_resize(s, d, p, INTERPOLATION_NEAREST, 90), 1);
@@ -292,7 +277,7 @@ using DragYuv = RecordedCalls;
 
 TEST_F(DragYuv, FiveByFiveToThreeByThree) {
     const YuvCase g;
-    const Planes& p = g.p;
+    const Yv12Planes& p = g.p;
     const IMG_PARAM s = desc(9, 7, 2, 1, 5, 5, g.s_data, g.s_pitch);
     const IMG_PARAM d = desc(8, 8, 3, 5, 3, 3, g.d_data, g.d_pitch);
     ASSERT_EQ(drag(s, d, p, INTERPOLATION_BILINEAR, 0), 1);
@@ -332,7 +317,7 @@ TEST_F(DragYuv, AngleAndDestinationSizeNotRead) {
 // and the Y plane follows the descriptors, not arguments 2 and 9.
 TEST_F(RotateResizeYuv, SharedRules) {
     const YuvCase g;
-    using Op = int (*)(const IMG_PARAM&, const IMG_PARAM&, const Planes&, int, int);
+    using Op = int (*)(const IMG_PARAM&, const IMG_PARAM&, const Yv12Planes&, int, int);
     for (Op op : {Op(rotate_resize), Op(drag)}) {
         const IMG_PARAM s = desc(64, 48, 0, 0, 64, 48, g.s_data, 64);
         for (const auto& e : {std::pair<int, int>{1, 24}, {32, 1}, {1, 1}, {0, 0}}) {
@@ -341,7 +326,7 @@ TEST_F(RotateResizeYuv, SharedRules) {
             EXPECT_TRUE(take().empty());
         }
         const IMG_PARAM d = desc(32, 24, 0, 0, 32, 24, g.d_data, 32);
-        Planes other = g.p;
+        Yv12Planes other = g.p;
         other.sy = plane(12);
         other.dy = nullptr;
         other.psy = other.pdy = -1;

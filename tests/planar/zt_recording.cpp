@@ -45,59 +45,24 @@ using zt_recording::Fn;
 int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
                          IppiRect srcRoi, unsigned char* pDst, int dstStep, IppiSize dstRoiSize,
                          double xFactor, double yFactor, int interpolation) {
-    Call c;
-    c.fn = Fn::Resize;
-    c.src = pSrc;
-    c.src_size = srcSize;
-    c.src_step = srcStep;
-    c.src_roi = srcRoi;
-    c.dst = pDst;
-    c.dst_step = dstStep;
-    c.dst_size = dstRoiSize;
-    c.x_factor = xFactor;
-    c.y_factor = yFactor;
-    c.interpolation = interpolation;
-    return record(c);
+    return record(zt_recording::resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize,
+                                       xFactor, yFactor, interpolation));
 }
 
 int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
                                IppiRect srcRoi, unsigned char* pDst, int dstStep,
                                IppiSize dstRoiSize, double xFactor, double yFactor,
                                double xCenter, double yCenter, int interpolation) {
-    Call c;
-    c.fn = Fn::ResizeCenter;
-    c.src = pSrc;
-    c.src_size = srcSize;
-    c.src_step = srcStep;
-    c.src_roi = srcRoi;
-    c.dst = pDst;
-    c.dst_step = dstStep;
-    c.dst_size = dstRoiSize;
-    c.x_factor = xFactor;
-    c.y_factor = yFactor;
-    c.x_center = xCenter;
-    c.y_center = yCenter;
-    c.interpolation = interpolation;
-    return record(c);
+    return record(zt_recording::resize_center(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep,
+                                              dstRoiSize, xFactor, yFactor, xCenter, yCenter,
+                                              interpolation));
 }
 
 int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
                          IppiRect srcRoi, unsigned char* pDst, int dstStep, IppiRect dstRoi,
                          double angle, double xShift, double yShift, int interpolation) {
-    Call c;
-    c.fn = Fn::Rotate;
-    c.src = pSrc;
-    c.src_size = srcSize;
-    c.src_step = srcStep;
-    c.src_roi = srcRoi;
-    c.dst = pDst;
-    c.dst_step = dstStep;
-    c.dst_roi = dstRoi;
-    c.angle = angle;
-    c.x_shift = xShift;
-    c.y_shift = yShift;
-    c.interpolation = interpolation;
-    return record(c);
+    return record(zt_recording::rotate(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi,
+                                       angle, xShift, yShift, interpolation));
 }
 
 int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst,

@@ -33,6 +33,55 @@ struct Call {
     int interpolation = 0;  // the mirror's axis for Fn::Mirror
 };
 
+// The records of one call of each kind, argument for argument: the recording
+// stand-in keeps them and the tests write the calls they expect with them.
+inline Call resize(const unsigned char* src, IppiSize src_size, int src_step, IppiRect src_roi,
+                   unsigned char* dst, int dst_step, IppiSize dst_size, double xf, double yf,
+                   int code) {
+    Call c;
+    c.fn = Fn::Resize;
+    c.src = src;
+    c.src_size = src_size;
+    c.src_step = src_step;
+    c.src_roi = src_roi;
+    c.dst = dst;
+    c.dst_step = dst_step;
+    c.dst_size = dst_size;
+    c.x_factor = xf;
+    c.y_factor = yf;
+    c.interpolation = code;
+    return c;
+}
+
+inline Call resize_center(const unsigned char* src, IppiSize src_size, int src_step,
+                          IppiRect src_roi, unsigned char* dst, int dst_step, IppiSize dst_size,
+                          double xf, double yf, double xc, double yc, int code) {
+    Call c = resize(src, src_size, src_step, src_roi, dst, dst_step, dst_size, xf, yf, code);
+    c.fn = Fn::ResizeCenter;
+    c.x_center = xc;
+    c.y_center = yc;
+    return c;
+}
+
+inline Call rotate(const unsigned char* src, IppiSize src_size, int src_step, IppiRect src_roi,
+                   unsigned char* dst, int dst_step, IppiRect dst_roi, double angle,
+                   double x_shift, double y_shift, int code) {
+    Call c;
+    c.fn = Fn::Rotate;
+    c.src = src;
+    c.src_size = src_size;
+    c.src_step = src_step;
+    c.src_roi = src_roi;
+    c.dst = dst;
+    c.dst_step = dst_step;
+    c.dst_roi = dst_roi;
+    c.angle = angle;
+    c.x_shift = x_shift;
+    c.y_shift = y_shift;
+    c.interpolation = code;
+    return c;
+}
+
 // Forgets the recorded calls and makes every later call return status 0.
 ZT_RECORDING_API void reset();
 // The calls recorded since the last reset, in order.
