@@ -116,8 +116,5 @@ void Resize_YV12_Parallel(unsigned char* dstY, unsigned char* dstU, unsigned cha
     const int b = CWorkThreadPool::best_work_count();
     std::vector<Resize_YV12_Parallel_WorkData> records = vframe_internal::resize_band_records(
         dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, S, D, interp, b);
-    std::vector<void*> args(records.size());
-    for (size_t k = 0; k < records.size(); ++k) args[k] = &records[k];
-    CWorkThreadPool::work_execute(Resize_YUYV_Parallel_callback, args.data(),
-                                  static_cast<int>(args.size()));
+    vframe_internal::run_band_records(Resize_YUYV_Parallel_callback, records);
 }

@@ -87,8 +87,5 @@ void Rotate_YV12_Parallel(unsigned char* dstY, unsigned char* dstU, unsigned cha
     const int b = CWorkThreadPool::best_work_count();
     std::vector<Rotate_YV12_Parallel_WorkData> records = vframe_internal::rotate_band_records(
         dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h, angle, b);
-    std::vector<void*> args(records.size());
-    for (size_t k = 0; k < records.size(); ++k) args[k] = &records[k];
-    CWorkThreadPool::work_execute(DECODE_YUYV_Parallel_callback, args.data(),
-                                  static_cast<int>(args.size()));
+    vframe_internal::run_band_records(DECODE_YUYV_Parallel_callback, records);
 }

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "MultiThread_Resize.h"
@@ -43,6 +44,14 @@ std::vector<Resize_YV12_Parallel_WorkData> resize_band_records(
 std::vector<Rotate_YV12_Parallel_WorkData> rotate_band_records(
     unsigned char* dstY, unsigned char* dstU, unsigned char* dstV, unsigned char* srcY,
     unsigned char* srcU, unsigned char* srcV, int Pd, int Ps, int w, int h, int angle, int b);
+
+// Runs one pool batch with one job per band record, each given its record.
+template <class Record>
+void run_band_records(void (*job)(void*), std::vector<Record>& records) {
+    std::vector<void*> args(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) args[k] = &records[k];
+    CWorkThreadPool::work_execute(job, args.data(), static_cast<int>(args.size()));
+}
 
 }  // namespace vframe_internal
 
