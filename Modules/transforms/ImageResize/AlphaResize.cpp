@@ -64,39 +64,9 @@ void alpha_composite_sse2(unsigned char* dst, const unsigned char* sample, int n
 
 int dib_alpha_resize_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
     if (!bitmap_arguments_ok(src, dst)) return 0;
-    const int ws = src.roi_width, hs = src.roi_height;
-    const int wd = dst.roi_width, hd = dst.roi_height;
-    const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
-    int py = 0;
-    for (int r = 0; r < hd - 1; ++r, py += stepy) {
-        const int sy = grid_int(py), fy = grid_frac(py);
-        const unsigned char* a = bitmap_row(src, sy);
-        const unsigned char* b = bitmap_row(src, sy + 1 < hs ? sy + 1 : sy);
-        unsigned char* d = bitmap_row(dst, r);
-        int px = 0;
-        for (int c = 0; c < wd - 1; ++c, px += stepx) {
-            const int sx = grid_int(px), fx = grid_frac(px);
-            const int sx1 = sx + 1 < ws ? sx + 1 : sx;
-            unsigned char v[3];
-            for (int k = 0; k < 3; ++k) {
-                const int top = grid_blend(a[4 * sx + k], a[4 * sx1 + k], fx);
-                const int bottom = grid_blend(b[4 * sx + k], b[4 * sx1 + k], fx);
-                v[k] = static_cast<unsigned char>(grid_blend(top, bottom, fy));
-            }
-            composite_pixel(d + 4 * c, v, a[4 * sx + 3]);
-        }
-        const unsigned char* p = a + 4 * (ws - 1);
-        composite_pixel(d + 4 * (wd - 1), p, p[3]);
-    }
-    const unsigned char* l = bitmap_row(src, hs - 1);
-    unsigned char* d = bitmap_row(dst, hd - 1);
-    int px = 0;
-    for (int c = 0; c < wd - 1; ++c, px += stepx) {
-        const unsigned char* p = l + 4 * grid_int(px);
-        composite_pixel(d + 4 * c, p, p[3]);
-    }
-    const unsigned char* p = l + 4 * (ws - 1);
-    composite_pixel(d + 4 * (wd - 1), p, p[3]);
+    bitmap_bilinear_walk(src, dst, [](unsigned char* d, const unsigned char* s) {
+        composite_pixel(d, s, s[3]);
+    });
     return 1;
 }
 

@@ -129,8 +129,7 @@ int dib_resize_near_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
     return 1;
 }
 
-int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
-    if (!bitmap_arguments_ok(src, dst)) return 0;
+void bitmap_bilinear_walk(const IMG_PARAM& src, IMG_PARAM& dst, BitmapPut put) {
     const int ws = src.roi_width, hs = src.roi_height;
     const int wd = dst.roi_width, hd = dst.roi_height;
     const int stepx = grid_step(ws, wd), stepy = grid_step(hs, hd);
@@ -145,20 +144,27 @@ int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
         for (int c = 0; c < wd - 1; ++c, px += stepx) {
             const int sx = grid_int(px), fx = grid_frac(px);
             const int sx1 = sx + 1 < ws ? sx + 1 : sx;
+            unsigned char s[4];
             for (int k = 0; k < 3; ++k) {
                 const int top = grid_blend(a[4 * sx + k], a[4 * sx1 + k], fx);
                 const int bottom = grid_blend(b[4 * sx + k], b[4 * sx1 + k], fx);
-                d[4 * c + k] = static_cast<unsigned char>(grid_blend(top, bottom, fy));
+                s[k] = static_cast<unsigned char>(grid_blend(top, bottom, fy));
             }
-            d[4 * c + 3] = a[4 * sx + 3];
+            s[3] = a[4 * sx + 3];
+            put(d + 4 * c, s);
         }
-        copy_pixel(d + 4 * (wd - 1), a + 4 * (ws - 1));
+        put(d + 4 * (wd - 1), a + 4 * (ws - 1));
     }
     const unsigned char* l = bitmap_row(src, hs - 1);
     unsigned char* d = bitmap_row(dst, hd - 1);
     int px = 0;
-    for (int c = 0; c < wd - 1; ++c, px += stepx) copy_pixel(d + 4 * c, l + 4 * grid_int(px));
-    copy_pixel(d + 4 * (wd - 1), l + 4 * (ws - 1));
+    for (int c = 0; c < wd - 1; ++c, px += stepx) put(d + 4 * c, l + 4 * grid_int(px));
+    put(d + 4 * (wd - 1), l + 4 * (ws - 1));
+}
+
+int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
+    if (!bitmap_arguments_ok(src, dst)) return 0;
+    bitmap_bilinear_walk(src, dst, copy_pixel);
     return 1;
 }
 

@@ -29,6 +29,14 @@ int dib_alpha_resize_reference(const IMG_PARAM& src, IMG_PARAM& dst);
 int stretch_mask_bilinear_reference(const IMG_PARAM& mask, IMG_PARAM& dst);
 int stretch_mask_near_reference(const IMG_PARAM& mask, IMG_PARAM& dst);
 
+// The straightforward bilinear walk over the destination region that the
+// reference kernels share: put(d, s) for each region pixel d with the 4 bytes
+// s the bilinear kernel gives it (colour blended, alpha of the upper-left
+// sample; the last column the row's last source pixel, the last row nearest
+// samples of the last source row).
+using BitmapPut = void (*)(unsigned char* d, const unsigned char* s);
+void bitmap_bilinear_walk(const IMG_PARAM& src, IMG_PARAM& dst, BitmapPut put);
+
 // The kernels on a chosen path (arguments already checked by the caller).
 void dib_resize_near_path(const IMG_PARAM& src, IMG_PARAM& dst, int path);
 void dib_resize_bilinear_path(const IMG_PARAM& src, IMG_PARAM& dst, int path);
