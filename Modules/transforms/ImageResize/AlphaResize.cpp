@@ -11,18 +11,12 @@
 
 #include "DIBResize_internal.h"
 #include "ImageResize.h"
+#include "bitmap_rows.h"
 #include "fixed_grid.h"
 
 namespace vframe_internal {
 
 namespace {
-
-inline const unsigned char* bitmap_row(const IMG_PARAM& p, int y) {
-    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
-}
-inline unsigned char* bitmap_row(IMG_PARAM& p, int y) {
-    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
-}
 
 inline void composite_pixel(unsigned char* d, const unsigned char* colour, int a) {
     for (int k = 0; k < 3; ++k) d[k] = static_cast<unsigned char>((d[k] * (255 - a) + colour[k] * a) / 255);

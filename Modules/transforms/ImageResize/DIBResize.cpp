@@ -14,18 +14,12 @@
 #include "../instrset_internal.h"
 #include "DIBResize_internal.h"
 #include "ImageResize.h"
+#include "bitmap_rows.h"
 #include "fixed_grid.h"
 
 namespace vframe_internal {
 
 namespace {
-
-inline const unsigned char* bitmap_row(const IMG_PARAM& p, int y) {
-    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
-}
-inline unsigned char* bitmap_row(IMG_PARAM& p, int y) {
-    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
-}
 
 inline void copy_pixel(unsigned char* dst, const unsigned char* src) { std::memcpy(dst, src, 4); }
 

@@ -14,15 +14,12 @@
 
 #include "DIBResize_internal.h"
 #include "ImageResize.h"
+#include "bitmap_rows.h"
 #include "fixed_grid.h"
 
 namespace vframe_internal {
 
 namespace {
-
-inline unsigned char* bitmap_row(IMG_PARAM& p, int y) {
-    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
-}
 
 // Bytes per mask sample for the bilinear kernel.
 inline int mask_sample_bytes(const IMG_PARAM& mask) {
