@@ -66,15 +66,15 @@ long read_all(FrameSource& source, std::vector<std::string>* frames) {
 }
 
 void free_form(FuzzedDataProvider& in, bool raw) {
-    InputOptions spec;
+    InputOptions options;
     if (raw) {
-        spec.size = FrameSize{in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40)};
-        spec.order = in.ConsumeBool() ? PlaneOrder::kI420 : PlaneOrder::kYV12;
+        options.size = FrameSize{in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40)};
+        options.order = in.ConsumeBool() ? PlaneOrder::kI420 : PlaneOrder::kYV12;
     }
-    spec.name = stream_path(raw ? ".yuv" : ".y4m");
-    write_file(spec.name, in.ConsumeRemainingBytesAsString());
+    options.name = stream_path(raw ? ".yuv" : ".y4m");
+    write_file(options.name, in.ConsumeRemainingBytesAsString());
     try {
-        std::unique_ptr<FrameSource> source = open_source(spec);
+        std::unique_ptr<FrameSource> source = open_source(options);
         const Y4mHeader& h = source->info().header;
         // A header that parsed must format into one that parses to the same.
         if (!raw) {
@@ -137,12 +137,12 @@ void built(FuzzedDataProvider& in) {
     const bool truncated = count > 0 && cut > 0 && cut < stream.size() - last_start;
     if (truncated) stream.resize(stream.size() - cut);
 
-    InputOptions spec;
-    spec.name = stream_path(".y4m");
-    write_file(spec.name, stream);
+    InputOptions options;
+    options.name = stream_path(".y4m");
+    write_file(options.name, stream);
     std::unique_ptr<FrameSource> source;
     try {
-        source = open_source(spec);
+        source = open_source(options);
     } catch (const ToolError&) {
         __builtin_trap();  // a formatted header must open
     }
