@@ -35,5 +35,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vframeConfigVersion
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vframeConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/vframeConfigVersion.cmake DESTINATION ${vframe_cmake_dir})
 
+file(RELATIVE_PATH VFRAME_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" VFRAME_PC_TO_PREFIX "${VFRAME_PC_TO_PREFIX}")
 configure_file(cmake/vframe.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vframe.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vframe.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
