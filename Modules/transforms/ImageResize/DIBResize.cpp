@@ -315,23 +315,29 @@ void bitmap_hrow_sse2(const unsigned char* row, const std::int32_t* off, const s
     }
 }
 
+// Vertical blend of four pixels (16 samples) of two horizontally filtered
+// rows: top + floor((bottom - top) * fy / 4096), with wv holding 8 * fy in the
+// colour lanes. mulhi(2d, 8f) is exactly floor(d * f / 4096).
+static inline void vblend4_sse2(const std::uint16_t* top, const std::uint16_t* bottom,
+                                __m128i wv, unsigned char* dst) {
+    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 8));
+    __m128i d0 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom)), t0);
+    __m128i d1 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 8)), t1);
+    d0 = _mm_add_epi16(d0, d0);
+    d1 = _mm_add_epi16(d1, d1);
+    const __m128i v0 = _mm_add_epi16(t0, _mm_mulhi_epi16(d0, wv));
+    const __m128i v1 = _mm_add_epi16(t1, _mm_mulhi_epi16(d1, wv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v0, v1));
+}
+
 void bitmap_vrow_sse2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
                       unsigned char* dst) {
     const short wy = static_cast<short>(8 * fy);
     const __m128i wv = _mm_set_epi16(0, wy, wy, wy, 0, wy, wy, wy);
     int c = 0;
     for (; c + 4 <= n; c += 4) {
-        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c));
-        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c + 8));
-        __m128i d0 = _mm_sub_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c)), t0);
-        __m128i d1 = _mm_sub_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c + 8)), t1);
-        d0 = _mm_add_epi16(d0, d0);
-        d1 = _mm_add_epi16(d1, d1);
-        const __m128i v0 = _mm_add_epi16(t0, _mm_mulhi_epi16(d0, wv));
-        const __m128i v1 = _mm_add_epi16(t1, _mm_mulhi_epi16(d1, wv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_packus_epi16(v0, v1));
+        vblend4_sse2(top + 4 * c, bottom + 4 * c, wv, dst + 4 * c);
     }
     vrow_scalar(top + 4 * c, bottom + 4 * c, fy, n - c, dst + 4 * c);
 }
@@ -344,17 +350,7 @@ void bitmap_hrow_blend_sse2(const unsigned char* row, const std::int32_t* off,
     int c = 0;
     for (; c + 4 <= n; c += 4) {
         bitmap_hrow_sse2(row, off + c, w + 4 * c, 4, bottom + 4 * c);
-        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c));
-        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * c + 8));
-        __m128i d0 = _mm_sub_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c)), t0);
-        __m128i d1 = _mm_sub_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 4 * c + 8)), t1);
-        d0 = _mm_add_epi16(d0, d0);
-        d1 = _mm_add_epi16(d1, d1);
-        const __m128i v0 = _mm_add_epi16(t0, _mm_mulhi_epi16(d0, wv));
-        const __m128i v1 = _mm_add_epi16(t1, _mm_mulhi_epi16(d1, wv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm_packus_epi16(v0, v1));
+        vblend4_sse2(top + 4 * c, bottom + 4 * c, wv, dst + 4 * c);
     }
     if (c < n) {
         bitmap_hrow_sse2(row, off + c, w + 4 * c, n - c, bottom + 4 * c);
