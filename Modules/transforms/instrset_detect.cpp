@@ -7,26 +7,21 @@
 #include "instrset_internal.h"
 
 namespace {
-// -1 until the first query. Each rung of the ladder is stored as soon as it is
-// reached, so a query racing with the first detection sees the final level or a
-// lower one, never a higher one.
+// -1 until the first query, then the level.
 std::atomic<int> g_instrset_level{-1};
 std::atomic<int> g_avx2_state{-1};  // -1 not detected, 0 absent, 1 present
 std::atomic<int> g_avx2_forced{-1};
 
 // The level ladder: MMX and SSE give 1, then each of SSE2, SSE3, SSSE3, SSE4.1
-// and SSE4.2 in turn adds one until the first missing feature. on_rung sees
-// every level as it is reached.
-template <class OnRung>
-int walk_ladder(const base::CPU& cpu, OnRung on_rung) {
+// and SSE4.2 in turn adds one until the first missing feature.
+int walk_ladder(const base::CPU& cpu) {
     if (!cpu.has_mmx || !cpu.has_sse) return 0;
     int level = 1;
-    on_rung(level);
     const bool ladder[] = {cpu.has_sse2, cpu.has_sse3, cpu.has_ssse3, cpu.has_sse41,
                            cpu.has_sse42};
     for (bool has : ladder) {
         if (!has) break;
-        on_rung(++level);
+        ++level;
     }
     return level;
 }
@@ -52,7 +47,7 @@ bool detect_avx2() {
 namespace vframe_internal {
 
 int instrset_level_of(const base::CPU& cpu) {
-    return walk_ladder(cpu, [](int) {});
+    return walk_ladder(cpu);
 }
 
 void set_instrset_level_for_testing(int level) { g_instrset_level.store(level); }
@@ -77,9 +72,12 @@ void force_avx2_for_testing(int state) { g_avx2_forced.store(state); }
 int instrset_detect() {
     const int cached = g_instrset_level.load(std::memory_order_acquire);
     if (cached >= 0) return cached;
-    g_instrset_level.store(0, std::memory_order_release);
+    // The whole ladder is walked before the one store, so a query racing with
+    // the first detection detects for itself and never sees a partial level.
     base::CPU cpu;
-    return walk_ladder(cpu, [](int level) { g_instrset_level.store(level, std::memory_order_release); });
+    const int level = walk_ladder(cpu);
+    g_instrset_level.store(level, std::memory_order_release);
+    return level;
 }
 
 bool hasXOP() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CPU/cpu.h"
+#include "cpu_path.h"
 #include "MacVersion/MacVersion.h"
 #include "instrset_detect.h"
 #include "instrset_internal.h"
@@ -57,6 +58,39 @@ TEST(InstrsetLevel, FmaAndXopQueriesAreFalseAndCacheTheLevel) {
     EXPECT_GE(vframe_internal::cached_instrset_level(), 0);
     EXPECT_FALSE(hasFMA4());
     EXPECT_FALSE(hasFMA3());
+}
+
+// The level decides between the byte path and the vector paths; the
+// processor's features decide among the vector paths; the testing cap only
+// lowers the result.
+TEST(CpuPath, FollowsLevelThenFeatures) {
+    using vframe_internal::CpuPath;
+    using vframe_internal::cpu_path;
+    const int level = instrset_detect();
+    struct Case {
+        int level;
+        int avx2;  // as for force_avx2_for_testing
+        CpuPath path;
+    };
+    const Case cases[] = {
+        {0, -1, CpuPath::kByte}, {1, -1, CpuPath::kByte}, {2, 0, CpuPath::kSse2},
+        {3, 0, CpuPath::kSse2},  {4, 0, CpuPath::kSsse3}, {6, 0, CpuPath::kSsse3},
+    };
+    for (const Case& c : cases) {
+        vframe_internal::set_instrset_level_for_testing(c.level);
+        vframe_internal::force_avx2_for_testing(c.avx2);
+        EXPECT_EQ(cpu_path(), c.path) << "level " << c.level;
+    }
+    vframe_internal::force_avx2_for_testing(-1);
+    vframe_internal::set_instrset_level_for_testing(-1);
+    EXPECT_EQ(instrset_detect(), level);
+    const CpuPath best = vframe_internal::detected_cpu_path();
+    EXPECT_EQ(cpu_path(), best);
+    vframe_internal::force_cpu_path_for_testing(static_cast<int>(CpuPath::kByte));
+    EXPECT_EQ(cpu_path(), CpuPath::kByte);
+    vframe_internal::force_cpu_path_for_testing(static_cast<int>(CpuPath::kAvx2) + 1);
+    EXPECT_EQ(cpu_path(), best);
+    vframe_internal::force_cpu_path_for_testing(-1);
 }
 
 TEST(Cpu, DescriptionMatchesProcessor) {
