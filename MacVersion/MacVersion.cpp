@@ -3,6 +3,8 @@
 #include <cstdio>
 
 int GetMultiVersion(char* buffer) {
-    // The caller supplies at least 8 bytes; the text is always 7 characters.
-    return std::snprintf(buffer, 8, "%d,%d,%d,%d", 5, 2, 0, 1);
+    // The numbers are the project's version (top CMakeLists.txt), which the
+    // build keeps to seven characters: the caller supplies at least 8 bytes.
+    return std::snprintf(buffer, 8, "%d,%d,%d,%d", VFRAME_VERSION_MAJOR, VFRAME_VERSION_MINOR,
+                         VFRAME_VERSION_PATCH, VFRAME_VERSION_TWEAK);
 }

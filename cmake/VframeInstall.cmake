@@ -1,30 +1,23 @@
-# Installation: libraries, public headers (keeping the source layout), a CMake
-# package (find_package(vframe) -> vframe::vframe) and a pkg-config file.
+# Installation: the libraries, the public headers in <prefix>/include/vframe,
+# a CMake package (find_package(vframe) -> vframe::vframe) and a pkg-config
+# file. The installed tree can be moved: run paths, the package files and the
+# .pc file all find their neighbours relative to where they lie.
 include(CMakePackageConfigHelpers)
+
+# Run paths relative to the installed file. libvframe finds libZT_Image beside
+# it; the tool finds the libraries from its bin folder, the path between the two
+# computed from the install folders.
+file(RELATIVE_PATH vframe_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(vframe PROPERTIES INSTALL_RPATH "$ORIGIN")
+if(TARGET vframe_tool)
+  set_target_properties(vframe_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${vframe_bin_to_lib}")
+endif()
 
 install(TARGETS vframe ZT_Image EXPORT vframeTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-set(vframe_inc ${CMAKE_INSTALL_INCLUDEDIR}/vframe)
-install(FILES MacVersion/MacVersion.h DESTINATION ${vframe_inc}/MacVersion)
-install(FILES
-  Modules/transforms/vframe.h
-  Modules/transforms/vframe_common.h
-  Modules/transforms/instrset_detect.h
-  Modules/transforms/DataProcess_Resize.h
-  Modules/transforms/DataProcess_Rotate.h
-  Modules/transforms/DataProcess_Flip.h
-  DESTINATION ${vframe_inc}/Modules/transforms)
-install(FILES Modules/transforms/CPU/cpu.h DESTINATION ${vframe_inc}/Modules/transforms/CPU)
-install(FILES Modules/transforms/ImageResize/ImageResize.h
-  DESTINATION ${vframe_inc}/Modules/transforms/ImageResize)
-install(FILES
-  Modules/transforms/thread_Parallel/WorkThreadPool.h
-  Modules/transforms/thread_Parallel/MultiThread_Resize.h
-  Modules/transforms/thread_Parallel/MultiThread_Rotate.h
-  DESTINATION ${vframe_inc}/Modules/transforms/thread_Parallel)
+install(FILES ${VFRAME_STAGED_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vframe)
 
 set(vframe_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vframe)
 install(EXPORT vframeTargets NAMESPACE vframe:: DESTINATION ${vframe_cmake_dir})
