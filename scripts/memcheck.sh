@@ -9,6 +9,8 @@
 # Left out of the CTest run, with the reason:
 #   exports.*       cmake scripts that inspect the built library with nm and
 #                   readelf; no code of the project runs in them.
+#   install.*       shell scripts that install, build and run consumers; the
+#                   code they run is the same as the suite's.
 #   pool_soak_100k  100,000 pool batches take hours under valgrind; the soak
 #                   program runs below with 2,000 batches instead.
 set -euo pipefail
@@ -34,7 +36,7 @@ status=0
 ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" \
-  -E '^(exports\.|pool_soak_100k$)' >"$log" 2>&1 || status=1
+  -E '^(exports\.|install\.|pool_soak_100k$)' >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"

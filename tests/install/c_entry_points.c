@@ -1,0 +1,152 @@
+/* A C99 program against the installed package: one include, the records and
+ * interpolation values of <vframe/vframe_c.h>, and every entry point with a C
+ * name called and checked byte for byte. Built with -std=c99 -pedantic-errors
+ * by run.sh; VFRAME_EXPECTED_VERSION is the project's version as
+ * GetMultiVersion writes it. Prints each failed check; exits 1 if any. */
+#include <vframe/vframe_c.h>
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+static int failures = 0;
+
+#define CHECK(cond)                                                   \
+    do {                                                              \
+        if (!(cond)) {                                                \
+            printf("%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+            ++failures;                                               \
+        }                                                             \
+    } while (0)
+
+/* The descriptor's layout is the C++ one: a pointer, then eight ints. */
+static void check_records(void) {
+    CHECK(offsetof(IMG_PARAM, width) == sizeof(unsigned char*));
+    CHECK(offsetof(IMG_PARAM, roi_height) == sizeof(unsigned char*) + 7 * sizeof(int));
+    CHECK(sizeof(IMG_PARAM) >= sizeof(unsigned char*) + 8 * sizeof(int));
+    CHECK(sizeof(IMAGE_INTERPOLATION) == 4);
+    CHECK(INTERPOLATION_DEFAULT == 0 && INTERPOLATION_NEAREST == 1);
+    CHECK(INTERPOLATION_BILINEAR == 2 && INTERPOLATION_CONVOLVE == 3);
+}
+
+static void check_version(void) {
+    char buffer[16];
+    int n;
+    memset(buffer, 'x', sizeof buffer);
+    n = GetMultiVersion(buffer);
+    CHECK(n == 7);
+    CHECK(strcmp(buffer, VFRAME_EXPECTED_VERSION) == 0);
+    CHECK(buffer[8] == 'x'); /* nothing beyond the 8 bytes */
+}
+
+/* A flat 4x4 frame resized into the region (2, 2, 4, 4) of a zeroed 8x8
+ * frame: the descriptors passed by value place the region, the chroma region
+ * is the luma one halved (1, 1, 2, 2), and nothing outside it is written. */
+static void check_resize(int flag) {
+    unsigned char sY[16], sU[4], sV[4];
+    unsigned char dY[64], dU[16], dV[16];
+    IMG_PARAM S = {NULL, 4, 4, 4, 8, 0, 0, 4, 4};
+    IMG_PARAM D = {NULL, 8, 8, 8, 8, 2, 2, 4, 4};
+    int x, y;
+    memset(sY, 77, sizeof sY);
+    memset(sU, 33, sizeof sU);
+    memset(sV, 99, sizeof sV);
+    memset(dY, 0, sizeof dY);
+    memset(dU, 0, sizeof dU);
+    memset(dV, 0, sizeof dV);
+    Resize_dispatch(dY, dU, dV, sY, sU, sV, 8, 4, S, D, INTERPOLATION_NEAREST, flag);
+    for (y = 0; y < 8; ++y)
+        for (x = 0; x < 8; ++x) {
+            int inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+            CHECK(dY[y * 8 + x] == (inside ? 77 : 0));
+        }
+    for (y = 0; y < 4; ++y)
+        for (x = 0; x < 4; ++x) {
+            int inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            CHECK(dU[y * 4 + x] == (inside ? 33 : 0));
+            CHECK(dV[y * 4 + x] == (inside ? 99 : 0));
+        }
+}
+
+/* Source sample of destination (x, y) for a packed plane turned into w x h. */
+static unsigned char turned(const unsigned char* s, int Ps, int w, int h, int angle, int x, int y) {
+    if (angle == 90) return s[x * Ps + (Ps - 1 - y)];
+    if (angle == 270) return s[(w - 1 - x) * Ps + y];
+    return s[(h - 1 - y) * Ps + (w - 1 - x)];
+}
+
+/* A 6x5 frame (chroma 3x3) turned by each angle, on both paths. */
+static void check_rotate(int angle, int flag) {
+    enum { SW = 6, SH = 5, CW = 3, CH = 3 };
+    unsigned char sY[SW * SH], sU[CW * CH], sV[CW * CH];
+    unsigned char dY[SW * SH], dU[CW * CH], dV[CW * CH];
+    int quarter = angle != 180;
+    int w = quarter ? SH : SW, h = quarter ? SW : SH;
+    int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    int i, x, y;
+    for (i = 0; i < SW * SH; ++i) sY[i] = (unsigned char)(i + 1);
+    for (i = 0; i < CW * CH; ++i) {
+        sU[i] = (unsigned char)(100 + i);
+        sV[i] = (unsigned char)(200 + i);
+    }
+    Rotate_dispatch(dY, dU, dV, sY, sU, sV, w, SW, w, h, angle, flag);
+    for (y = 0; y < h; ++y)
+        for (x = 0; x < w; ++x) CHECK(dY[y * w + x] == turned(sY, SW, w, h, angle, x, y));
+    for (y = 0; y < ch; ++y)
+        for (x = 0; x < cw; ++x) {
+            CHECK(dU[y * cw + x] == turned(sU, CW, cw, ch, angle, x, y));
+            CHECK(dV[y * cw + x] == turned(sV, CW, cw, ch, angle, x, y));
+        }
+}
+
+/* A packed 5x3 frame (chroma 3x2): the mirror into a separate frame and in
+ * place, and the upside-down flip, which is always in place. */
+static void check_flips(void) {
+    unsigned char Y[15], U[6], V[6], mY[15], mU[6], mV[6];
+    unsigned char oY[15], oU[6], oV[6];
+    int i, x, y;
+    for (i = 0; i < 15; ++i) oY[i] = (unsigned char)(i + 1);
+    for (i = 0; i < 6; ++i) {
+        oU[i] = (unsigned char)(50 + i);
+        oV[i] = (unsigned char)(150 + i);
+    }
+    memcpy(Y, oY, 15);
+    memcpy(U, oU, 6);
+    memcpy(V, oV, 6);
+    FlipImageHorz_dispatch(mY, mU, mV, 5, 5, 3, Y, U, V);
+    for (y = 0; y < 3; ++y)
+        for (x = 0; x < 5; ++x) CHECK(mY[y * 5 + x] == oY[y * 5 + 4 - x]);
+    for (y = 0; y < 2; ++y)
+        for (x = 0; x < 3; ++x) {
+            CHECK(mU[y * 3 + x] == oU[y * 3 + 2 - x]);
+            CHECK(mV[y * 3 + x] == oV[y * 3 + 2 - x]);
+        }
+    CHECK(memcmp(Y, oY, 15) == 0 && memcmp(U, oU, 6) == 0 && memcmp(V, oV, 6) == 0);
+
+    FlipImageHorz_dispatch(Y, U, V, 5, 5, 3, Y, U, V);
+    CHECK(memcmp(Y, mY, 15) == 0 && memcmp(U, mU, 6) == 0 && memcmp(V, mV, 6) == 0);
+
+    memcpy(Y, oY, 15);
+    memcpy(U, oU, 6);
+    memcpy(V, oV, 6);
+    FlipImageVert_dispatch(Y, U, V, 5, 5, 3);
+    for (y = 0; y < 3; ++y) CHECK(memcmp(Y + y * 5, oY + (2 - y) * 5, 5) == 0);
+    for (y = 0; y < 2; ++y) {
+        CHECK(memcmp(U + y * 3, oU + (1 - y) * 3, 3) == 0);
+        CHECK(memcmp(V + y * 3, oV + (1 - y) * 3, 3) == 0);
+    }
+}
+
+int main(void) {
+    int angles[3] = {90, 180, 270};
+    int i, flag;
+    check_records();
+    check_version();
+    for (flag = 0; flag <= 1; ++flag) {
+        check_resize(flag);
+        for (i = 0; i < 3; ++i) check_rotate(angles[i], flag);
+    }
+    check_flips();
+    if (failures == 0) printf("C entry points: ok\n");
+    return failures == 0 ? 0 : 1;
+}
