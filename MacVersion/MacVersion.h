@@ -4,8 +4,10 @@
 
 #include "../Modules/transforms/vframe_common.h"
 
-// Writes "5,2,0,1" and a terminating zero into buffer (at least 8 bytes) and
-// returns the number of characters written without the zero.
+// Writes the library's version, "5,2,0,1" ("%d,%d,%d,%d" of the four numbers
+// of the project version), and a terminating zero into buffer, which holds at
+// least 8 bytes; returns the number of characters without the zero, 7. Any
+// thread, any time.
 extern "C" VFRAME_API int GetMultiVersion(char* buffer);
 
 #endif  // VFRAME_MACVERSION_H

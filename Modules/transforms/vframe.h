@@ -1,4 +1,13 @@
-// Everything libvframe exports.
+// Everything libvframe exports, for C++ (C programs include vframe_c.h).
+// Installed as <vframe/vframe.h>; each family is also <vframe/NAME.h>:
+//   vframe_common.h     IMG_PARAM, IMAGE_INTERPOLATION, the imaging library's calls
+//   DataProcess_Resize.h, DataProcess_Rotate.h, DataProcess_Flip.h
+//                       the YV12 entry points and their kernels
+//   ImageResize.h       region resizes and rotations described by IMG_PARAM
+//   MacVersion.h        GetMultiVersion
+//   instrset_detect.h, cpu.h   the processor level and description
+//   WorkThreadPool.h, MultiThread_Resize.h, MultiThread_Rotate.h
+//                       the worker pool and the band drivers
 #ifndef VFRAME_H
 #define VFRAME_H
 

@@ -1,9 +1,12 @@
-// Band split of a YV12 resize across the worker pool.
+// Band split of a YV12 resize across the worker pool: the parallel path of
+// Resize_dispatch (DataProcess_Resize.h), which documents its arguments.
 #ifndef VFRAME_MULTITHREAD_RESIZE_H
 #define VFRAME_MULTITHREAD_RESIZE_H
 
 #include "../vframe_common.h"
 
+// One band: its plane positions, the Y pitches, its own descriptors (data left
+// null; height, roi_y and roi_height cut to the band) and the interpolation.
 struct VFRAME_API Resize_YV12_Parallel_WorkData {
     unsigned char* dstY;
     unsigned char* dstU;
@@ -18,6 +21,9 @@ struct VFRAME_API Resize_YV12_Parallel_WorkData {
     IMAGE_INTERPOLATION interp;
 };
 
+// Cuts the frame into best_work_count() bands of whole rows (one band when the
+// geometry does not split into equal even bands) and runs them on the pool;
+// returns when all are done. The bytes are those of Resize_dispatch_SThread.
 VFRAME_API void Resize_YV12_Parallel(unsigned char* dstY, unsigned char* dstU,
                                      unsigned char* dstV, unsigned char* srcY, unsigned char* srcU,
                                      unsigned char* srcV, int Pd, int Ps, IMG_PARAM S, IMG_PARAM D,

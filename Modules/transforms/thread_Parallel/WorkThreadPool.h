@@ -1,5 +1,12 @@
 // Process-wide pool of worker threads that runs batches of jobs: one job on the
-// calling thread, the others on parked workers woken through pipes.
+// calling thread, the others on parked workers woken through pipes. The pool
+// starts one worker on the first work_execute and stops (and joins) it when the
+// library is unloaded or the process exits. One thread's batches run at a
+// time; a thread that finds the pool busy runs its jobs itself, in order, so
+// hosts may call from several threads. A job that throws on the calling
+// thread is rethrown once every worker is done; jobs on a worker must not
+// throw. Hosts need none of this directly: Resize_dispatch and Rotate_dispatch
+// with flag 1 use it.
 #ifndef VFRAME_WORKTHREADPOOL_H
 #define VFRAME_WORKTHREADPOOL_H
 
@@ -57,6 +64,7 @@ public:
     int busy;  // 1 while one thread runs batches on this pool
 };
 
+// The one pool of the process: zero-filled at load, destroyed at unload or exit.
 VFRAME_API extern TWorkThreadPool g_work_thread_pool;
 
 class VFRAME_API CWorkThreadPool {
