@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The installed package as its users meet it.
-#   run.sh prefix BUILD SOURCE SCRATCH VERSION CC CXX
+#   run.sh prefix BUILD SOURCE SCRATCH VERSION CC CXX CMAKE PKG_CONFIG READELF
 #     installs BUILD to a scratch prefix and moves the tree; then, with a clean
 #     environment (env -i, no LD_LIBRARY_PATH), runs the tool, builds and runs
 #     the examples with find_package(vframe) and a C99 program with pkg-config,
 #     and compiles every installed header on its own.
-#   run.sh subproject BUILD SOURCE SCRATCH VERSION CC CXX
+#   run.sh subproject BUILD SOURCE SCRATCH VERSION CC CXX CMAKE PKG_CONFIG READELF
 #     builds vframe with add_subdirectory, the packages of the tests, the
 #     benchmarks and the tool made unfindable, and runs the examples on it.
 set -euo pipefail
-mode=$1 build=$2 source=$3 scratch=$4 version=$5 cc=$6 cxx=$7
+mode=$1 build=$2 source=$3 scratch=$4 version=$5 cc=$6 cxx=$7 cmake=$8 pkg_config=$9
+readelf=${10}
 clean_env=(env -i PATH=/usr/bin:/bin)
 fail() { echo "FAILED: $*" >&2; exit 1; }
 run_examples() {
@@ -23,13 +24,13 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 
 if [ "$mode" = subproject ]; then
-  "${clean_env[@]}" cmake -S "$source/tests/install/subproject" -B "$scratch/host" \
+  "${clean_env[@]}" "$cmake" -S "$source/tests/install/subproject" -B "$scratch/host" \
     -DVFRAME_SOURCE_DIR="$source" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >"$scratch/configure.log" \
     || { cat "$scratch/configure.log"; fail "configuring vframe as a subproject"; }
-  "${clean_env[@]}" cmake --build "$scratch/host" -j 4 >"$scratch/build.log" \
+  "${clean_env[@]}" "$cmake" --build "$scratch/host" -j 4 >"$scratch/build.log" \
     || { cat "$scratch/build.log"; fail "building vframe as a subproject"; }
   run_examples "$scratch/host/examples"
   exit 0
@@ -38,30 +39,30 @@ fi
 [ "$mode" = prefix ] || fail "unknown mode $mode"
 stage=$scratch/stage
 moved=$scratch/moved
-cmake --install "$build" --prefix "$stage" >/dev/null
+"$cmake" --install "$build" --prefix "$stage" >/dev/null
 mv "$stage" "$moved"
-lib=$moved/lib
-[ -d "$lib" ] || lib=$(dirname "$(find "$moved" -name 'libvframe.so' | head -1)")
+# Wherever the install folders put them.
+lib=$(dirname "$(find "$moved" -name libvframe.so | head -1)")
+tool=$(find "$moved" -path '*/bin/vframe' -type f | head -1)
 
 echo "== layout: nothing but vframe/ on the include path, nothing naming the first prefix"
 [ "$(ls "$moved/include")" = vframe ] || fail "include/ holds $(ls "$moved/include")"
 if grep -rl --binary-files=text -F "$stage" "$moved"; then fail "files name the install prefix"; fi
-for f in "$lib/libvframe.so" "$moved/bin/vframe"; do
-  [ -e "$f" ] || continue
-  runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
+for f in "$lib/libvframe.so" $tool; do
+  runpath=$("$readelf" -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
   case "$runpath" in
     '$ORIGIN'*) echo "$(basename "$f"): run path $runpath" ;;
     *) fail "$f has run path '$runpath'" ;;
   esac
 done
 
-if [ -e "$moved/bin/vframe" ]; then
+if [ -n "$tool" ]; then
   echo "== the tool from the moved prefix"
-  "${clean_env[@]}" "$moved/bin/vframe" --help >/dev/null || fail "vframe --help"
+  "${clean_env[@]}" "$tool" --help >/dev/null || fail "vframe --help"
 fi
 
 echo "== find_package(vframe): the examples"
-"${clean_env[@]}" cmake -S "$source/examples" -B "$scratch/examples" -DCMAKE_BUILD_TYPE=Release \
+"${clean_env[@]}" "$cmake" -S "$source/examples" -B "$scratch/examples" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$moved" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS=-Werror >"$scratch/examples.log" \
   || { cat "$scratch/examples.log"; fail "configuring the examples"; }
@@ -71,12 +72,12 @@ grep -q 'INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"' "$lib/cmake/
   || fail "vframe::vframe gives another include path"
 grep -q "PACKAGE_VERSION \"$version\"" "$lib/cmake/vframe/vframeConfigVersion.cmake" \
   || fail "the package version is not $version"
-"${clean_env[@]}" cmake --build "$scratch/examples" -j 2 >>"$scratch/examples.log" \
+"${clean_env[@]}" "$cmake" --build "$scratch/examples" -j 2 >>"$scratch/examples.log" \
   || { cat "$scratch/examples.log"; fail "building the examples"; }
 run_examples "$scratch/examples"
 
 echo "== pkg-config vframe: a C99 program"
-pc=("${clean_env[@]}" PKG_CONFIG_LIBDIR="$lib/pkgconfig" pkg-config)
+pc=("${clean_env[@]}" PKG_CONFIG_LIBDIR="$lib/pkgconfig" "$pkg_config")
 [ "$("${pc[@]}" --modversion vframe)" = "$version" ] || fail "pkg-config version"
 cflags=$("${pc[@]}" --cflags vframe)
 cflags=${cflags%% }
