@@ -21,8 +21,13 @@ static int failures = 0;
 
 /* The descriptor's layout is the C++ one: a pointer, then eight ints. */
 static void check_records(void) {
-    CHECK(offsetof(IMG_PARAM, width) == sizeof(unsigned char*));
-    CHECK(offsetof(IMG_PARAM, roi_height) == sizeof(unsigned char*) + 7 * sizeof(int));
+    const size_t p = sizeof(unsigned char*), i = sizeof(int);
+    CHECK(offsetof(IMG_PARAM, data) == 0);
+    CHECK(offsetof(IMG_PARAM, width) == p && offsetof(IMG_PARAM, height) == p + i);
+    CHECK(offsetof(IMG_PARAM, pitch) == p + 2 * i && offsetof(IMG_PARAM, bit_count) == p + 3 * i);
+    CHECK(offsetof(IMG_PARAM, roi_x) == p + 4 * i && offsetof(IMG_PARAM, roi_y) == p + 5 * i);
+    CHECK(offsetof(IMG_PARAM, roi_width) == p + 6 * i);
+    CHECK(offsetof(IMG_PARAM, roi_height) == p + 7 * i);
     CHECK(sizeof(IMG_PARAM) >= sizeof(unsigned char*) + 8 * sizeof(int));
     CHECK(sizeof(IMAGE_INTERPOLATION) == 4);
     CHECK(INTERPOLATION_DEFAULT == 0 && INTERPOLATION_NEAREST == 1);
@@ -39,14 +44,24 @@ static void check_version(void) {
     CHECK(buffer[8] == 'x'); /* nothing beyond the 8 bytes */
 }
 
-/* A flat 4x4 frame resized into the region (2, 2, 4, 4) of a zeroed 8x8
- * frame: the descriptors passed by value place the region, the chroma region
- * is the luma one halved (1, 1, 2, 2), and nothing outside it is written. */
+/* A flat 6x4 frame resized into the region (2, 4, 4, 2) of a zeroed 10x8
+ * frame: the descriptors passed by value place the region (no field may be
+ * swapped with another), the chroma region is the luma one halved, (1, 2, 2,
+ * 1) in 5x4 chroma planes, and nothing outside it is written. */
 static void check_resize(int flag) {
-    unsigned char sY[16], sU[4], sV[4];
-    unsigned char dY[64], dU[16], dV[16];
-    IMG_PARAM S = {NULL, 4, 4, 4, 8, 0, 0, 4, 4};
-    IMG_PARAM D = {NULL, 8, 8, 8, 8, 2, 2, 4, 4};
+    unsigned char sY[24], sU[6], sV[6];
+    unsigned char dY[80], dU[20], dV[20];
+    IMG_PARAM S = {NULL, 6, 4, 6, 8, 0, 0, 6, 4};
+    IMG_PARAM D;
+    D.data = NULL; /* by name, so that the names are checked too */
+    D.width = 10;
+    D.height = 8;
+    D.pitch = 10;
+    D.bit_count = 8;
+    D.roi_x = 2;
+    D.roi_y = 4;
+    D.roi_width = 4;
+    D.roi_height = 2;
     int x, y;
     memset(sY, 77, sizeof sY);
     memset(sU, 33, sizeof sU);
@@ -54,17 +69,17 @@ static void check_resize(int flag) {
     memset(dY, 0, sizeof dY);
     memset(dU, 0, sizeof dU);
     memset(dV, 0, sizeof dV);
-    Resize_dispatch(dY, dU, dV, sY, sU, sV, 8, 4, S, D, INTERPOLATION_NEAREST, flag);
+    Resize_dispatch(dY, dU, dV, sY, sU, sV, 10, 6, S, D, INTERPOLATION_NEAREST, flag);
     for (y = 0; y < 8; ++y)
-        for (x = 0; x < 8; ++x) {
-            int inside = x >= 2 && x < 6 && y >= 2 && y < 6;
-            CHECK(dY[y * 8 + x] == (inside ? 77 : 0));
+        for (x = 0; x < 10; ++x) {
+            int inside = x >= 2 && x < 6 && y >= 4 && y < 6;
+            CHECK(dY[y * 10 + x] == (inside ? 77 : 0));
         }
     for (y = 0; y < 4; ++y)
-        for (x = 0; x < 4; ++x) {
-            int inside = x >= 1 && x < 3 && y >= 1 && y < 3;
-            CHECK(dU[y * 4 + x] == (inside ? 33 : 0));
-            CHECK(dV[y * 4 + x] == (inside ? 99 : 0));
+        for (x = 0; x < 5; ++x) {
+            int inside = x >= 1 && x < 3 && y == 2;
+            CHECK(dU[y * 5 + x] == (inside ? 33 : 0));
+            CHECK(dV[y * 5 + x] == (inside ? 99 : 0));
         }
 }
 
