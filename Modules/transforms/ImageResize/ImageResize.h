@@ -13,13 +13,15 @@
 // integer part s = P / 4096 and fraction f = P % 4096. A bilinear value is
 // top = (A[s] * (4096 - f) + A[s + 1] * f) / 4096 on rows A and B, then
 // (top * (4096 - fy) + bottom * fy) / 4096, every division truncating (no
-// rounding offset). The last destination column copies the last source pixel
-// of its row; the last destination row takes nearest samples of the source
-// region's last row; so the four corners equal the source region's. These
-// kernels refuse (0, nothing written) a null data, a destination region 1 wide
-// or 1 high, an empty or negative region, a source extent above 2^19, and a
-// bottom-up region that does not fit its height. Their SSE2 and AVX2 paths
-// write the bytes of the byte-at-a-time path.
+// rounding offset). In the bitmap, 8-bit bilinear, alpha and mask kernels the
+// last destination column copies the last source pixel of its row and the last
+// destination row takes nearest samples of the source region's last row, so
+// the four corners equal the source region's (the chroma and the Simulate
+// kernels give their own edge rules below). These kernels refuse (0, nothing
+// written) a null data, a destination region 1 wide or 1 high (but
+// DIB_ResizeNear8), an empty or negative region, a source extent above 2^19,
+// and a bottom-up region that does not fit its height. Their SSE2 and AVX2
+// paths write the bytes of the byte-at-a-time path.
 #ifndef VFRAME_IMAGERESIZE_H
 #define VFRAME_IMAGERESIZE_H
 
@@ -28,7 +30,7 @@
 // Planar resize through the imaging library (top-down 8-bit planes).
 // One zt_ippiResize_8u_C1R call from src's region into dst's region with factors
 // dst.roi_width / src.roi_width and dst.roi_height / src.roi_height; reads every
-// field of src but bit_count and data, pitch and the region of dst. Result 1
+// field of src but bit_count, and data, pitch and the region of dst. Result 1
 // for status 0, else 0 (the region then holds what the imaging library left).
 // Arguments are passed on unchecked. ImageResizeY picks the kernel: 0 and 2
 // DIB_ResizeBiLinerY (linear), 1 DIB_ResizeNearY, 3 DIB_ResizeConvolve (cubic),
