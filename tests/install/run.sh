@@ -68,8 +68,9 @@ echo "== find_package(vframe): the examples"
   || { cat "$scratch/examples.log"; fail "configuring the examples"; }
 grep -qx "vframe_DIR:PATH=$lib/cmake/vframe" "$scratch/examples/CMakeCache.txt" \
   || fail "the examples did not find the moved package"
-grep -q 'INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"' "$lib/cmake/vframe/vframeTargets.cmake" \
-  || fail "vframe::vframe gives another include path"
+include_dirs=$(grep -h 'INTERFACE_INCLUDE_DIRECTORIES' "$lib/cmake/vframe/"vframeTargets*.cmake | sort -u)
+[ "$include_dirs" = '  INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include"' ] \
+  || fail "the package's include paths: $include_dirs"
 grep -q "PACKAGE_VERSION \"$version\"" "$lib/cmake/vframe/vframeConfigVersion.cmake" \
   || fail "the package version is not $version"
 "${clean_env[@]}" "$cmake" --build "$scratch/examples" -j 2 >>"$scratch/examples.log" \
