@@ -55,6 +55,33 @@ void start_pool() {
     ASSERT_EQ(CWorkThreadPool::best_work_count(), 2);
 }
 
+// Counts the tokens the worker reads: a call that woke the worker for a band
+// shows here.
+std::atomic<int> g_tokens{0};
+ssize_t read_counting(int fd, void* buf, size_t n) {
+    const ssize_t r = read(fd, buf, n);
+    if (r > 0) g_tokens.fetch_add(1);
+    return r;
+}
+
+// Counts the batches that reach the worker of the started pool from here on:
+// each wakes it with one token. The worker may be parked in a read begun
+// before the counting read was set; one batch of two brings it to a counted one.
+class WorkerWakeUps {
+public:
+    WorkerWakeUps() {
+        vframe_internal::set_pool_read_for_testing(read_counting);
+        void* args[2] = {};
+        CWorkThreadPool::work_execute([](void*) {}, args, 2);
+        base_ = g_tokens.load();
+    }
+    ~WorkerWakeUps() { vframe_internal::set_pool_read_for_testing(nullptr); }
+    int count() const { return g_tokens.load() - base_; }
+
+private:
+    int base_ = 0;
+};
+
 // ---- rotation -----------------------------------------------------------------
 
 struct RotateCase {
@@ -101,17 +128,23 @@ TEST(ParallelRotate, EqualsTheSingleThreadPathAtEveryHeightAndAngle) {
     }
 }
 
+// Flags other than 1 give no band to the worker; flag 1 gives it one.
 TEST(ParallelRotate, OtherFlagsTakeTheSingleThreadPath) {
     start_pool();
+    WorkerWakeUps woken;
     Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    const RotateCase cases[] = {{13, 9, 90, 3}, {6, 7, 180, 0}, {13, 10, 270, 1}};
     for (int flag : {0, 2, -1}) {
-        for (const RotateCase& k : {RotateCase{13, 9, 90, 3}, RotateCase{6, 7, 180, 0},
-                                    RotateCase{13, 10, 270, 1}}) {
+        for (const RotateCase& k : cases) {
             SCOPED_TRACE(testing::Message() << "flag " << flag << " angle " << k.angle);
             rotate_both_ways(k, flag, 0x5A, par, ref);
             EXPECT_TRUE(par == ref);
+            EXPECT_EQ(woken.count(), 0) << "a band ran on the worker";
         }
     }
+    rotate_both_ways(cases[0], 1, 0x5A, par, ref);
+    EXPECT_TRUE(par == ref);
+    EXPECT_EQ(woken.count(), 1) << "flag 1 split the frame";
 }
 
 TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
@@ -410,14 +443,20 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
     }
 }
 
+// Flags other than 1 give no band to the worker; flag 1 gives it one.
 TEST(ParallelResize, OtherFlagsTakeTheSingleThreadPath) {
     start_pool();
+    WorkerWakeUps woken;
     Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
     for (int flag : {0, 2, -1}) {
         SCOPED_TRACE(flag);
         resize_both_ways(kLetterBox, INTERPOLATION_BILINEAR, flag, 0x33, par, ref);
         EXPECT_TRUE(par == ref);
+        EXPECT_EQ(woken.count(), 0) << "a band ran on the worker";
     }
+    resize_both_ways(kLetterBox, INTERPOLATION_BILINEAR, 1, 0x33, par, ref);
+    EXPECT_TRUE(par == ref);
+    EXPECT_EQ(woken.count(), 1) << "flag 1 split the frame";
 }
 
 TEST(ParallelResize, SplitExactnessRules) {
@@ -538,15 +577,6 @@ TEST(ParallelResize, BandRecordsOfTheWorkedExamples) {
 }
 
 // ---- the first parallel call, each in a fresh process ---------------------------
-
-// Counts the tokens the worker reads: a call that woke the worker for a band
-// shows here.
-std::atomic<int> g_tokens{0};
-ssize_t read_counting(int fd, void* buf, size_t n) {
-    const ssize_t r = read(fd, buf, n);
-    if (r > 0) g_tokens.fetch_add(1);
-    return r;
-}
 
 bool tokens_stay(int n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
