@@ -10,13 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
 #include "ImageResize/ImageResize.h"
-#include "instrset_internal.h"
+#include "cpu_paths.h"
 #include "vframe_common.h"
 
 namespace {
@@ -130,21 +131,20 @@ IMG_PARAM descriptor(unsigned char* data, int width, int height, int pitch, int 
     return IMG_PARAM{data, width, height, pitch, bits, rx, ry, rw, rh};
 }
 
-// Runs each case at the detected processor level and on the byte-at-a-time
-// paths; restores the detected level afterwards.
-class LargeFrames : public ::testing::TestWithParam<int> {
+// Runs each case on every path of this processor.
+class LargeFrames : public ::testing::TestWithParam<vframe_test::CpuPath> {
 protected:
-    void SetUp() override {
-        vframe_internal::set_instrset_level_for_testing(GetParam());
-    }
-    void TearDown() override { vframe_internal::set_instrset_level_for_testing(-1); }
+    void SetUp() override { path_.emplace(GetParam()); }
+    void TearDown() override { path_.reset(); }
+
+private:
+    std::optional<vframe_test::ScopedCpuPath> path_;
 };
 
-std::string level_name(const ::testing::TestParamInfo<int>& info) {
-    return info.param < 0 ? "DetectedLevel" : "Level" + std::to_string(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, LargeFrames, ::testing::Values(-1, 0), level_name);
+INSTANTIATE_TEST_SUITE_P(Paths, LargeFrames, ::testing::ValuesIn(vframe_test::available_paths()),
+                         [](const ::testing::TestParamInfo<vframe_test::CpuPath>& info) {
+                             return std::string(vframe_internal::cpu_path_name(info.param));
+                         });
 
 TEST_P(LargeFrames, ResizeDispatchBothFlags) {
     const int sw = 64, sh = kTall, dw = 48, dh = 12288;

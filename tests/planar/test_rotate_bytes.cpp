@@ -8,8 +8,8 @@
 
 #include "DataProcess_Rotate.h"
 #include "ImageResize/ImageResize.h"
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
-#include "instrset_internal.h"
 
 namespace {
 
@@ -28,12 +28,6 @@ std::vector<unsigned char> bytes(const GuardedBuffer& b) { return b.copy(); }
 TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
     const int sizes[][2] = {{2, 2},   {4, 2},  {2, 6},   {16, 16},  {18, 10},
                             {34, 70}, {64, 48}, {70, 34}, {320, 240}, {642, 362}};
-    struct Path {
-        const char* name;
-        int level;  // -1: as detected
-        int avx2;   // -1: as detected
-    };
-    const Path paths[] = {{"detected", -1, -1}, {"byte loop", 1, 0}, {"sse2", 2, 0}};
     std::uint32_t seed = 1;
     for (const auto& size : sizes) {
         const int W = size[0], H = size[1];
@@ -58,20 +52,15 @@ TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
                                           dw / 2, dw / 2, static_cast<IMAGE_INTERPOLATION>(interp),
                                           angle),
                           1);
-                for (const Path& p : paths) {
-                    SCOPED_TRACE(p.name);
-                    vframe_internal::set_instrset_level_for_testing(p.level);
-                    vframe_internal::force_avx2_for_testing(p.avx2);
+                vframe_test::for_each_path([&](vframe_test::CpuPath) {
                     Frame want(dw, dh);
                     Rotate_dispatch_SThread(want.y.data(), want.u.data(), want.v.data(),
                                             src.y.data(), src.u.data(), src.v.data(), dw, W, dw,
                                             dh, angle);
-                    vframe_internal::set_instrset_level_for_testing(-1);
-                    vframe_internal::force_avx2_for_testing(-1);
                     EXPECT_EQ(bytes(got.y), bytes(want.y)) << "Y plane";
                     EXPECT_EQ(bytes(got.u), bytes(want.u)) << "U plane";
                     EXPECT_EQ(bytes(got.v), bytes(want.v)) << "V plane";
-                }
+                });
             }
         }
     }
