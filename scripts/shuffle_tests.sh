@@ -2,20 +2,26 @@
 # Runs every GoogleTest program of a build once in shuffled order, twice over,
 # so that no test leans on the order of the others or on running first:
 #   scripts/shuffle_tests.sh [build-dir] [extra gtest arguments...]
-# The programs are the ones CTest knows, each run from its test folder.
+# The programs are the ones CTest runs test by test (with --gtest_filter),
+# each run from its test folder. GTEST_SHUFFLE_SEED fixes the order.
 set -euo pipefail
 build=${1:-build}
 shift || true
+seed=${GTEST_SHUFFLE_SEED:-0}
 failed=()
 while IFS=$'\t' read -r program dir; do
   echo "== $program"
-  if ! (cd "$dir" && "$program" --gtest_shuffle --gtest_repeat=2 --gtest_brief=1 "$@"); then
+  if ! (cd "$dir" && "$program" --gtest_shuffle --gtest_repeat=2 --gtest_random_seed="$seed" \
+        --gtest_brief=1 "$@"); then
     failed+=("$program")
   fi
-done < <(ctest --test-dir "$build" --show-only=json-v1 | jq -r '
-  [.tests[] | select(any(.command[]; startswith("--gtest_filter")))
-   | [.command[0], ((.properties // [])[] | select(.name == "WORKING_DIRECTORY") | .value)]]
-  | unique_by(.[0])[] | @tsv')
+done < <(ctest --test-dir "$build" -N -V | awk '
+  / Test command: / && /--gtest_filter=/ { sub(/^.* Test command: /, ""); sub(/ .*/, ""); program = $0; next }
+  / Working Directory: / && program != "" {
+    sub(/^.* Working Directory: /, "");
+    if (!(program in seen)) { seen[program] = 1; printf "%s\t%s\n", program, $0 }
+    program = ""
+  }')
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed under --gtest_shuffle --gtest_repeat=2: ${failed[*]}" >&2
   exit 1
