@@ -1,5 +1,5 @@
-// The exported rotate entry point: every flag but 1 runs the single-thread
-// path, flag 1 the band split, and both give the single-thread bytes.
+// The exported rotate entry point gives the single-thread bytes for every flag
+// (which flag splits the frame into bands is seen in the pool's tests).
 #include <gtest/gtest.h>
 
 #include <cstddef>
