@@ -16,6 +16,7 @@
 #include "DataProcess_Rotate.h"
 #include "cpu_paths.h"
 #include "guarded_buffer.h"
+#include "yv12_frame.h"
 
 namespace {
 
@@ -60,19 +61,20 @@ PlaneKernel kernel_for(int angle, CpuPath p) {
 // kernel gets (for 90 it lies Ps - h bytes before the buffer, as a band of the
 // parallel rotation does). The destination holds h rows, the last one w bytes.
 struct PlanePair {
-    GuardedBuffer srcbuf, dst;
+    GuardedBuffer srcbuf;
+    vframe_test::Plane dst;
     unsigned char* src;
     PlanePair(int angle, int Pd, int Ps, int w, int h, GuardedBuffer::Placement where,
               unsigned seed)
         : srcbuf(source_span(angle, Ps, w, h).size, where),
-          dst(std::size_t(h - 1) * Pd + w, where),
+          dst(w, h, Pd, where),
           src(srcbuf.data() - source_span(angle, Ps, w, h).first) {
         srcbuf.fill_random(seed);
         dst.fill_random(seed ^ 0x5a5a5a5au);
     }
     // The destination the mapping predicts: canaries kept, the rectangle filled.
     std::vector<unsigned char> expected(int angle, int Pd, int Ps, int w, int h) const {
-        std::vector<unsigned char> e = dst.copy();
+        std::vector<unsigned char> e = dst.bytes();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 e[std::size_t(y) * Pd + x] = src[source_offset(angle, x, y, Ps, w, h)];
@@ -93,7 +95,7 @@ struct PlaneCase {
         PlanePair planes(angle, Pd, Ps, c.w, c.h, where, seed);
         const std::vector<unsigned char> want = planes.expected(angle, Pd, Ps, c.w, c.h);
         kernel_for(angle, p)(planes.dst.data(), planes.src, Pd, Ps, c.w, c.h);
-        if (planes.dst.copy() != want)
+        if (planes.dst.bytes() != want)
             return ::testing::AssertionFailure()
                    << vframe_internal::cpu_path_name(p) << " angle " << angle << " w " << c.w
                    << " h " << c.h
@@ -188,7 +190,7 @@ struct Frame {
     }
     std::vector<std::vector<unsigned char>> now() const {
         std::vector<std::vector<unsigned char>> e;
-        for (const auto& p : planes) e.push_back(p->dst.copy());
+        for (const auto& p : planes) e.push_back(p->dst.bytes());
         return e;
     }
 };
