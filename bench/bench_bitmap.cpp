@@ -9,7 +9,6 @@
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
-#include "instrset_internal.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
 #include <libyuv/scale.h>
@@ -31,21 +30,15 @@ struct Plane {
     IMG_PARAM param() { return IMG_PARAM{bytes.data(), w, h, w * bpp, 8 * bpp, 0, 0, w, h}; }
 };
 
-// Forces a path for the length of one benchmark: level -1 / avx2 -1 detect.
-struct ForcedPath {
-    ForcedPath(int level, int avx2) {
-        vframe_internal::set_instrset_level_for_testing(level);
-        vframe_internal::force_avx2_for_testing(avx2);
-    }
-    ~ForcedPath() {
-        vframe_internal::set_instrset_level_for_testing(-1);
-        vframe_internal::force_avx2_for_testing(-1);
-    }
-};
+using vframe_bench::kBestPath;
+using vframe_bench::kByte;
+using vframe_bench::kSse2;
+using vframe_bench::RowPath;
 
-template <int Level, int Avx2, IMAGE_INTERPOLATION Interp>
+template <int Path, IMAGE_INTERPOLATION Interp>
 void BM_ImageResize(benchmark::State& state) {
-    ForcedPath path(Level, Avx2);
+    RowPath path(state, Path);
+    if (path.skipped(state)) return;
     Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
     IMG_PARAM s = src.param(), d = dst.param();
     for (auto _ : state) {
@@ -55,9 +48,10 @@ void BM_ImageResize(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
 }
 
-template <int Level, int Avx2>
+template <int Path>
 void BM_AlphaResize(benchmark::State& state) {
-    ForcedPath path(Level, Avx2);
+    RowPath path(state, Path);
+    if (path.skipped(state)) return;
     Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
     IMG_PARAM s = src.param(), d = dst.param();
     for (auto _ : state) {
@@ -67,9 +61,10 @@ void BM_AlphaResize(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDstW * kDstH);
 }
 
-template <int Level, int Avx2>
+template <int Path>
 void BM_StretchMask(benchmark::State& state) {
-    ForcedPath path(Level, Avx2);
+    RowPath path(state, Path);
+    if (path.skipped(state)) return;
     Plane mask(kSrcW, kSrcH, 1, 1), dst(kDstW, kDstH, 4, 2);
     IMG_PARAM m = mask.param(), d = dst.param();
     for (auto _ : state) {
@@ -97,18 +92,18 @@ void BM_ARGBScale(benchmark::State& state) {
 
 #define BILINEAR_TASK "ARGB_Resize_1080to720_Bilinear"
 #define NEAREST_TASK "ARGB_Resize_1080to720_Nearest"
-VFRAME_BENCH(BILINEAR_TASK, "vframe", (BM_ImageResize<-1, -1, INTERPOLATION_BILINEAR>));
-VFRAME_BENCH(BILINEAR_TASK, "vframe-sse2", (BM_ImageResize<2, 0, INTERPOLATION_BILINEAR>));
-VFRAME_BENCH(BILINEAR_TASK, "vframe-c", (BM_ImageResize<1, 0, INTERPOLATION_BILINEAR>));
-VFRAME_BENCH(NEAREST_TASK, "vframe", (BM_ImageResize<-1, -1, INTERPOLATION_NEAREST>));
-VFRAME_BENCH(NEAREST_TASK, "vframe-sse2", (BM_ImageResize<2, 0, INTERPOLATION_NEAREST>));
-VFRAME_BENCH(NEAREST_TASK, "vframe-c", (BM_ImageResize<1, 0, INTERPOLATION_NEAREST>));
+VFRAME_BENCH(BILINEAR_TASK, "vframe", (BM_ImageResize<kBestPath, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(BILINEAR_TASK, "vframe-sse2", (BM_ImageResize<kSse2, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(BILINEAR_TASK, "vframe-c", (BM_ImageResize<kByte, INTERPOLATION_BILINEAR>));
+VFRAME_BENCH(NEAREST_TASK, "vframe", (BM_ImageResize<kBestPath, INTERPOLATION_NEAREST>));
+VFRAME_BENCH(NEAREST_TASK, "vframe-sse2", (BM_ImageResize<kSse2, INTERPOLATION_NEAREST>));
+VFRAME_BENCH(NEAREST_TASK, "vframe-c", (BM_ImageResize<kByte, INTERPOLATION_NEAREST>));
 #if defined(VFRAME_HAVE_LIBYUV)
 VFRAME_BENCH(BILINEAR_TASK, "libyuv", BM_ARGBScale<libyuv::kFilterBilinear>);
 VFRAME_BENCH(NEAREST_TASK, "libyuv", BM_ARGBScale<libyuv::kFilterNone>);
 #endif
-VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe", (BM_AlphaResize<-1, -1>));
-VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-sse2", (BM_AlphaResize<2, 0>));
-VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-c", (BM_AlphaResize<1, 0>));
-VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe", (BM_StretchMask<-1, -1>));
-VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe-c", (BM_StretchMask<1, 0>));
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe", (BM_AlphaResize<kBestPath>));
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-sse2", (BM_AlphaResize<kSse2>));
+VFRAME_BENCH("ARGB_AlphaResize_1080to720", "vframe-c", (BM_AlphaResize<kByte>));
+VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe", (BM_StretchMask<kBestPath>));
+VFRAME_BENCH("ARGB_StretchMask_1080to720", "vframe-c", (BM_StretchMask<kByte>));

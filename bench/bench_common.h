@@ -6,9 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "cpu_path_scope.h"
 
 namespace vframe_bench {
 
@@ -26,6 +29,31 @@ struct Yv12Frame {
     int ch() const { return (h + 1) / 2; }
     std::int64_t bytes() const { return std::int64_t(y.size() + u.size() + v.size()); }
 };
+
+// The library's processor path of one row: kBestPath leaves the detected one,
+// a CpuPath value caps it for the row's life. A row whose path this
+// processor does not run is skipped.
+constexpr int kBestPath = -1;
+class RowPath {
+public:
+    RowPath(benchmark::State& state, int path) {
+        if (path < 0) return;
+        if (path > static_cast<int>(vframe_internal::detected_cpu_path())) {
+            state.SkipWithError("the processor does not run this path");
+            return;
+        }
+        scope_.emplace(static_cast<vframe_test::CpuPath>(path));
+    }
+    bool skipped(const benchmark::State& state) const { return state.error_occurred(); }
+
+private:
+    std::optional<vframe_test::ScopedCpuPath> scope_;
+};
+
+constexpr int kByte = static_cast<int>(vframe_test::CpuPath::kByte);
+constexpr int kSse2 = static_cast<int>(vframe_test::CpuPath::kSse2);
+constexpr int kSsse3 = static_cast<int>(vframe_test::CpuPath::kSsse3);
+constexpr int kAvx2 = static_cast<int>(vframe_test::CpuPath::kAvx2);
 
 // Registers one benchmark named "<task>/<impl>". The speed table groups rows by
 // task and compares the vframe rows with the peers (libyuv, opencv, swscale)

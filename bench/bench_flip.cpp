@@ -4,7 +4,6 @@
 
 #include "DataProcess_Flip.h"
 #include "bench_common.h"
-#include "instrset_internal.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv.h>
@@ -43,20 +42,19 @@ void FlipHorz1080InPlace(benchmark::State& state) {
 }
 VFRAME_BENCH("YV12_FlipHorz_1080_InPlace", "vframe", FlipHorz1080InPlace);
 
-// avx2_state as for force_avx2_for_testing: 0 keeps the kernel on SSE2 rows,
-// -1 lets it take the AVX2 rows where the processor has them.
-void FlipHorzVector1080InPlace(benchmark::State& state, int avx2_state) {
-    vframe_internal::force_avx2_for_testing(avx2_state);
+// The vector kernel on its SSE2 rows or on its AVX2 rows.
+void FlipHorzVector1080InPlace(benchmark::State& state, int path) {
+    vframe_bench::RowPath forced(state, path);
+    if (forced.skipped(state)) return;
     Yv12Frame f(1920, 1080);
     for (auto _ : state) {
         FlipImageHorz_vector_sse2(f.y.data(), f.u.data(), f.v.data(), f.w, f.w, f.h);
         benchmark::ClobberMemory();
     }
-    vframe_internal::force_avx2_for_testing(-1);
     finish(state, f);
 }
-void FlipHorzSse21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, 0); }
-void FlipHorzAvx21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, -1); }
+void FlipHorzSse21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, vframe_bench::kSse2); }
+void FlipHorzAvx21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, vframe_bench::kAvx2); }
 VFRAME_BENCH("YV12_FlipHorz_1080_InPlace", "vframe-sse2", FlipHorzSse21080InPlace);
 VFRAME_BENCH("YV12_FlipHorz_1080_InPlace", "vframe-avx2", FlipHorzAvx21080InPlace);
 

@@ -4,7 +4,6 @@
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
-#include "instrset_internal.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv/scale.h>
@@ -33,14 +32,12 @@ void Plane8Bilinear(benchmark::State& state) { resize_plane8(state, INTERPOLATIO
 
 // The same resize on the SSE2 and byte-at-a-time row kernels.
 void Plane8BilinearSse2(benchmark::State& state) {
-    vframe_internal::force_avx2_for_testing(0);
-    resize_plane8(state, INTERPOLATION_BILINEAR);
-    vframe_internal::force_avx2_for_testing(-1);
+    vframe_bench::RowPath path(state, vframe_bench::kSse2);
+    if (!path.skipped(state)) resize_plane8(state, INTERPOLATION_BILINEAR);
 }
 void Plane8BilinearBytes(benchmark::State& state) {
-    vframe_internal::set_instrset_level_for_testing(0);
+    vframe_bench::RowPath path(state, vframe_bench::kByte);
     resize_plane8(state, INTERPOLATION_BILINEAR);
-    vframe_internal::set_instrset_level_for_testing(-1);
 }
 void Plane8Nearest(benchmark::State& state) { resize_plane8(state, INTERPOLATION_NEAREST); }
 

@@ -5,8 +5,6 @@
 
 #include "DataProcess_Rotate.h"
 #include "bench_common.h"
-#include "instrset_detect.h"
-#include "instrset_internal.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv/rotate.h>
@@ -19,36 +17,25 @@ namespace {
 
 using vframe_bench::Yv12Frame;
 
-enum Path { kDefault, kByte, kSse2, kSsse3, kAvx2 };
+using vframe_bench::kAvx2;
+using vframe_bench::kBestPath;
+using vframe_bench::kByte;
+using vframe_bench::kSse2;
+using vframe_bench::kSsse3;
 
 // Source 1920x1080; the destination is 1080x1920 for a quarter turn.
-template <int Angle, Path P>
+template <int Angle, int P>
 void VframeRotate(benchmark::State& state) {
     const bool quarter = Angle != 180;
     Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
-    if (P == kByte) vframe_internal::set_instrset_level_for_testing(1);
-    if (P == kSse2) vframe_internal::set_instrset_level_for_testing(2);
-    if (P == kSse2 || P == kSsse3) vframe_internal::force_avx2_for_testing(0);
-    if (P == kSsse3 && instrset_detect() < 4) {
-        state.SkipWithError("no SSSE3");
-        return;
-    }
-    if (P == kAvx2) {
-        vframe_internal::force_avx2_for_testing(1);
-        if (!vframe_internal::cpu_has_avx2()) {
-            state.SkipWithError("no AVX2");
-            vframe_internal::force_avx2_for_testing(-1);
-            return;
-        }
-    }
+    vframe_bench::RowPath path(state, P);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         Rotate_dispatch_SThread(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
                                 src.u.data(), src.v.data(), dst.w, src.w, dst.w, dst.h, Angle);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
-    vframe_internal::set_instrset_level_for_testing(-1);
-    vframe_internal::force_avx2_for_testing(-1);
     state.SetBytesProcessed(state.iterations() * src.bytes());
 }
 
@@ -93,16 +80,16 @@ void OpencvRotate(benchmark::State& state) {
 
 }  // namespace
 
-VFRAME_BENCH("YV12_Rotate90_1080", "vframe", (VframeRotate<90, kDefault>));
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe", (VframeRotate<90, kBestPath>));
 VFRAME_BENCH("YV12_Rotate90_1080", "vframe-avx2", (VframeRotate<90, kAvx2>));
 VFRAME_BENCH("YV12_Rotate90_1080", "vframe-sse2", (VframeRotate<90, kSse2>));
 VFRAME_BENCH("YV12_Rotate90_1080", "vframe-c", (VframeRotate<90, kByte>));
-VFRAME_BENCH("YV12_Rotate180_1080", "vframe", (VframeRotate<180, kDefault>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe", (VframeRotate<180, kBestPath>));
 VFRAME_BENCH("YV12_Rotate180_1080", "vframe-avx2", (VframeRotate<180, kAvx2>));
 VFRAME_BENCH("YV12_Rotate180_1080", "vframe-ssse3", (VframeRotate<180, kSsse3>));
 VFRAME_BENCH("YV12_Rotate180_1080", "vframe-sse2", (VframeRotate<180, kSse2>));
 VFRAME_BENCH("YV12_Rotate180_1080", "vframe-c", (VframeRotate<180, kByte>));
-VFRAME_BENCH("YV12_Rotate270_1080", "vframe", (VframeRotate<270, kDefault>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe", (VframeRotate<270, kBestPath>));
 VFRAME_BENCH("YV12_Rotate270_1080", "vframe-avx2", (VframeRotate<270, kAvx2>));
 VFRAME_BENCH("YV12_Rotate270_1080", "vframe-sse2", (VframeRotate<270, kSse2>));
 VFRAME_BENCH("YV12_Rotate270_1080", "vframe-c", (VframeRotate<270, kByte>));

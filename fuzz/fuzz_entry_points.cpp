@@ -6,8 +6,8 @@
 #include "DataProcess_Flip.h"
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
+#include "cpu_path_scope.h"
 #include "fuzz_plane.h"
-#include "instrset_internal.h"
 
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
@@ -76,10 +76,11 @@ void fuzz_rotate(FuzzedDataProvider& in) {
     Frame ref{Plane(plane_span(w, h, Pd), in), Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in),
               Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in)};
     Frame vec = ref, par = ref;
-    vframe_internal::set_instrset_level_for_testing(1);
-    Rotate_dispatch(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
-                    src.v.data(), Pd, Ps, w, h, angle, 0);
-    vframe_internal::set_instrset_level_for_testing(-1);
+    {
+        vframe_test::ScopedCpuPath byte_path(vframe_test::CpuPath::kByte);
+        Rotate_dispatch(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
+                        src.v.data(), Pd, Ps, w, h, angle, 0);
+    }
     Rotate_dispatch(vec.y.data(), vec.u.data(), vec.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, w, h, angle, 0);
     Rotate_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
@@ -99,10 +100,11 @@ void fuzz_flips(FuzzedDataProvider& in) {
     Frame byte_path = src, vec_path = src, out_of_place{Plane(luma, in), Plane(chroma, in),
                                                         Plane(chroma, in)};
     // In place on both paths, then out of place on the vector path.
-    vframe_internal::set_instrset_level_for_testing(1);
-    FlipImageHorz_dispatch(byte_path.y.data(), byte_path.u.data(), byte_path.v.data(), w, w, h,
-                           byte_path.y.data(), byte_path.u.data(), byte_path.v.data());
-    vframe_internal::set_instrset_level_for_testing(-1);
+    {
+        vframe_test::ScopedCpuPath scope(vframe_test::CpuPath::kByte);
+        FlipImageHorz_dispatch(byte_path.y.data(), byte_path.u.data(), byte_path.v.data(), w, w, h,
+                               byte_path.y.data(), byte_path.u.data(), byte_path.v.data());
+    }
     FlipImageHorz_dispatch(vec_path.y.data(), vec_path.u.data(), vec_path.v.data(), w, w, h,
                            vec_path.y.data(), vec_path.u.data(), vec_path.v.data());
     FlipImageHorz_dispatch(out_of_place.y.data(), out_of_place.u.data(), out_of_place.v.data(), w,

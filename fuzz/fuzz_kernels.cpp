@@ -12,8 +12,8 @@
 #include "ImageResize/DIBResize_internal.h"
 #include "ImageResize/ImageResize.h"
 #include "ImageResize/plane8_kernels.h"
+#include "cpu_path_scope.h"
 #include "fuzz_plane.h"
-#include "instrset_internal.h"
 
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
@@ -58,24 +58,9 @@ Picture picture(FuzzedDataProvider& in, int bpp, int max_w, int max_h, bool chro
     return pic;
 }
 
-// The kernels' processor paths: level 1 (byte code), level 2 (SSE2), AVX2.
-struct Path {
-    int level, avx2;
-};
-const Path kPaths[] = {{1, 0}, {2, 0}, {-1, 1}};
-
-bool force(const Path& path) {
-    vframe_internal::force_avx2_for_testing(-1);
-    if (path.avx2 && !vframe_internal::cpu_has_avx2()) return false;
-    vframe_internal::set_instrset_level_for_testing(path.level);
-    vframe_internal::force_avx2_for_testing(path.avx2);
-    return true;
-}
-
-void restore() {
-    vframe_internal::set_instrset_level_for_testing(-1);
-    vframe_internal::force_avx2_for_testing(-1);
-}
+using vframe_test::available_paths;
+using vframe_test::CpuPath;
+using vframe_test::ScopedCpuPath;
 
 // The interpolation value of the current case, for the report of a finding.
 int g_interp = 0;
@@ -86,9 +71,8 @@ void print(const char* what, const IMG_PARAM& p) {
 }
 
 // Names the geometry of a disagreement, then stops as a finding.
-[[noreturn]] void disagree(const char* what, const IMG_PARAM& s, const IMG_PARAM& d, int level, int avx2) {
-    std::fprintf(stderr, "fuzz_kernels: %s at level %d avx2 %d, interpolation %d\n", what, level, avx2,
-                 g_interp);
+[[noreturn]] void disagree(const char* what, const IMG_PARAM& s, const IMG_PARAM& d, const char* path) {
+    std::fprintf(stderr, "fuzz_kernels: %s on the %s path, interpolation %d\n", what, path, g_interp);
     print("source", s);
     print("destination", d);
     __builtin_trap();
@@ -108,21 +92,21 @@ void compare(FuzzedDataProvider& in, const Picture& s, const Picture& d, Kernel 
     D.data = want.data();
     int want_result = 0;
     if (first_path_reference) {
-        force(kPaths[0]);
+        ScopedCpuPath byte_path(CpuPath::kByte);
         want_result = fast(S, D);
     } else if (reference) {
         want_result = reference(S, D);
     }
     // A refusal writes nothing.
-    if (want_result == 0 && !(want == start)) disagree("a refusal wrote", S, D, -1, -1);
-    for (const Path& path : kPaths) {
-        if (!force(path)) continue;
+    if (want_result == 0 && !(want == start)) disagree("a refusal wrote", S, D, "reference");
+    for (CpuPath path : available_paths()) {
+        ScopedCpuPath scope(path);
         Plane got = start;
         D.data = got.data();
-        if (fast(S, D) != want_result) disagree("results differ", S, D, path.level, path.avx2);
-        if (!(want == got)) disagree("bytes differ", S, D, path.level, path.avx2);
+        const char* name = vframe_internal::cpu_path_name(path);
+        if (fast(S, D) != want_result) disagree("results differ", S, D, name);
+        if (!(want == got)) disagree("bytes differ", S, D, name);
     }
-    restore();
 }
 
 IMAGE_INTERPOLATION interpolation(FuzzedDataProvider& in) {

@@ -2,13 +2,10 @@
 // byte-at-a-time twin, on buffers of exactly the bytes each call may touch.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
-
 #include "DataProcess_Flip.h"
 #include "DataProcess_Rotate.h"
+#include "cpu_path_scope.h"
 #include "fuzz_plane.h"
-#include "instrset_detect.h"
-#include "instrset_internal.h"
 
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
@@ -17,30 +14,15 @@ namespace {
 
 using Kernel = void (*)(unsigned char*, unsigned char*, int, int, int, int);
 
-// The vector kernels' forms: SSE2 (level 2), SSSE3 (level 4), AVX2.
-struct Path {
-    int level, avx2;
-};
-const Path kPaths[] = {{2, 0}, {4, 0}, {-1, 1}};
-constexpr std::size_t kPathCount = sizeof(kPaths) / sizeof(kPaths[0]);
+using vframe_test::CpuPath;
+using vframe_test::ScopedCpuPath;
 
-// Never above what this processor runs.
-int detected_level() {
-    static const int level = [] {
-        vframe_internal::set_instrset_level_for_testing(-1);
-        return instrset_detect();
-    }();
-    return level;
-}
-
-void force(const Path& p) {
-    vframe_internal::set_instrset_level_for_testing(p.level < 0 ? -1 : std::min(p.level, detected_level()));
-    vframe_internal::force_avx2_for_testing(p.avx2);
-}
-
-void restore() {
-    vframe_internal::set_instrset_level_for_testing(-1);
-    vframe_internal::force_avx2_for_testing(-1);
+// One of the vector paths this processor runs (SSE2, SSSE3, AVX2), chosen by
+// the input.
+CpuPath vector_path(FuzzedDataProvider& in) {
+    static const int best = static_cast<int>(vframe_internal::detected_cpu_path());
+    const int first = static_cast<int>(CpuPath::kSse2);
+    return static_cast<CpuPath>(in.ConsumeIntegralInRange(first, best < first ? first : best));
 }
 
 void fuzz_rotation(FuzzedDataProvider& in) {
@@ -52,7 +34,7 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     const int src_h = turn == 1 ? h : w;
     // The counter-clockwise quarter turn reads Ps as the source row length.
     const int Ps = turn == 0 ? src_w : src_w + in.ConsumeIntegralInRange(0, 17);
-    const Path& path = kPaths[in.ConsumeIntegralInRange<std::size_t>(0, kPathCount - 1)];
+    const CpuPath path = vector_path(in);
     const std::size_t src_size = turn == 0 ? static_cast<std::size_t>(src_h) * Ps
                                            : plane_span(src_w, src_h, Ps);
     Plane src(src_size, in);
@@ -62,9 +44,10 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     const Kernel ref[] = {rotate_90, rotate_180, rotate_270};
     const Kernel fast[] = {rotate_90_vector_sse2, rotate_180_vector_sse2, rotate_270_vector_sse2};
     ref[turn](dst_ref.data(), src.data(), Pd, Ps, w, h);
-    force(path);
-    fast[turn](dst_fast.data(), src.data(), Pd, Ps, w, h);
-    restore();
+    {
+        ScopedCpuPath scope(path);
+        fast[turn](dst_fast.data(), src.data(), Pd, Ps, w, h);
+    }
     vframe_fuzz::require_same(dst_ref, dst_fast);
 }
 
@@ -76,11 +59,12 @@ void fuzz_flip(FuzzedDataProvider& in) {
     Plane u(static_cast<std::size_t>(cw) * ch, in);
     Plane v(static_cast<std::size_t>(cw) * ch, in);
     Plane y2 = y, u2 = u, v2 = v;
-    const Path& path = kPaths[in.ConsumeIntegralInRange<std::size_t>(0, kPathCount - 1)];
+    const CpuPath path = vector_path(in);
     FlipImageHorz(y.data(), u.data(), v.data(), w, w, h);
-    force(path);
-    FlipImageHorz_vector_sse2(y2.data(), u2.data(), v2.data(), w, w, h);
-    restore();
+    {
+        ScopedCpuPath scope(path);
+        FlipImageHorz_vector_sse2(y2.data(), u2.data(), v2.data(), w, w, h);
+    }
     vframe_fuzz::require_same(y, y2);
     vframe_fuzz::require_same(u, u2);
     vframe_fuzz::require_same(v, v2);

@@ -7,6 +7,10 @@ namespace base { class CPU; }
 
 namespace vframe_internal {
 
+// Fills a description from the registers of CPUID leaves 0 and 1 (EAX, EBX,
+// ECX, EDX); base::CPU::Initialize() runs it on the processor's own answers.
+void describe_cpu(base::CPU& cpu, const int leaf0[4], const int leaf1[4]);
+
 // Condenses a processor description into the instruction-set level ladder.
 int instrset_level_of(const base::CPU& cpu);
 

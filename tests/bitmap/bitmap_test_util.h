@@ -1,5 +1,4 @@
-// Bottom-up test bitmaps and masks, region pixel access, and forcing of the
-// kernels' processor paths.
+// Bottom-up test bitmaps and masks, and region pixel access.
 #ifndef VFRAME_TESTS_BITMAP_TEST_UTIL_H
 #define VFRAME_TESTS_BITMAP_TEST_UTIL_H
 
@@ -9,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
-#include "instrset_internal.h"
 #include "vframe_common.h"
 
 namespace bitmap_test {
@@ -63,33 +62,8 @@ inline ::testing::AssertionResult outside_untouched(const Image& after,
     return ::testing::AssertionSuccess();
 }
 
-// The kernels' row paths, forced through the processor hooks.
-struct Path {
-    const char* name;
-    int level;  // instruction-set level
-    int avx2;   // forced AVX2 state
-};
-inline const std::vector<Path>& all_paths() {
-    static const std::vector<Path> paths = {{"scalar", 1, 0}, {"sse2", 2, 0}, {"avx2", 6, 1}};
-    return paths;
-}
-// Forces the path; false when the processor cannot run it.
-inline bool force_path(const Path& p) {
-    vframe_internal::force_avx2_for_testing(-1);
-    if (p.avx2 && !vframe_internal::cpu_has_avx2()) return false;
-    vframe_internal::set_instrset_level_for_testing(p.level);
-    vframe_internal::force_avx2_for_testing(p.avx2);
-    return true;
-}
-inline void restore_paths() {
-    vframe_internal::set_instrset_level_for_testing(-1);
-    vframe_internal::force_avx2_for_testing(-1);
-}
-
-class PathTest : public ::testing::Test {
-protected:
-    void TearDown() override { restore_paths(); }
-};
+using vframe_test::CpuPath;
+using vframe_test::for_each_path;
 
 }  // namespace bitmap_test
 

@@ -43,9 +43,7 @@ Rows plane_of(Image& im, int k) {
     return rows;
 }
 
-class BitmapExamples : public PathTest {};
-
-TEST_F(BitmapExamples, BilinearAndNearestThreeByTwoToFiveByThree) {
+TEST(BitmapExamples, BilinearAndNearestThreeByTwoToFiveByThree) {
     struct Case {
         IMAGE_INTERPOLATION interp;
         Rows colour, alpha;
@@ -62,15 +60,14 @@ TEST_F(BitmapExamples, BilinearAndNearestThreeByTwoToFiveByThree) {
          {{255, 255, 128, 128, 0}, {255, 255, 128, 128, 0}, {64, 64, 32, 32, 16}}},
     };
     const unsigned char grey[4] = {7, 7, 7, 7};
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+    for_each_path([&](CpuPath) {
         for (const Case& c : cases) {
             Image src = small_source();
             Image dst = filled_destination(5, 3, grey);
             const std::vector<unsigned char> before = dst.bytes;
             IMG_PARAM s = src.param(), d = dst.param();
             ASSERT_EQ(1, ImageResize(s, d, c.interp));
-            EXPECT_EQ(c.colour, plane_of(dst, 0)) << p.name << " " << c.interp;
+            EXPECT_EQ(c.colour, plane_of(dst, 0)) << c.interp;
             Rows plus1 = c.colour, plus2 = c.colour;
             for (auto& r : plus1) for (int& v : r) v += 1;
             for (auto& r : plus2) for (int& v : r) v += 2;
@@ -79,12 +76,11 @@ TEST_F(BitmapExamples, BilinearAndNearestThreeByTwoToFiveByThree) {
             EXPECT_EQ(c.alpha, plane_of(dst, 3));
             EXPECT_TRUE(outside_untouched(dst, before));
         }
-    }
+    });
 }
 
-TEST_F(BitmapExamples, DownscaleFiveToThreeColumns) {
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+TEST(BitmapExamples, DownscaleFiveToThreeColumns) {
+    for_each_path([&](CpuPath) {
         for (auto kernel : {DIB_ResizeNear, DIB_ResizeBiLiner}) {
             Image src = make_image(5, 2, 4, 0, 0, 0, 0, 0, 1);
             for (int y = 0; y < 2; ++y)
@@ -93,38 +89,36 @@ TEST_F(BitmapExamples, DownscaleFiveToThreeColumns) {
             Image dst = make_image(3, 2, 4, 0, 0, 0, 0, 0, 2);
             IMG_PARAM s = src.param(), d = dst.param();
             ASSERT_EQ(1, kernel(s, d));
-            EXPECT_EQ((Rows{{0, 20, 40}, {100, 120, 140}}), plane_of(dst, 0)) << p.name;
-            EXPECT_EQ((Rows{{3, 23, 43}, {103, 123, 143}}), plane_of(dst, 3)) << p.name;
+            EXPECT_EQ((Rows{{0, 20, 40}, {100, 120, 140}}), plane_of(dst, 0));
+            EXPECT_EQ((Rows{{3, 23, 43}, {103, 123, 143}}), plane_of(dst, 3));
         }
-    }
+    });
 }
 
 // Composite over (200, 200, 200, 100). The last column and the last row get the
 // same alpha rule as the interior, with the alpha of their own source pixel.
-TEST_F(BitmapExamples, AlphaCompositeThreeByTwoToFiveByThree) {
+TEST(BitmapExamples, AlphaCompositeThreeByTwoToFiveByThree) {
     const Rows colour = {{10, 15, 109, 114, 200}, {30, 35, 119, 124, 200}, {162, 162, 182, 182, 192}};
     const Rows alpha = {{255, 255, 177, 177, 100}, {255, 255, 177, 177, 100}, {138, 138, 119, 119, 109}};
     const unsigned char bg[4] = {200, 200, 200, 100};
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+    for_each_path([&](CpuPath) {
         for (int interp : {0, 1, 2, 3, 7, -1}) {
             Image src = small_source();
             Image dst = filled_destination(5, 3, bg);
             const std::vector<unsigned char> before = dst.bytes;
             IMG_PARAM s = src.param(), d = dst.param();
             ASSERT_EQ(1, ImageAlphaResize(s, d, static_cast<IMAGE_INTERPOLATION>(interp)));
-            EXPECT_EQ(colour, plane_of(dst, 0)) << p.name << " " << interp;
-            EXPECT_EQ(alpha, plane_of(dst, 3)) << p.name << " " << interp;
+            EXPECT_EQ(colour, plane_of(dst, 0)) << interp;
+            EXPECT_EQ(alpha, plane_of(dst, 3)) << interp;
             EXPECT_TRUE(outside_untouched(dst, before));
         }
-    }
+    });
 }
 
 // Opaque sources put the bilinear result everywhere with alpha 255, edges
 // included; transparent sources leave the destination as it was.
-TEST_F(BitmapExamples, AlphaOpaqueAndTransparentSources) {
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+TEST(BitmapExamples, AlphaOpaqueAndTransparentSources) {
+    for_each_path([&](CpuPath) {
         for (int a : {255, 0}) {
             Image src = make_image(13, 7, 4, 1, 2, 1, 1, 0, 3);
             for (int y = 0; y < 7; ++y)
@@ -135,17 +129,17 @@ TEST_F(BitmapExamples, AlphaOpaqueAndTransparentSources) {
             IMG_PARAM s = src.param(), d = dst.param(), q = plain.param();
             ASSERT_EQ(1, DIB_AlphaResizeBiLiner(s, d));
             if (a == 0) {
-                EXPECT_TRUE(dst.bytes == before) << p.name;
+                EXPECT_TRUE(dst.bytes == before);
                 continue;
             }
             ASSERT_EQ(1, DIB_ResizeBiLiner(s, q));
-            for (int k = 0; k < 4; ++k) EXPECT_EQ(plane_of(plain, k), plane_of(dst, k)) << p.name;
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(plane_of(plain, k), plane_of(dst, k));
         }
-    }
+    });
 }
 
 // Mask 3 x 2 (255 128 0 / 0 64 255) over (10, 20, 30, 200).
-TEST_F(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
+TEST(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
     struct Case {
         const char* name;
         int (*kernel)(IMG_PARAM const&, IMG_PARAM&);
@@ -158,8 +152,7 @@ TEST_F(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
     };
     const int m[2][3] = {{255, 128, 0}, {0, 64, 255}};
     const unsigned char px[4] = {10, 20, 30, 200};
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+    for_each_path([&](CpuPath) {
         for (const Case& c : cases) {
             Image mask = make_image(3, 2, 1, 2, 1, 1, 1, 3, 5);
             for (int y = 0; y < 2; ++y)
@@ -168,19 +161,19 @@ TEST_F(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
             const std::vector<unsigned char> before = dst.bytes;
             IMG_PARAM s = mask.param(), d = dst.param();
             ASSERT_EQ(1, c.kernel(s, d));
-            EXPECT_EQ(c.alpha, plane_of(dst, 3)) << c.name << " on " << p.name;
+            EXPECT_EQ(c.alpha, plane_of(dst, 3)) << c.name;
             for (int k = 0; k < 3; ++k) {
                 Rows expect = c.alpha;
                 for (auto& r : expect) for (int& v : r) v = v ? px[k] : 0;
-                EXPECT_EQ(expect, plane_of(dst, k)) << c.name << " on " << p.name;
+                EXPECT_EQ(expect, plane_of(dst, k)) << c.name;
             }
             EXPECT_TRUE(outside_untouched(dst, before));
         }
-    }
+    });
 }
 
 // A bilinear blend of 0 and 1 truncates to 0 and clears like a true 0.
-TEST_F(BitmapExamples, StretchMaskBlendTruncatingToZeroClears) {
+TEST(BitmapExamples, StretchMaskBlendTruncatingToZeroClears) {
     Image mask = make_image(2, 2, 1, 0, 0, 0, 0, 0, 1);
     mask.at(0, 0) = 0;
     mask.at(1, 0) = 1;
@@ -199,13 +192,12 @@ TEST_F(BitmapExamples, StretchMaskBlendTruncatingToZeroClears) {
 // Wide mask samples: the bilinear kernel reads byte B - 1 of each B-byte sample
 // and agrees with an 8-bit mask made of those bytes; other bit counts read
 // 8-bit samples.
-TEST_F(BitmapExamples, StretchMaskSampleWidths) {
+TEST(BitmapExamples, StretchMaskSampleWidths) {
     using vframe_test::GuardedBuffer;
     const int ws = 9, hs = 6, wd = 14, hd = 5;
     Image plane8 = make_image(ws, hs, 1, 0, 0, 0, 0, 0, 21);
     IMG_PARAM m8 = plane8.param();
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+    for_each_path([&](CpuPath) {
         Image expect = make_image(wd, hd, 4, 1, 1, 0, 0, 0, 22);
         IMG_PARAM e = expect.param();
         ASSERT_EQ(1, StretchMaskResizeBiLiner(m8, e));
@@ -221,7 +213,7 @@ TEST_F(BitmapExamples, StretchMaskSampleWidths) {
                 Image got = make_image(wd, hd, 4, 1, 1, 0, 0, 0, 22);
                 IMG_PARAM d = got.param();
                 ASSERT_EQ(1, StretchMaskResizeBiLiner(mw, d));
-                EXPECT_TRUE(got.bytes == expect.bytes) << bytes << " bytes on " << p.name;
+                EXPECT_TRUE(got.bytes == expect.bytes) << bytes << " bytes";
             }
         }
         for (int bit_count : {0, 1, 8, 12, 40, -8}) {
@@ -232,39 +224,39 @@ TEST_F(BitmapExamples, StretchMaskSampleWidths) {
             ASSERT_EQ(1, StretchMaskResizeBiLiner(m, d));
             EXPECT_TRUE(got.bytes == expect.bytes) << "bit_count " << bit_count;
         }
-    }
+    });
 }
 
 // ------------------------------------------------------------- cubic pixels
 
 // Value 3: each byte of the pixels is its own channel, resized by the imaging
-// library's cubic code from a top-down plane of the region; the result lands in
-// the destination region rows bottom-up, like the own kernels.
-TEST(BitmapCubic, EachByteIsItsOwnChannel) {
-    struct Size {
-        int ws, hs, wd, hd;
-    };
-    for (const Size& z : {Size{9, 7, 16, 11}, Size{16, 12, 7, 5}, Size{5, 4, 5, 9}, Size{3, 3, 1, 1}}) {
-        Image src = make_image(z.ws, z.hs, 4, 2, 1, 1, 2, 3, 31);
-        Image dst = make_image(z.wd, z.hd, 4, 1, 2, 2, 1, 1, 32);
-        const std::vector<unsigned char> before = dst.bytes;
-        IMG_PARAM s = src.param(), d = dst.param();
-        ASSERT_EQ(1, ImageResize(s, d, INTERPOLATION_CONVOLVE));
-        EXPECT_TRUE(outside_untouched(dst, before));
+// library's cubic from a top-down plane of the region; the result lands in the
+// destination region rows bottom-up, like the own kernels. Doubling four
+// columns: even columns take the samples, odd ones the cubic through the four
+// nearest (-1, 9, 9, -1) / 16, edges repeated, clamped to 0..255; the rows
+// stay as they are.
+TEST(BitmapCubic, DoublingTheColumnsOfFourPixels) {
+    const int top[4][4] = {{0, 0, 160, 160}, {200, 200, 40, 40}, {77, 77, 77, 77}, {0, 16, 32, 48}};
+    const Rows want_top = {{0, 0, 0, 80, 160, 170, 160, 160},
+                           {200, 210, 200, 120, 40, 30, 40, 40},
+                           {77, 77, 77, 77, 77, 77, 77, 77},
+                           {0, 7, 16, 24, 32, 41, 48, 49}};
+    Image src = make_image(4, 2, 4, 2, 1, 1, 2, 3, 31);
+    for (int x = 0; x < 4; ++x)
         for (int k = 0; k < 4; ++k) {
-            std::vector<unsigned char> plane(static_cast<std::size_t>(z.ws) * z.hs);
-            std::vector<unsigned char> out(static_cast<std::size_t>(z.wd) * z.hd);
-            for (int y = 0; y < z.hs; ++y)
-                for (int x = 0; x < z.ws; ++x) plane[y * z.ws + x] = src.at(x, y, k);
-            ASSERT_EQ(0, zt_ippiResize_8u_C1R(plane.data(), IppiSize{z.ws, z.hs}, z.ws,
-                                              IppiRect{0, 0, z.ws, z.hs}, out.data(), z.wd,
-                                              IppiSize{z.wd, z.hd}, double(z.wd) / z.ws,
-                                              double(z.hd) / z.hs, ZT_INTER_CUBIC));
-            for (int y = 0; y < z.hd; ++y)
-                for (int x = 0; x < z.wd; ++x)
-                    ASSERT_EQ(out[y * z.wd + x], dst.at(x, y, k)) << k << " at " << x << "," << y;
+            src.at(x, 0, k) = static_cast<unsigned char>(top[k][x]);
+            src.at(x, 1, k) = 5;
         }
+    Image dst = make_image(8, 2, 4, 1, 2, 2, 1, 1, 32);
+    const std::vector<unsigned char> before = dst.bytes;
+    IMG_PARAM s = src.param(), d = dst.param();
+    ASSERT_EQ(1, ImageResize(s, d, INTERPOLATION_CONVOLVE));
+    for (int k = 0; k < 4; ++k) {
+        Rows got = plane_of(dst, k);
+        EXPECT_EQ(got[0], want_top[k]) << "byte " << k << ", top row";
+        EXPECT_EQ(got[1], std::vector<int>(8, 5)) << "byte " << k << ", bottom row";
     }
+    EXPECT_TRUE(outside_untouched(dst, before));
 }
 
 // Constant channels stay constant (nothing leaks between bytes), a picture

@@ -2,6 +2,7 @@
 // reference, over a table of regions; the refusals; buffers at inaccessible pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -81,36 +82,43 @@ Image make_destination(const Geometry& g, std::uint32_t seed) {
     return make_image(g.wd, g.hd, 4, g.drx, g.dry, 3, 2, g.pad, seed);
 }
 
-class BitmapKernels : public PathTest {};
-
-TEST_F(BitmapKernels, EveryPathMatchesTheReference) {
-    for (const KernelCase& k : kKernels) {
-        for (const Geometry& g : kGeometries) {
-            Image src = make_source(k, g, 11u + g.ws);
-            Image expect = make_destination(g, 23u + g.wd);
-            const std::vector<unsigned char> before = expect.bytes;
-            IMG_PARAM s = src.param();
-            IMG_PARAM e = expect.param();
-            ASSERT_EQ(1, k.reference(s, e)) << k.name;
-            EXPECT_TRUE(outside_untouched(expect, before)) << k.name;
-            for (const Path& p : all_paths()) {
-                if (!force_path(p)) continue;
-                Image got = make_destination(g, 23u + g.wd);
-                IMG_PARAM d = got.param();
-                EXPECT_EQ(1, k.fast(s, d));
-                EXPECT_TRUE(got.bytes == expect.bytes)
-                    << k.name << " on " << p.name << ", " << g.ws << "x" << g.hs << " -> "
-                    << g.wd << "x" << g.hd;
-            }
-            restore_paths();
-        }
-    }
+// The reference once, then the kernel on every path from the same start.
+void expect_every_path_matches(const KernelCase& k, const Geometry& g) {
+    Image src = make_source(k, g, 11u + g.ws);
+    Image expect = make_destination(g, 23u + g.wd);
+    const std::vector<unsigned char> before = expect.bytes;
+    IMG_PARAM s = src.param();
+    IMG_PARAM e = expect.param();
+    ASSERT_EQ(1, k.reference(s, e)) << k.name;
+    EXPECT_TRUE(outside_untouched(expect, before)) << k.name;
+    for_each_path([&](CpuPath) {
+        Image got = make_destination(g, 23u + g.wd);
+        IMG_PARAM d = got.param();
+        EXPECT_EQ(1, k.fast(s, d));
+        EXPECT_TRUE(got.bytes == expect.bytes)
+            << k.name << ", " << g.ws << "x" << g.hs << "+" << g.srx << "+" << g.sry << " -> "
+            << g.wd << "x" << g.hd << "+" << g.drx << "+" << g.dry << " pad " << g.pad;
+    });
 }
 
-TEST_F(BitmapKernels, EqualRegionsCopyTheSource) {
+TEST(BitmapKernels, EveryPathMatchesTheReference) {
+    for (const KernelCase& k : kKernels)
+        for (const Geometry& g : kGeometries) expect_every_path_matches(k, g);
+}
+
+// Every source width 1..70 and destination widths 2..71, growing and
+// shrinking, with odd origins and pitches: every vector tail of every path.
+TEST(BitmapKernels, EveryWidthUpToSeventy) {
+    for (const KernelCase& k : kKernels)
+        for (int w = 1; w <= 70; ++w) {
+            expect_every_path_matches(k, {w, 3, w + 1, 4, w % 3, 1, w % 5, 2, w % 4});
+            expect_every_path_matches(k, {w + 1, 2, std::max(2, 2 * w / 3), 3, 1, 0, 0, 1, w % 7});
+        }
+}
+
+TEST(BitmapKernels, EqualRegionsCopyTheSource) {
     const Kernel copies[] = {DIB_ResizeNear, DIB_ResizeBiLiner};
-    for (const Path& p : all_paths()) {
-        if (!force_path(p)) continue;
+    for_each_path([&](CpuPath) {
         for (Kernel kernel : copies) {
             for (int w : {2, 3, 8, 17, 40}) {
                 Image src = make_image(w, w / 2 + 2, 4, 1, 2, 1, 1, 3, 5u + w);
@@ -120,14 +128,14 @@ TEST_F(BitmapKernels, EqualRegionsCopyTheSource) {
                 for (int y = 0; y < src.rh; ++y)
                     for (int x = 0; x < w; ++x)
                         for (int b = 0; b < 4; ++b)
-                            ASSERT_EQ(src.at(x, y, b), dst.at(x, y, b)) << p.name << " " << w;
+                            ASSERT_EQ(src.at(x, y, b), dst.at(x, y, b)) << w;
             }
         }
-    }
+    });
 }
 
 // The largest source extent the grid allows still works.
-TEST_F(BitmapKernels, SourceExtentOfTwoToTheNineteen) {
+TEST(BitmapKernels, SourceExtentOfTwoToTheNineteen) {
     const int big = 1 << 19;
     for (const KernelCase& k : kKernels) {
         Image src = make_image(big, 1, k.src_bpp, 0, 0, 0, 0, 0, 3);
@@ -221,7 +229,7 @@ TEST(BitmapRefusals, UnknownInterpolation) {
 
 // Whole-buffer regions with exact pitches, each buffer ending at (or starting
 // right after) an inaccessible page: bottom-up rows reach both ends.
-TEST_F(BitmapKernels, BuffersAtInaccessiblePages) {
+TEST(BitmapKernels, BuffersAtInaccessiblePages) {
     using vframe_test::GuardedBuffer;
     const Geometry shapes[] = {
         {7, 5, 13, 9, 0, 0, 0, 0, 0}, {13, 9, 7, 5, 0, 0, 0, 0, 0}, {1, 3, 9, 2, 0, 0, 0, 0, 0},
@@ -239,17 +247,15 @@ TEST_F(BitmapKernels, BuffersAtInaccessiblePages) {
                     vframe_test::random_bytes(static_cast<std::size_t>(dpitch) * g.hd, 8);
                 IMG_PARAM e{expect.data(), g.wd, g.hd, dpitch, 32, 0, 0, g.wd, g.hd};
                 ASSERT_EQ(1, k.reference(s, e));
-                for (const Path& p : all_paths()) {
-                    if (!force_path(p)) continue;
+                for_each_path([&](CpuPath) {
                     GuardedBuffer dbuf(expect.size(), placement);
                     const std::vector<unsigned char> init =
                         vframe_test::random_bytes(expect.size(), 8);
                     std::memcpy(dbuf.data(), init.data(), init.size());
                     IMG_PARAM d{dbuf.data(), g.wd, g.hd, dpitch, 32, 0, 0, g.wd, g.hd};
                     ASSERT_EQ(1, k.fast(s, d));
-                    EXPECT_TRUE(dbuf.copy() == expect) << k.name << " on " << p.name;
-                }
-                restore_paths();
+                    EXPECT_TRUE(dbuf.copy() == expect) << k.name;
+                });
             }
         }
     }

@@ -5,33 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "cpu_path.h"
+#include "cpu_path_scope.h"
 
 namespace vframe_test {
-
-using vframe_internal::CpuPath;
-
-// Caps the library's path for the life of the object; the cap in force
-// before it comes back afterwards (none, in every test).
-class ScopedCpuPath {
-public:
-    explicit ScopedCpuPath(CpuPath path) {
-        vframe_internal::force_cpu_path_for_testing(static_cast<int>(path));
-    }
-    ~ScopedCpuPath() { vframe_internal::force_cpu_path_for_testing(-1); }
-    ScopedCpuPath(const ScopedCpuPath&) = delete;
-    ScopedCpuPath& operator=(const ScopedCpuPath&) = delete;
-};
-
-// The paths this processor runs, byte path first.
-inline std::vector<CpuPath> available_paths() {
-    std::vector<CpuPath> paths;
-    const int best = static_cast<int>(vframe_internal::detected_cpu_path());
-    for (int p = 0; p <= best; ++p) paths.push_back(static_cast<CpuPath>(p));
-    return paths;
-}
 
 // Runs body(path) once for each available path, with that path in force and
 // its name in every failure message.

@@ -19,11 +19,14 @@ class GuardedBuffer {
 public:
     enum Placement { kEndAtGuard, kStartAfterGuard };
 
-    explicit GuardedBuffer(std::size_t size, Placement placement = kEndAtGuard) : size_(size) {
+    explicit GuardedBuffer(std::size_t size, Placement placement = kEndAtGuard)
+        : size_(size), placement_(placement) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t body = (size + page - 1) / page * page;
         map_size_ = body + 2 * page;
-        void* p = mmap(nullptr, map_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // No swap is reserved: a plane of far rows only costs the pages it touches.
+        void* p = mmap(nullptr, map_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
         if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
         base_ = static_cast<unsigned char*>(p);
         if (body && mprotect(base_ + page, body, PROT_READ | PROT_WRITE) != 0)
@@ -37,6 +40,7 @@ public:
     unsigned char* data() { return data_; }
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
+    Placement placement() const { return placement_; }
     unsigned char& operator[](std::size_t i) { return data_[i]; }
 
     void fill(unsigned char v) { std::memset(data_, v, size_); }
@@ -50,6 +54,7 @@ private:
     unsigned char* base_ = nullptr;
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
+    Placement placement_ = kEndAtGuard;
     std::size_t map_size_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "CPU/cpu.h"
@@ -38,7 +39,17 @@ TEST(InstrsetLevel, LadderStopsAtFirstMissingFeature) {
     }
 }
 
+// The cache holds -1 when the library is loaded: checked in a child that
+// re-executes this program for this test alone, so no other test has queried
+// the level before.
+TEST(InstrsetLevel, NotDetectedAtLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(vframe_internal::cached_instrset_level() == -1 ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+}
+
 TEST(InstrsetLevel, CachedAfterFirstQuery) {
+    vframe_internal::set_instrset_level_for_testing(-1);  // as at load
     EXPECT_EQ(vframe_internal::cached_instrset_level(), -1);
     const int level = instrset_detect();
     EXPECT_GE(level, 2);  // every x86-64 has SSE2
@@ -93,25 +104,69 @@ TEST(CpuPath, FollowsLevelThenFeatures) {
     vframe_internal::force_cpu_path_for_testing(-1);
 }
 
-TEST(Cpu, DescriptionMatchesProcessor) {
-    base::CPU cpu;
-    int info[4];
-    base::__cpuid(info, 0);
-    char vendor[13] = {0};
-    std::memcpy(vendor, &info[1], 4);
-    std::memcpy(vendor + 4, &info[3], 4);
-    std::memcpy(vendor + 8, &info[2], 4);
-    EXPECT_STREQ(cpu.cpu_vendor, vendor);
-    base::__cpuid(info, 1);
-    const unsigned eax = static_cast<unsigned>(info[0]);
-    EXPECT_EQ(cpu.stepping, static_cast<int>(eax & 0xF));
-    EXPECT_EQ(cpu.family, static_cast<int>((eax >> 8) & 0xF));
-    EXPECT_EQ(cpu.model, static_cast<int>(((eax >> 4) & 0xF) + 16 * ((eax >> 16) & 0xF)));
-    EXPECT_EQ(cpu.ext_family, static_cast<int>((eax >> 20) & 0xFF));
-    EXPECT_TRUE(cpu.has_sse2);
-    int sub[4];
-    base::__cpuidex(sub, 0, 0);
-    EXPECT_EQ(sub[0], static_cast<int>(std::max(0, sub[0])));
+// Leaf registers as CPUID returns them: EAX, EBX, ECX, EDX; the vendor text
+// comes from EBX, EDX, ECX in that order.
+constexpr int reg(const char (&text)[5]) {
+    return static_cast<int>(static_cast<unsigned>(static_cast<unsigned char>(text[0])) |
+                            static_cast<unsigned>(static_cast<unsigned char>(text[1])) << 8 |
+                            static_cast<unsigned>(static_cast<unsigned char>(text[2])) << 16 |
+                            static_cast<unsigned>(static_cast<unsigned char>(text[3])) << 24);
+}
+
+TEST(Cpu, DescriptionOfLiteralLeaves) {
+    struct Case {
+        const char* name;
+        int leaf0[4], leaf1[4];
+        const char* vendor;
+        int type, family, model, stepping, ext_model, ext_family;
+        bool mmx, sse, sse2, sse3, ssse3, sse41, sse42;
+    };
+    const int kAllFeaturesEcx = 1 | 1 << 9 | 1 << 19 | 1 << 20;
+    const int kBaseEdx = 1 << 23 | 1 << 25 | 1 << 26;
+    const Case cases[] = {
+        // Family 6, model 0x9E: the extended model counts 16 each.
+        {"family 6 model 158", {0x16, reg("Genu"), reg("ntel"), reg("ineI")},
+         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx}, "GenuineIntel", 0, 6, 158, 10, 9, 0,
+         true, true, true, true, true, true, true},
+        // Family 15 with extended family 10: the base family stays 15.
+        {"family 15, extended family 10", {0x10, reg("Auth"), reg("cAMD"), reg("enti")},
+         {0x00A20F12, 0, 1 | 1 << 9, kBaseEdx}, "AuthenticAMD", 0, 15, 33, 2, 2, 10,
+         true, true, true, true, true, false, false},
+        // Type bits 12-13 and no SSE2.
+        {"type 2, no SSE2", {1, reg("Abcd"), reg("ijkl"), reg("efgh")},
+         {0x00002F51, 0, 1, 1 << 23 | 1 << 25}, "Abcdefghijkl", 2, 15, 5, 1, 0, 0,
+         true, true, false, true, false, false, false},
+        // A highest leaf of 0: leaf 1 is not read and nothing is set.
+        {"highest leaf 0", {0, reg("Genu"), reg("ntel"), reg("ineI")},
+         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx}, "unknown", 0, 0, 0, 0, 0, 0,
+         false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::CPU cpu;
+        // Back to the constructor's values before describing.
+        cpu.type = cpu.family = cpu.model = cpu.stepping = cpu.ext_model = cpu.ext_family = 0;
+        cpu.has_mmx = cpu.has_sse = cpu.has_sse2 = cpu.has_sse3 = false;
+        cpu.has_ssse3 = cpu.has_sse41 = cpu.has_sse42 = false;
+        delete[] cpu.cpu_vendor;
+        cpu.cpu_vendor = new char[8];
+        std::strcpy(cpu.cpu_vendor, "unknown");
+        vframe_internal::describe_cpu(cpu, c.leaf0, c.leaf1);
+        EXPECT_STREQ(cpu.cpu_vendor, c.vendor);
+        EXPECT_EQ(cpu.type, c.type);
+        EXPECT_EQ(cpu.family, c.family);
+        EXPECT_EQ(cpu.model, c.model);
+        EXPECT_EQ(cpu.stepping, c.stepping);
+        EXPECT_EQ(cpu.ext_model, c.ext_model);
+        EXPECT_EQ(cpu.ext_family, c.ext_family);
+        EXPECT_EQ(cpu.has_mmx, c.mmx);
+        EXPECT_EQ(cpu.has_sse, c.sse);
+        EXPECT_EQ(cpu.has_sse2, c.sse2);
+        EXPECT_EQ(cpu.has_sse3, c.sse3);
+        EXPECT_EQ(cpu.has_ssse3, c.ssse3);
+        EXPECT_EQ(cpu.has_sse41, c.sse41);
+        EXPECT_EQ(cpu.has_sse42, c.sse42);
+    }
 }
 
 TEST(Version, WritesFixedText) {

@@ -11,8 +11,8 @@
 #include "ImageResize/DIBResize_internal.h"
 #include "ImageResize/ImageResize.h"
 #include "ImageResize/plane8_kernels.h"
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
-#include "instrset_internal.h"
 
 namespace {
 
@@ -36,20 +36,6 @@ struct Finding {
     PlaneShape src, dst;
 };
 
-struct Path {
-    const char* name;
-    int level, avx2;
-};
-const Path kPaths[] = {{"bytes", 1, 0}, {"sse2", 2, 0}, {"avx2", -1, 1}};
-
-bool force(const Path& p) {
-    vframe_internal::force_avx2_for_testing(-1);
-    if (p.avx2 && !vframe_internal::cpu_has_avx2()) return false;
-    vframe_internal::set_instrset_level_for_testing(p.level);
-    vframe_internal::force_avx2_for_testing(p.avx2);
-    return true;
-}
-
 IMG_PARAM param(unsigned char* data, const PlaneShape& s) {
     return IMG_PARAM{data, s.width, s.height, s.pitch, s.bit_count, s.rx, s.ry, s.rw, s.rh};
 }
@@ -65,13 +51,7 @@ const Finding kFindings[] = {
 
 void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
 
-class FuzzRegressions : public ::testing::TestWithParam<Finding> {
-protected:
-    void TearDown() override {
-        vframe_internal::set_instrset_level_for_testing(-1);
-        vframe_internal::force_avx2_for_testing(-1);
-    }
-};
+class FuzzRegressions : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzRegressions, StaysInsideItsPlanesAndMatchesTheReference) {
     const Finding& f = GetParam();
@@ -82,16 +62,15 @@ TEST_P(FuzzRegressions, StaysInsideItsPlanesAndMatchesTheReference) {
         std::vector<unsigned char> want = start.copy();
         IMG_PARAM s = param(src.data(), f.src), d = param(want.data(), f.dst);
         const int want_result = f.reference(s, d);
-        for (const Path& p : kPaths) {
-            if (!force(p)) continue;
-            SCOPED_TRACE(std::string(p.name) + (place == GuardedBuffer::kEndAtGuard ? ", end" : ", start"));
+        SCOPED_TRACE(place == GuardedBuffer::kEndAtGuard ? "end at a guard page" : "start after one");
+        vframe_test::for_each_path([&](vframe_test::CpuPath) {
             GuardedBuffer got(f.dst.span(), place);
             const std::vector<unsigned char> fill = start.copy();
             std::copy(fill.begin(), fill.end(), got.data());
             d.data = got.data();
             ASSERT_EQ(f.kernel(s, d), want_result);
             ASSERT_EQ(got.copy(), want);
-        }
+        });
     }
 }
 

@@ -10,16 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
-#include "instrset_internal.h"
 #include "vframe.h"
 
 namespace {
 
 using vframe_test::GuardedBuffer;
 
-// -1 restores the detected level.
-void force_level(int level) { vframe_internal::set_instrset_level_for_testing(level); }
+using vframe_test::CpuPath;
+using vframe_test::for_each_path;
 
 // A plane of `rows` rows of `row_bytes` bytes, `pitch` apart, whose last (or
 // first) byte touches a guard page.
@@ -259,14 +259,14 @@ TEST(GuardSweep, RotateThroughImagingLibrary) {
                 for (auto i : kInterps)
                     ImageRotateYV12(S, sy.data(), su.data(), sv.data(), 0, 0, 0, D, dy.data(),
                                     du.data(), dv.data(), 0, 0, 0, i, angle);
-                ASSERT_EQ(sy.changed_anywhere_but_none(), 0);
+                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
             }
         }
     }
 }
 
 // Entry points and right-angle kernels: rounded-up chroma, every angle, both
-// thread paths and both processor paths.
+// thread paths and every processor path.
 TEST(GuardSweep, RotateEntryPoints) {
     for (auto where : kPlacements) {
         for (const Geometry& g : sweep()) {
@@ -284,15 +284,15 @@ TEST(GuardSweep, RotateEntryPoints) {
                         sv(crow, csh, cPs, where, 3);
                     Plane dy(w, h, Pd, where, 4), du((w + 1) / 2, (h + 1) / 2, cPd, where, 5),
                         dv((w + 1) / 2, (h + 1) / 2, cPd, where, 6);
-                    for (int level : {1, -1}) {
-                        force_level(level);
+                    for_each_path([&](CpuPath) {
                         for (int flag : {0, 1})
                             Rotate_dispatch(dy.data(), du.data(), dv.data(), sy.data(), su.data(),
                                             sv.data(), Pd, Ps, w, h, angle, flag);
-                    }
+                    });
                     ASSERT_EQ(dy.changed_outside(0, w, 0, h), 0) << w << "x" << h << " " << angle;
                     ASSERT_EQ(du.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
-                    ASSERT_EQ(sy.changed_anywhere_but_none(), 0);
+                    ASSERT_EQ(dv.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
+                    for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
                 }
             }
         }
@@ -317,12 +317,13 @@ TEST(GuardSweep, ResizeEntryPoint) {
                                         sv.data(), Pd, Ps, S, D, i, flag);
                 ASSERT_EQ(dy.changed_outside(0, g.dw, 0, g.dh), 0);
                 ASSERT_EQ(du.changed_outside(0, g.dw / 2, 0, g.dh / 2), 0);
+                ASSERT_EQ(dv.changed_outside(0, g.dw / 2, 0, g.dh / 2), 0);
             }
         }
     }
 }
 
-// Flips of packed frames, in place and out of place, on both processor paths.
+// Flips of packed frames, in place and out of place, on every processor path.
 TEST(GuardSweep, Flips) {
     for (auto where : kPlacements) {
         for (int w = 1; w <= 67; ++w) {
@@ -330,18 +331,16 @@ TEST(GuardSweep, Flips) {
                 const int cw = (w + 1) / 2, ch = (h + 1) / 2;
                 Plane sy(w, h, w, where, 1), su(cw, ch, cw, where, 2), sv(cw, ch, cw, where, 3);
                 Plane dy(w, h, w, where, 4), du(cw, ch, cw, where, 5), dv(cw, ch, cw, where, 6);
-                for (int level : {1, -1}) {
-                    force_level(level);
+                for_each_path([&](CpuPath) {
                     FlipImageHorz_dispatch(dy.data(), du.data(), dv.data(), w, w, h, sy.data(),
                                            su.data(), sv.data());
                     FlipImageHorz_dispatch(dy.data(), du.data(), dv.data(), w, w, h, dy.data(),
                                            du.data(), dv.data());
                     FlipImageVert_dispatch(dy.data(), du.data(), dv.data(), w, w, h);
-                }
-                FlipImageHorz(dy.data(), du.data(), dv.data(), w, w, h);
-                FlipImageHorz_vector_sse2(dy.data(), du.data(), dv.data(), w, w, h);
-                ASSERT_EQ(sy.changed_anywhere_but_none(), 0);
-                ASSERT_EQ(su.changed_anywhere_but_none(), 0);
+                    FlipImageHorz(dy.data(), du.data(), dv.data(), w, w, h);
+                    FlipImageHorz_vector_sse2(dy.data(), du.data(), dv.data(), w, w, h);
+                });
+                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
             }
         }
     }

@@ -1,23 +1,25 @@
 // Frames whose row offsets pass 2^31 bytes: planes of up to 16384 rows with a
-// pitch of about 1 MiB, held in sparse anonymous mappings so that only the
-// pages of the few bytes each row uses cost memory. Every call is compared row
+// pitch of about 1 MiB, held in sparse mappings that end at an inaccessible
+// page (the YV12 frame helper's planes), so that only the pages of the few
+// bytes each row uses cost memory. Every call is compared row
 // for row with the same call on packed planes, which holds the same content
 // and stays far below 2^31 bytes; a row offset formed in 32 bits lands on the
 // wrong row (or outside the mapping) and shows up as a differing row.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
 #include "ImageResize/ImageResize.h"
-#include "instrset_internal.h"
+#include "cpu_paths.h"
 #include "vframe_common.h"
+#include "yv12_frame.h"
 
 namespace {
 
@@ -25,62 +27,30 @@ namespace {
 constexpr int kBigPitch = (1 << 20) + 32;
 constexpr int kTall = 16384;
 
-// rows x pitch bytes, of which the first `width` bytes of each row are used.
-// Sparse planes are anonymous mappings reserved without backing store; packed
-// planes (pitch == width) live in a vector.
-class Plane {
-public:
-    Plane(int width, int rows, int pitch) : width_(width), rows_(rows), pitch_(pitch) {
-        const std::size_t bytes = static_cast<std::size_t>(pitch) * rows;
-        if (pitch == width) {
-            packed_.assign(bytes, 0);
-            data_ = packed_.data();
-            return;
-        }
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p != MAP_FAILED) {
-            data_ = static_cast<unsigned char*>(p);
-            mapped_ = bytes;
+using vframe_test::Plane;
+using vframe_test::Yv12Frame;
+
+// Content that differs from row to row and column to column, so that a sample
+// taken from a wrong row or column changes the result. Only the first width
+// bytes of each row are touched: a plane of far rows costs only those pages.
+void fill(Plane& p, unsigned seed) {
+    for (int y = 0; y < p.rows(); ++y) {
+        unsigned char* r = p.row(y);
+        for (int x = 0; x < p.width(); ++x) {
+            std::uint32_t v = static_cast<std::uint32_t>(y) * 2654435761u ^
+                              static_cast<std::uint32_t>(x) * 40503u ^ seed * 97u;
+            v ^= v >> 13;
+            v *= 0x5bd1e995u;
+            r[x] = static_cast<unsigned char>(v >> 24);
         }
     }
-    ~Plane() {
-        if (mapped_) munmap(data_, mapped_);
-    }
-    Plane(const Plane&) = delete;
-    Plane& operator=(const Plane&) = delete;
+}
 
-    bool ok() const { return data_ != nullptr; }
-    unsigned char* data() { return data_; }
-    int pitch() const { return pitch_; }
-    int width() const { return width_; }
-    int rows() const { return rows_; }
-    unsigned char* row(int y) { return data_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
-    const unsigned char* row(int y) const {
-        return data_ + static_cast<std::ptrdiff_t>(y) * pitch_;
-    }
-
-    // Content that differs from row to row and column to column, so that a
-    // sample taken from a wrong row or column changes the result.
-    void fill(unsigned seed) {
-        for (int y = 0; y < rows_; ++y) {
-            unsigned char* r = row(y);
-            for (int x = 0; x < width_; ++x) {
-                std::uint32_t v = static_cast<std::uint32_t>(y) * 2654435761u ^
-                                  static_cast<std::uint32_t>(x) * 40503u ^ seed * 97u;
-                v ^= v >> 13;
-                v *= 0x5bd1e995u;
-                r[x] = static_cast<unsigned char>(v >> 24);
-            }
-        }
-    }
-
-private:
-    int width_, rows_, pitch_;
-    unsigned char* data_ = nullptr;
-    std::size_t mapped_ = 0;
-    std::vector<unsigned char> packed_;
-};
+void fill(Yv12Frame& f, unsigned seed) {
+    fill(f.y, seed);
+    fill(f.u, seed + 1);
+    fill(f.v, seed + 2);
+}
 
 // First row whose used bytes differ, or -1.
 int first_differing_row(const Plane& a, const Plane& b) {
@@ -96,27 +66,11 @@ int first_differing_row(const Plane& a, const Plane& b) {
 // that a call wrote its far rows and not only its near ones.
 int last_written_row(const Plane& p, unsigned seed) {
     Plane fresh(p.width(), p.rows(), p.width());
-    fresh.fill(seed);
+    fill(fresh, seed);
     for (int y = p.rows() - 1; y >= 0; --y)
         if (std::memcmp(p.row(y), fresh.row(y), static_cast<std::size_t>(p.width())) != 0) return y;
     return -1;
 }
-
-// A YV12 frame: Y of w x h with pitch p, U and V of the halves rounded up
-// with pitch (p + 1) / 2, as the dispatch entry points lay them out.
-struct Yv12 {
-    Plane y, u, v;
-    Yv12(int w, int h, int p, bool packed)
-        : y(w, h, packed ? w : p),
-          u((w + 1) / 2, (h + 1) / 2, packed ? (w + 1) / 2 : (p + 1) / 2),
-          v((w + 1) / 2, (h + 1) / 2, packed ? (w + 1) / 2 : (p + 1) / 2) {}
-    bool ok() const { return y.ok() && u.ok() && v.ok(); }
-    void fill(unsigned seed) {
-        y.fill(seed);
-        u.fill(seed + 1);
-        v.fill(seed + 2);
-    }
-};
 
 #define EXPECT_SAME_FRAME(big, packed) \
     do {                               \
@@ -130,36 +84,34 @@ IMG_PARAM descriptor(unsigned char* data, int width, int height, int pitch, int 
     return IMG_PARAM{data, width, height, pitch, bits, rx, ry, rw, rh};
 }
 
-// Runs each case at the detected processor level and on the byte-at-a-time
-// paths; restores the detected level afterwards.
-class LargeFrames : public ::testing::TestWithParam<int> {
+// Runs each case on every path of this processor.
+class LargeFrames : public ::testing::TestWithParam<vframe_test::CpuPath> {
 protected:
-    void SetUp() override {
-        vframe_internal::set_instrset_level_for_testing(GetParam());
-    }
-    void TearDown() override { vframe_internal::set_instrset_level_for_testing(-1); }
+    void SetUp() override { path_.emplace(GetParam()); }
+    void TearDown() override { path_.reset(); }
+
+private:
+    std::optional<vframe_test::ScopedCpuPath> path_;
 };
 
-std::string level_name(const ::testing::TestParamInfo<int>& info) {
-    return info.param < 0 ? "DetectedLevel" : "Level" + std::to_string(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, LargeFrames, ::testing::Values(-1, 0), level_name);
+INSTANTIATE_TEST_SUITE_P(Paths, LargeFrames, ::testing::ValuesIn(vframe_test::available_paths()),
+                         [](const ::testing::TestParamInfo<vframe_test::CpuPath>& info) {
+                             return std::string(vframe_internal::cpu_path_name(info.param));
+                         });
 
 TEST_P(LargeFrames, ResizeDispatchBothFlags) {
     const int sw = 64, sh = kTall, dw = 48, dh = 12288;
-    Yv12 src(sw, sh, kBigPitch, false), ref_src(sw, sh, 0, true);
-    Yv12 dst(dw, dh, kBigPitch, false), ref_dst(dw, dh, 0, true);
-    ASSERT_TRUE(src.ok() && dst.ok());
-    src.fill(1);
-    ref_src.fill(1);
+    Yv12Frame src(sw, sh, kBigPitch), ref_src(sw, sh, sw);
+    Yv12Frame dst(dw, dh, kBigPitch), ref_dst(dw, dh, dw);
+    fill(src, 1);
+    fill(ref_src, 1);
     const IMG_PARAM S = descriptor(nullptr, sw, sh, sw, 8, 0, 0, sw, sh);
     const IMG_PARAM D = descriptor(nullptr, dw, dh, dw, 8, 0, 0, dw, dh);
     for (int interp = 0; interp <= 3; ++interp) {
         for (int flag = 0; flag <= 1; ++flag) {
             SCOPED_TRACE(testing::Message() << "interp " << interp << " flag " << flag);
-            dst.fill(7);
-            ref_dst.fill(7);
+            fill(dst, 7);
+            fill(ref_dst, 7);
             const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
             Resize_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(),
                             ref_src.y.data(), ref_src.u.data(), ref_src.v.data(), dw, sw, S, D,
@@ -181,16 +133,15 @@ TEST_P(LargeFrames, ImageResizeYV12OwnPitchPerPlane) {
     Plane dy(dw, dh, kBigPitch - 32), du(dw / 2, dh / 2, kBigPitch), dv(dw / 2, dh / 2, kBigPitch / 2 + 16);
     Plane ry(sw, sh, sw), ru(sw / 2, sh / 2, sw / 2), rv(sw / 2, sh / 2, sw / 2);
     Plane qy(dw, dh, dw), qu(dw / 2, dh / 2, dw / 2), qv(dw / 2, dh / 2, dw / 2);
-    ASSERT_TRUE(sy.ok() && su.ok() && sv.ok() && dy.ok() && du.ok() && dv.ok());
-    for (Plane* p : {&sy, &ry}) p->fill(11);
-    for (Plane* p : {&su, &ru}) p->fill(12);
-    for (Plane* p : {&sv, &rv}) p->fill(13);
+    for (Plane* p : {&sy, &ry}) fill(*p, 11);
+    for (Plane* p : {&su, &ru}) fill(*p, 12);
+    for (Plane* p : {&sv, &rv}) fill(*p, 13);
     // A region away from the planes' edges in both frames.
     const IMG_PARAM S = descriptor(nullptr, sw, sh, 0, 8, 4, 8, 56, 16360);
     const IMG_PARAM D = descriptor(nullptr, dw, dh, 0, 8, 2, 6, 90, 11990);
     for (int interp = 0; interp <= 3; ++interp) {
         SCOPED_TRACE(testing::Message() << "interp " << interp);
-        for (Plane* p : {&dy, &du, &dv, &qy, &qu, &qv}) p->fill(5);
+        for (Plane* p : {&dy, &du, &dv, &qy, &qu, &qv}) fill(*p, 5);
         const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
         ASSERT_EQ(ImageResizeYV12(S, ry.data(), ru.data(), rv.data(), ry.pitch(), ru.pitch(),
                                   rv.pitch(), D, qy.data(), qu.data(), qv.data(), qy.pitch(),
@@ -228,16 +179,15 @@ TEST_P(LargeFrames, RotateDispatchFarRows) {
         {90, 48, kTall, kTall, 48, kTall, kBigPitch, kTall, 48},
     };
     for (const RotateCase& c : cases) {
-        Yv12 src(c.src_width, c.src_rows, c.ps, c.ps == c.src_width);
-        Yv12 ref_src(c.src_width, c.src_rows, c.ref_ps, true);
-        Yv12 dst(c.w, c.h, c.pd, c.pd == c.w), ref_dst(c.w, c.h, c.ref_pd, true);
-        ASSERT_TRUE(src.ok() && dst.ok());
-        src.fill(21);
-        ref_src.fill(21);
+        Yv12Frame src(c.src_width, c.src_rows, c.ps);
+        Yv12Frame ref_src(c.src_width, c.src_rows, c.src_width);
+        Yv12Frame dst(c.w, c.h, c.pd), ref_dst(c.w, c.h, c.w);
+        fill(src, 21);
+        fill(ref_src, 21);
         for (int flag = 0; flag <= 1; ++flag) {
             SCOPED_TRACE(testing::Message() << "angle " << c.angle << " flag " << flag);
-            dst.fill(3);
-            ref_dst.fill(3);
+            fill(dst, 3);
+            fill(ref_dst, 3);
             Rotate_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(),
                             ref_src.y.data(), ref_src.u.data(), ref_src.v.data(), c.ref_pd,
                             c.ref_ps, c.w, c.h, c.angle, 0);
@@ -256,11 +206,10 @@ TEST_P(LargeFrames, BitmapKernelsTallRegion) {
     Plane src(4 * sw, sh, kBigPitch), ref_src(4 * sw, sh, 4 * sw);
     Plane dst(4 * dw, dh, kBigPitch), ref_dst(4 * dw, dh, 4 * dw);
     Plane mask(sw, sh, kBigPitch), ref_mask(sw, sh, sw);
-    ASSERT_TRUE(src.ok() && dst.ok() && mask.ok());
-    src.fill(31);
-    ref_src.fill(31);
-    mask.fill(32);
-    ref_mask.fill(32);
+    fill(src, 31);
+    fill(ref_src, 31);
+    fill(mask, 32);
+    fill(ref_mask, 32);
     auto src_desc = [&](Plane& p, int bits, int bytes) {
         return descriptor(p.data(), sw, sh, p.pitch(), bits, 2, 5, sw - 3 - (bytes == 1), sh - 9);
     };
@@ -270,8 +219,8 @@ TEST_P(LargeFrames, BitmapKernelsTallRegion) {
     enum Call { kResize0, kResize1, kResize2, kResize3, kAlpha, kMask8, kMask32 };
     for (int call = kResize0; call <= kMask32; ++call) {
         SCOPED_TRACE(testing::Message() << "call " << call);
-        dst.fill(33);
-        ref_dst.fill(33);
+        fill(dst, 33);
+        fill(ref_dst, 33);
         IMG_PARAM d = dst_desc(dst), rd = dst_desc(ref_dst);
         if (call <= kResize3) {
             const auto in = static_cast<IMAGE_INTERPOLATION>(call);
@@ -303,9 +252,8 @@ TEST_P(LargeFrames, PlaneKernelsTallRegion) {
     const int sw = 72, sh = kTall, dw = 60, dh = 14000;
     Plane src(sw, sh, kBigPitch), ref_src(sw, sh, sw);
     Plane dst(dw, dh, kBigPitch), ref_dst(dw, dh, dw);
-    ASSERT_TRUE(src.ok() && dst.ok());
-    src.fill(41);
-    ref_src.fill(41);
+    fill(src, 41);
+    fill(ref_src, 41);
     auto src_desc = [&](Plane& p) {
         return descriptor(p.data(), sw, sh, p.pitch(), 8, 3, 7, sw - 5, sh - 12);
     };
@@ -315,8 +263,8 @@ TEST_P(LargeFrames, PlaneKernelsTallRegion) {
     using Kernel = int (*)(IMG_PARAM const&, IMG_PARAM&);
     const Kernel kernels[] = {DIB_ResizeBiLiner8, DIB_ResizeNear8, DIB_ResizeBiLinerY_Simulate};
     for (Kernel k : kernels) {
-        dst.fill(43);
-        ref_dst.fill(43);
+        fill(dst, 43);
+        fill(ref_dst, 43);
         const IMG_PARAM s = src_desc(src), rs = src_desc(ref_src);
         IMG_PARAM d = dst_desc(dst), rd = dst_desc(ref_dst);
         ASSERT_EQ(k(rs, rd), 1);
@@ -327,8 +275,8 @@ TEST_P(LargeFrames, PlaneKernelsTallRegion) {
     for (int interp = 0; interp <= 2; ++interp) {
         SCOPED_TRACE(testing::Message() << "interp " << interp);
         const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
-        dst.fill(44);
-        ref_dst.fill(44);
+        fill(dst, 44);
+        fill(ref_dst, 44);
         const IMG_PARAM s = src_desc(src), rs = src_desc(ref_src);
         IMG_PARAM d = dst_desc(dst), rd = dst_desc(ref_dst);
         ASSERT_EQ(ImageResize8(rs, rd, in), 1);
@@ -344,13 +292,12 @@ TEST_P(LargeFrames, ChromaKernelsTallRegion) {
     const int sw = 96, sh = 2 * kTall, dw = 80, dh = 2 * 12000;
     Plane src(sw / 2, sh / 2, kBigPitch), ref_src(sw / 2, sh / 2, sw / 2);
     Plane dst(dw / 2, dh / 2, kBigPitch), ref_dst(dw / 2, dh / 2, dw / 2);
-    ASSERT_TRUE(src.ok() && dst.ok());
-    src.fill(51);
-    ref_src.fill(51);
+    fill(src, 51);
+    fill(ref_src, 51);
     for (int interp = 0; interp <= 2; ++interp) {
         SCOPED_TRACE(testing::Message() << "interp " << interp);
-        dst.fill(52);
-        ref_dst.fill(52);
+        fill(dst, 52);
+        fill(ref_dst, 52);
         const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
         const IMG_PARAM s = descriptor(src.data(), sw, sh, src.pitch(), 8, 4, 6, sw - 8, sh - 10);
         const IMG_PARAM rs =
@@ -368,22 +315,20 @@ TEST_P(LargeFrames, ChromaKernelsTallRegion) {
 TEST_P(LargeFrames, ImagingCallsBigStep) {
     const int sw = 64, sh = kTall;
     Plane src(sw, sh, kBigPitch), ref_src(sw, sh, sw);
-    ASSERT_TRUE(src.ok());
-    src.fill(61);
-    ref_src.fill(61);
+    fill(src, 61);
+    fill(ref_src, 61);
     const IppiSize size = {sw, sh};
     const IppiRect roi = {3, 5, sw - 6, sh - 9};
 
     {
         const int dw = 50, dh = 12500;
         Plane dst(dw, dh, kBigPitch), ref_dst(dw, dh, dw);
-        ASSERT_TRUE(dst.ok());
         const IppiSize out = {dw - 2, dh - 3};
         const double fx = double(out.width) / roi.width, fy = double(out.height) / roi.height;
         for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
             SCOPED_TRACE(testing::Message() << "resize interp " << interp);
-            dst.fill(62);
-            ref_dst.fill(62);
+            fill(dst, 62);
+            fill(ref_dst, 62);
             ASSERT_EQ(zt_ippiResize_8u_C1R(ref_src.data(), size, sw, roi, ref_dst.row(2) + 1, dw,
                                            out, fx, fy, interp),
                       ztStsNoErr);
@@ -393,8 +338,8 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
             EXPECT_SAME_PLANE(dst, ref_dst);
             EXPECT_GE(last_written_row(ref_dst, 62), dh - 8);
 
-            dst.fill(63);
-            ref_dst.fill(63);
+            fill(dst, 63);
+            fill(ref_dst, 63);
             ASSERT_EQ(zt_ippiResizeCenter_8u_C1R(ref_src.data(), size, sw, roi, ref_dst.data(), dw,
                                                  IppiSize{dw, dh}, 0.8, 0.75, 30.0, 9000.0, interp),
                       ztStsNoErr);
@@ -421,9 +366,8 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
                 SCOPED_TRACE(testing::Message() << "rotate " << t.angle << " interp " << interp);
                 const int dpitch = t.dh == sh ? kBigPitch : t.dw;
                 Plane dst(t.dw, t.dh, dpitch), ref_dst(t.dw, t.dh, t.dw);
-                ASSERT_TRUE(dst.ok());
-                dst.fill(64);
-                ref_dst.fill(64);
+                fill(dst, 64);
+                fill(ref_dst, 64);
                 const IppiRect droi = {1, 2, t.dw - 1, t.dh - 2};
                 ASSERT_EQ(zt_ippiRotate_8u_C1R(ref_src.data(), size, sw, roi, ref_dst.data(), t.dw,
                                                droi, t.angle, t.xs, t.ys, interp),
@@ -438,7 +382,6 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
     }
     {
         Plane dst(sw, sh, kBigPitch - 64), ref_dst(sw, sh, sw);
-        ASSERT_TRUE(dst.ok());
         for (int axis : {ZT_AXS_HORIZONTAL, ZT_AXS_VERTICAL, ZT_AXS_BOTH}) {
             SCOPED_TRACE(testing::Message() << "mirror axis " << axis);
             ASSERT_EQ(zt_ippiMirror_8u_C1R(ref_src.data(), sw, ref_dst.data(), sw, size, axis),

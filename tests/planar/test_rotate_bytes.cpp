@@ -8,39 +8,26 @@
 
 #include "DataProcess_Rotate.h"
 #include "ImageResize/ImageResize.h"
-#include "guarded_buffer.h"
-#include "instrset_internal.h"
+#include "cpu_paths.h"
+#include "yv12_frame.h"
 
 namespace {
 
-using vframe_test::GuardedBuffer;
+using vframe_test::Chroma;
+using vframe_test::Yv12Frame;
 
-struct Frame {
-    int w, h;
-    GuardedBuffer y, u, v;
-    Frame(int w_, int h_)
-        : w(w_), h(h_), y(std::size_t(w_) * h_), u(std::size_t(w_ / 2) * (h_ / 2)),
-          v(std::size_t(w_ / 2) * (h_ / 2)) {}
-};
-
-std::vector<unsigned char> bytes(const GuardedBuffer& b) { return b.copy(); }
+// Packed frames with truncated chroma, as the descriptor-based rotation takes them.
+Yv12Frame frame(int w, int h) { return Yv12Frame(w, h, w, Chroma::kTruncated); }
 
 TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
     const int sizes[][2] = {{2, 2},   {4, 2},  {2, 6},   {16, 16},  {18, 10},
                             {34, 70}, {64, 48}, {70, 34}, {320, 240}, {642, 362}};
-    struct Path {
-        const char* name;
-        int level;  // -1: as detected
-        int avx2;   // -1: as detected
-    };
-    const Path paths[] = {{"detected", -1, -1}, {"byte loop", 1, 0}, {"sse2", 2, 0}};
     std::uint32_t seed = 1;
     for (const auto& size : sizes) {
         const int W = size[0], H = size[1];
-        Frame src(W, H);
-        src.y.fill_random(seed++);
-        src.u.fill_random(seed++);
-        src.v.fill_random(seed++);
+        Yv12Frame src = frame(W, H);
+        src.fill_random(seed);
+        seed += 3;
         for (int angle : {90, 180, 270}) {
             const bool quarter = angle != 180;
             const int dw = quarter ? H : W, dh = quarter ? W : H;
@@ -49,29 +36,22 @@ TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
             for (int interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR}) {
                 SCOPED_TRACE(testing::Message() << W << "x" << H << " at " << angle
                                                 << ", interpolation " << interp);
-                Frame got(dw, dh);
-                got.y.fill(0xA5);
-                got.u.fill(0xA5);
-                got.v.fill(0xA5);
+                Yv12Frame got = frame(dw, dh);
+                got.fill(0xA5);
                 ASSERT_EQ(ImageRotateYV12(s, src.y.data(), src.u.data(), src.v.data(), W, W / 2,
                                           W / 2, d, got.y.data(), got.u.data(), got.v.data(), dw,
                                           dw / 2, dw / 2, static_cast<IMAGE_INTERPOLATION>(interp),
                                           angle),
                           1);
-                for (const Path& p : paths) {
-                    SCOPED_TRACE(p.name);
-                    vframe_internal::set_instrset_level_for_testing(p.level);
-                    vframe_internal::force_avx2_for_testing(p.avx2);
-                    Frame want(dw, dh);
+                vframe_test::for_each_path([&](vframe_test::CpuPath) {
+                    Yv12Frame want = frame(dw, dh);
                     Rotate_dispatch_SThread(want.y.data(), want.u.data(), want.v.data(),
                                             src.y.data(), src.u.data(), src.v.data(), dw, W, dw,
                                             dh, angle);
-                    vframe_internal::set_instrset_level_for_testing(-1);
-                    vframe_internal::force_avx2_for_testing(-1);
-                    EXPECT_EQ(bytes(got.y), bytes(want.y)) << "Y plane";
-                    EXPECT_EQ(bytes(got.u), bytes(want.u)) << "U plane";
-                    EXPECT_EQ(bytes(got.v), bytes(want.v)) << "V plane";
-                }
+                    EXPECT_EQ(got.y.bytes(), want.y.bytes()) << "Y plane";
+                    EXPECT_EQ(got.u.bytes(), want.u.bytes()) << "U plane";
+                    EXPECT_EQ(got.v.bytes(), want.v.bytes()) << "V plane";
+                });
             }
         }
     }

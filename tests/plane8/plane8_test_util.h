@@ -1,5 +1,4 @@
-// Planes, descriptors and path forcing shared by the 8-bit and chroma-plane
-// resize tests.
+// Planes and descriptors shared by the 8-bit and chroma-plane resize tests.
 #ifndef VFRAME_TESTS_PLANE8_TEST_UTIL_H
 #define VFRAME_TESTS_PLANE8_TEST_UTIL_H
 
@@ -11,7 +10,6 @@
 
 #include "ImageResize/ImageResize.h"
 #include "ImageResize/plane8_kernels.h"
-#include "instrset_internal.h"
 
 namespace plane8_test {
 
@@ -38,25 +36,6 @@ inline std::vector<std::size_t> written_offsets(Rows rows, const IMG_PARAM& d) {
             out.push_back(std::size_t(mem_row) * d.pitch + d.roi_x + x);
     }
     return out;
-}
-
-// The row-kernel paths of the fast kernels, forced through the processor hooks.
-enum class Path { kBytes, kSse2, kAvx2 };
-
-inline const char* path_name(Path p) {
-    return p == Path::kBytes ? "bytes" : p == Path::kSse2 ? "sse2" : "avx2";
-}
-
-// Forces a path; false when this processor cannot run it.
-inline bool force_path(Path p) {
-    vframe_internal::set_instrset_level_for_testing(p == Path::kBytes ? 0 : 2);
-    vframe_internal::force_avx2_for_testing(p == Path::kAvx2 ? 1 : 0);
-    return p != Path::kAvx2 || vframe_internal::cpu_has_avx2();
-}
-
-inline void restore_paths() {
-    vframe_internal::set_instrset_level_for_testing(-1);
-    vframe_internal::force_avx2_for_testing(-1);
 }
 
 using Kernel = int (*)(IMG_PARAM const&, IMG_PARAM&);

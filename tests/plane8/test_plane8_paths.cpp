@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
 #include "plane8_test_util.h"
 
@@ -60,64 +61,58 @@ std::vector<Geometry> geometries() {
     return out;
 }
 
-class Plane8Paths : public ::testing::TestWithParam<Path> {
-protected:
-    void SetUp() override {
-        if (!force_path(GetParam())) GTEST_SKIP() << "no AVX2 on this processor";
-    }
-    void TearDown() override { restore_paths(); }
-};
-
 // Planes with padding on every side of the regions; the fast kernel must write
 // exactly the reference's bytes and nothing outside the destination region.
-TEST_P(Plane8Paths, MatchReferenceOnRandomPlanes) {
-    std::uint32_t seed = 1;
-    for (const Geometry& g : geometries()) {
-        for (const KernelCase& k : kKernels) {
-            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(g.sw) + "x" +
-                         std::to_string(g.sh) + "+" + std::to_string(g.sx) + "+" +
-                         std::to_string(g.sy) + " -> " + std::to_string(g.dw) + "x" +
-                         std::to_string(g.dh) + "+" + std::to_string(g.dx) + "+" +
-                         std::to_string(g.dy));
-            const int scols = needed(k.rows, g.sx, g.sw) + 3;
-            const int srows = needed(k.rows, g.sy, g.sh) + 2;
-            const int dcols = needed(k.rows, g.dx, g.dw) + 2;
-            const int drows = needed(k.rows, g.dy, g.dh) + 3;
-            const int spitch = scols + 5, dpitch = dcols + 7;
-            const std::vector<unsigned char> src =
-                vframe_test::random_bytes(std::size_t(spitch) * srows, seed++);
-            const std::vector<unsigned char> fill1 =
-                vframe_test::random_bytes(std::size_t(dpitch) * drows, seed++);
-            const std::vector<unsigned char> fill2 =
-                vframe_test::random_bytes(std::size_t(dpitch) * drows, seed++);
-            std::vector<unsigned char> want = fill1, got = fill1, got2 = fill2;
-            IMG_PARAM s = desc(const_cast<unsigned char*>(src.data()), scols, srows, spitch, g.sx,
-                               g.sy, g.sw, g.sh);
-            IMG_PARAM d = desc(want.data(), dcols, drows, dpitch, g.dx, g.dy, g.dw, g.dh);
-            ASSERT_EQ(k.ref(s, d), 1);
-            d.data = got.data();
-            ASSERT_EQ(k.fast(s, d), 1);
-            ASSERT_EQ(got, want);
-            // Outside the region the buffer keeps its bytes; inside, every
-            // byte is written whatever was there before.
-            std::vector<bool> inside(got.size(), false);
-            for (std::size_t off : written_offsets(k.rows, d)) inside[off] = true;
-            for (std::size_t i = 0; i < got.size(); ++i)
-                if (!inside[i]) {
-                    ASSERT_EQ(got[i], fill1[i]) << "offset " << i;
-                }
-            d.data = got2.data();
-            ASSERT_EQ(k.fast(s, d), 1);
-            for (std::size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(got2[i], inside[i] ? want[i] : fill2[i]) << "offset " << i;
+TEST(Plane8Paths, MatchReferenceOnRandomPlanes) {
+    vframe_test::for_each_path([](vframe_test::CpuPath) {
+        std::uint32_t seed = 1;
+        for (const Geometry& g : geometries()) {
+            for (const KernelCase& k : kKernels) {
+                SCOPED_TRACE(std::string(k.name) + " " + std::to_string(g.sw) + "x" +
+                             std::to_string(g.sh) + "+" + std::to_string(g.sx) + "+" +
+                             std::to_string(g.sy) + " -> " + std::to_string(g.dw) + "x" +
+                             std::to_string(g.dh) + "+" + std::to_string(g.dx) + "+" +
+                             std::to_string(g.dy));
+                const int scols = needed(k.rows, g.sx, g.sw) + 3;
+                const int srows = needed(k.rows, g.sy, g.sh) + 2;
+                const int dcols = needed(k.rows, g.dx, g.dw) + 2;
+                const int drows = needed(k.rows, g.dy, g.dh) + 3;
+                const int spitch = scols + 5, dpitch = dcols + 7;
+                const std::vector<unsigned char> src =
+                    vframe_test::random_bytes(std::size_t(spitch) * srows, seed++);
+                const std::vector<unsigned char> fill1 =
+                    vframe_test::random_bytes(std::size_t(dpitch) * drows, seed++);
+                const std::vector<unsigned char> fill2 =
+                    vframe_test::random_bytes(std::size_t(dpitch) * drows, seed++);
+                std::vector<unsigned char> want = fill1, got = fill1, got2 = fill2;
+                IMG_PARAM s = desc(const_cast<unsigned char*>(src.data()), scols, srows, spitch, g.sx,
+                                   g.sy, g.sw, g.sh);
+                IMG_PARAM d = desc(want.data(), dcols, drows, dpitch, g.dx, g.dy, g.dw, g.dh);
+                ASSERT_EQ(k.ref(s, d), 1);
+                d.data = got.data();
+                ASSERT_EQ(k.fast(s, d), 1);
+                ASSERT_EQ(got, want);
+                // Outside the region the buffer keeps its bytes; inside, every
+                // byte is written whatever was there before.
+                std::vector<bool> inside(got.size(), false);
+                for (std::size_t off : written_offsets(k.rows, d)) inside[off] = true;
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    if (!inside[i]) {
+                        ASSERT_EQ(got[i], fill1[i]) << "offset " << i;
+                    }
+                d.data = got2.data();
+                ASSERT_EQ(k.fast(s, d), 1);
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(got2[i], inside[i] ? want[i] : fill2[i]) << "offset " << i;
+            }
         }
-    }
+    });
 }
 
 // Tight planes whose region is the whole buffer, placed to end at an
 // inaccessible page and to start right after one: any read or write past a
 // plane faults.
-TEST_P(Plane8Paths, StayInsideGuardedPlanes) {
+TEST(Plane8Paths, StayInsideGuardedPlanes) {
     const int sizes[][4] = {{1, 1, 2, 2},   {1, 5, 4, 3},    {5, 1, 3, 4},   {7, 7, 7, 7},
                             {33, 17, 70, 9}, {70, 9, 33, 17}, {64, 32, 48, 24}, {31, 2, 2, 31},
                             {2, 2, 2, 2},   {6, 6, 6, 6},    {96, 40, 95, 39},
@@ -125,37 +120,33 @@ TEST_P(Plane8Paths, StayInsideGuardedPlanes) {
                             {20, 3, 33, 4}, {64, 4, 65, 3},  {40, 5, 49, 6},  {30, 4, 64, 4},
                             {62, 4, 64, 4}, {34, 3, 34, 3}};
     using vframe_test::GuardedBuffer;
-    std::uint32_t seed = 100;
-    for (const auto& sz : sizes) {
-        for (const KernelCase& k : kKernels) {
-            for (auto place : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
-                SCOPED_TRACE(std::string(k.name) + " " + std::to_string(sz[0]) + "x" +
-                             std::to_string(sz[1]) + " -> " + std::to_string(sz[2]) + "x" +
-                             std::to_string(sz[3]) +
-                             (place == GuardedBuffer::kEndAtGuard ? " end" : " start"));
-                const int scols = needed(k.rows, 0, sz[0]), srows = needed(k.rows, 0, sz[1]);
-                const int dcols = needed(k.rows, 0, sz[2]), drows = needed(k.rows, 0, sz[3]);
-                GuardedBuffer src(std::size_t(scols) * srows, place);
-                GuardedBuffer dst(std::size_t(dcols) * drows, place);
-                src.fill_random(seed++);
-                dst.fill_random(seed++);
-                std::vector<unsigned char> want = dst.copy();
-                IMG_PARAM s = desc(src.data(), scols, srows, scols, 0, 0, sz[0], sz[1]);
-                IMG_PARAM d = desc(want.data(), dcols, drows, dcols, 0, 0, sz[2], sz[3]);
-                ASSERT_EQ(k.ref(s, d), 1);
-                d.data = dst.data();
-                ASSERT_EQ(k.fast(s, d), 1);
-                ASSERT_EQ(dst.copy(), want);
+    vframe_test::for_each_path([&](vframe_test::CpuPath) {
+        std::uint32_t seed = 100;
+        for (const auto& sz : sizes) {
+            for (const KernelCase& k : kKernels) {
+                for (auto place : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
+                    SCOPED_TRACE(std::string(k.name) + " " + std::to_string(sz[0]) + "x" +
+                                 std::to_string(sz[1]) + " -> " + std::to_string(sz[2]) + "x" +
+                                 std::to_string(sz[3]) +
+                                 (place == GuardedBuffer::kEndAtGuard ? " end" : " start"));
+                    const int scols = needed(k.rows, 0, sz[0]), srows = needed(k.rows, 0, sz[1]);
+                    const int dcols = needed(k.rows, 0, sz[2]), drows = needed(k.rows, 0, sz[3]);
+                    GuardedBuffer src(std::size_t(scols) * srows, place);
+                    GuardedBuffer dst(std::size_t(dcols) * drows, place);
+                    src.fill_random(seed++);
+                    dst.fill_random(seed++);
+                    std::vector<unsigned char> want = dst.copy();
+                    IMG_PARAM s = desc(src.data(), scols, srows, scols, 0, 0, sz[0], sz[1]);
+                    IMG_PARAM d = desc(want.data(), dcols, drows, dcols, 0, 0, sz[2], sz[3]);
+                    ASSERT_EQ(k.ref(s, d), 1);
+                    d.data = dst.data();
+                    ASSERT_EQ(k.fast(s, d), 1);
+                    ASSERT_EQ(dst.copy(), want);
+                }
             }
         }
-    }
+    });
 }
-
-INSTANTIATE_TEST_SUITE_P(AllPaths, Plane8Paths,
-                         ::testing::Values(Path::kBytes, Path::kSse2, Path::kAvx2),
-                         [](const ::testing::TestParamInfo<Path>& p) {
-                             return std::string(path_name(p.param));
-                         });
 
 // The reference kernels themselves keep inside guarded planes.
 TEST(Plane8Reference, StaysInsideGuardedPlanes) {

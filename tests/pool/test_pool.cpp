@@ -402,6 +402,7 @@ TEST_F(PoolTest, JobsRunInBatchesOfThePoolsWidthInOrder) {
 TEST_F(PoolTest, MultiRunsEachJobsOwnFunctionOnAStartedPool) {
     CWorkThreadPool::work_execute(no_op, nullptr, 0);
     static std::atomic<int> seen[3];
+    for (auto& n : seen) n = 0;  // a repeated run starts from zero
     struct Tag {
         static void f0(void* p) { seen[0] += *static_cast<int*>(p); }
         static void f1(void* p) { seen[1] += *static_cast<int*>(p); }

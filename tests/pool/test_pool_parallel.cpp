@@ -12,6 +12,7 @@
 
 #include "DataProcess_Resize.h"
 #include "guarded_buffer.h"
+#include "yv12_frame.h"
 #include "DataProcess_Rotate.h"
 #include "thread_Parallel/WorkThreadPool.h"
 #include "pool_test_support.h"
@@ -21,21 +22,15 @@ using pool_test::Checks;
 
 namespace {
 
-// A YV12 frame with its own pitches; chroma planes are the luma ones halved,
-// rounded up, as the entry points derive them.
-struct Frame {
-    int w, h, pitch;
-    std::vector<unsigned char> y, u, v;
-    Frame(int w_, int h_, int pitch_, unsigned char fill)
-        : w(w_), h(h_), pitch(pitch_), y(size_t(pitch_) * h_, fill),
-          u(size_t((pitch_ + 1) / 2) * ((h_ + 1) / 2), fill), v(u.size(), fill) {}
-    void randomize(std::uint32_t seed) {
-        std::mt19937 rng(seed);
-        for (auto* p : {&y, &u, &v})
-            for (auto& b : *p) b = static_cast<unsigned char>(rng() >> 24);
-    }
-    bool operator==(const Frame& o) const { return y == o.y && u == o.u && v == o.v; }
-};
+using vframe_test::Chroma;
+using vframe_test::Yv12Frame;
+
+// A frame of the given pitch, every byte `fill`.
+Yv12Frame filled(int w, int h, int pitch, unsigned char fill) {
+    Yv12Frame f(w, h, pitch);
+    f.fill(fill);
+    return f;
+}
 
 IMG_PARAM geometry(int w, int h, int rx, int ry, int rw, int rh) {
     IMG_PARAM p{};
@@ -55,6 +50,33 @@ void start_pool() {
     ASSERT_EQ(CWorkThreadPool::best_work_count(), 2);
 }
 
+// Counts the tokens the worker reads: a call that woke the worker for a band
+// shows here.
+std::atomic<int> g_tokens{0};
+ssize_t read_counting(int fd, void* buf, size_t n) {
+    const ssize_t r = read(fd, buf, n);
+    if (r > 0) g_tokens.fetch_add(1);
+    return r;
+}
+
+// Counts the batches that reach the worker of the started pool from here on:
+// each wakes it with one token. The worker may be parked in a read begun
+// before the counting read was set; one batch of two brings it to a counted one.
+class WorkerWakeUps {
+public:
+    WorkerWakeUps() {
+        vframe_internal::set_pool_read_for_testing(read_counting);
+        void* args[2] = {};
+        CWorkThreadPool::work_execute([](void*) {}, args, 2);
+        base_ = g_tokens.load();
+    }
+    ~WorkerWakeUps() { vframe_internal::set_pool_read_for_testing(nullptr); }
+    int count() const { return g_tokens.load() - base_; }
+
+private:
+    int base_ = 0;
+};
+
 // ---- rotation -----------------------------------------------------------------
 
 struct RotateCase {
@@ -62,14 +84,14 @@ struct RotateCase {
     int dst_pad;  // bytes after each destination row
 };
 
-void rotate_both_ways(const RotateCase& k, int flag, unsigned char fill, Frame& par, Frame& ref) {
+void rotate_both_ways(const RotateCase& k, int flag, unsigned char fill, Yv12Frame& par, Yv12Frame& ref) {
     const bool quarter = k.angle == 90 || k.angle == 270;
     const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
-    Frame src(sw, sh, sw, 0);  // packed: a quarter turn takes Ps as the row length
-    src.randomize(static_cast<std::uint32_t>(k.w * 7919 + k.h * 31 + k.angle));
+    Yv12Frame src = filled(sw, sh, sw, 0);  // packed: a quarter turn takes Ps as the row length
+    src.fill_random(static_cast<std::uint32_t>(k.w * 7919 + k.h * 31 + k.angle));
     const int pd = k.w + k.dst_pad;
-    par = Frame(k.w, k.h, pd, fill);
-    ref = Frame(k.w, k.h, pd, fill);
+    par = filled(k.w, k.h, pd, fill);
+    ref = filled(k.w, k.h, pd, fill);
     Rotate_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), pd, sw, k.w, k.h, k.angle, flag);
     Rotate_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
@@ -91,7 +113,7 @@ std::vector<RotateCase> rotate_cases() {
 // bytes (the row padding) left alone.
 TEST(ParallelRotate, EqualsTheSingleThreadPathAtEveryHeightAndAngle) {
     start_pool();
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     for (const RotateCase& k : rotate_cases()) {
         SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.angle);
         for (unsigned char fill : {0x00, 0xFF}) {
@@ -101,26 +123,32 @@ TEST(ParallelRotate, EqualsTheSingleThreadPathAtEveryHeightAndAngle) {
     }
 }
 
+// Flags other than 1 give no band to the worker; flag 1 gives it one.
 TEST(ParallelRotate, OtherFlagsTakeTheSingleThreadPath) {
     start_pool();
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    WorkerWakeUps woken;
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
+    const RotateCase cases[] = {{13, 9, 90, 3}, {6, 7, 180, 0}, {13, 10, 270, 1}};
     for (int flag : {0, 2, -1}) {
-        for (const RotateCase& k : {RotateCase{13, 9, 90, 3}, RotateCase{6, 7, 180, 0},
-                                    RotateCase{13, 10, 270, 1}}) {
+        for (const RotateCase& k : cases) {
             SCOPED_TRACE(testing::Message() << "flag " << flag << " angle " << k.angle);
             rotate_both_ways(k, flag, 0x5A, par, ref);
             EXPECT_TRUE(par == ref);
+            EXPECT_EQ(woken.count(), 0) << "a band ran on the worker";
         }
     }
+    rotate_both_ways(cases[0], 1, 0x5A, par, ref);
+    EXPECT_TRUE(par == ref);
+    EXPECT_EQ(woken.count(), 1) << "flag 1 split the frame";
 }
 
 TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
     start_pool();
-    Frame src(16, 10, 16, 0);
-    src.randomize(3);
+    Yv12Frame src = filled(16, 10, 16, 0);
+    src.fill_random(3);
     for (int angle : {45, 0, 360, -90}) {
-        Frame dst(16, 10, 16, 0x77);
-        const Frame untouched = dst;
+        Yv12Frame dst = filled(16, 10, 16, 0x77);
+        const Yv12Frame untouched = dst;
         Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
                         src.v.data(), 16, 16, 16, 10, angle, 1);
         EXPECT_TRUE(dst == untouched) << "angle " << angle;
@@ -130,18 +158,6 @@ TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
 // Every plane of source and destination in a buffer of its own that ends at
 // (or starts right after) an inaccessible page: a band that reads or writes
 // outside the caller's planes faults.
-struct GuardedFrame {
-    vframe_test::GuardedBuffer y, u, v;
-    GuardedFrame(int pitch, int h, vframe_test::GuardedBuffer::Placement at)
-        : y(size_t(pitch) * h, at), u(size_t((pitch + 1) / 2) * ((h + 1) / 2), at),
-          v(u.size(), at) {}
-    bool same_as(const Frame& f) const {
-        return std::memcmp(y.data(), f.y.data(), y.size()) == 0 &&
-               std::memcmp(u.data(), f.u.data(), u.size()) == 0 &&
-               std::memcmp(v.data(), f.v.data(), v.size()) == 0;
-    }
-};
-
 TEST(ParallelRotate, BandsStayInsideThePlanes) {
     start_pool();
     const RotateCase cases[] = {{6, 9, 90, 0},   {13, 10, 90, 0},  {6, 7, 270, 0},
@@ -155,19 +171,16 @@ TEST(ParallelRotate, BandsStayInsideThePlanes) {
                                             << " at a guard page");
             const bool quarter = k.angle != 180;
             const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
-            GuardedFrame src(sw, sh, at), dst(k.w, k.h, at);
-            src.y.fill_random(1);
-            src.u.fill_random(2);
-            src.v.fill_random(3);
-            dst.y.fill(0);
-            dst.u.fill(0);
-            dst.v.fill(0);
-            Frame ref(k.w, k.h, k.w, 0);
+            Yv12Frame src(sw, sh, sw, Chroma::kRoundedUp, at);
+            Yv12Frame dst(k.w, k.h, k.w, Chroma::kRoundedUp, at);
+            src.fill_random(1);
+            dst.fill(0);
+            Yv12Frame ref = filled(k.w, k.h, k.w, 0);
             Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
                             src.v.data(), k.w, sw, k.w, k.h, k.angle, 1);
             Rotate_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(),
                                     src.u.data(), src.v.data(), k.w, sw, k.w, k.h, k.angle);
-            EXPECT_TRUE(dst.same_as(ref));
+            EXPECT_TRUE(dst == ref);
         }
     }
 }
@@ -256,14 +269,14 @@ struct ResizeCase {
 };
 
 void resize_both_ways(const ResizeCase& k, IMAGE_INTERPOLATION interp, int flag,
-                      unsigned char fill, Frame& par, Frame& ref) {
-    static Frame src(1, 1, 1, 0);
-    if (src.w != k.sw || src.h != k.sh) {
-        src = Frame(k.sw, k.sh, k.sw, 0);
-        src.randomize(static_cast<std::uint32_t>(k.sw * 131 + k.sh));
+                      unsigned char fill, Yv12Frame& par, Yv12Frame& ref) {
+    static Yv12Frame src = filled(1, 1, 1, 0);
+    if (src.width != k.sw || src.height != k.sh) {
+        src = filled(k.sw, k.sh, k.sw, 0);
+        src.fill_random(static_cast<std::uint32_t>(k.sw * 131 + k.sh));
     }
-    par = Frame(k.dw, k.dh, k.dw, fill);
-    ref = Frame(k.dw, k.dh, k.dw, fill);
+    par = filled(k.dw, k.dh, k.dw, fill);
+    ref = filled(k.dw, k.dh, k.dw, fill);
     Resize_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), k.dw, k.sw, k.S, k.D, interp, flag);
     Resize_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
@@ -277,7 +290,7 @@ const ResizeCase kLetterBox{"letter-box", 1920, 1080, geometry(1920, 1080, 0, 14
 
 TEST(ParallelResize, WorkedExamplesEqualTheSingleThreadPath) {
     start_pool();
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     for (const ResizeCase* k : {&kWholeFrame, &kLetterBox}) {
         for (IMAGE_INTERPOLATION interp : {INTERPOLATION_DEFAULT, INTERPOLATION_NEAREST,
                                            INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
@@ -311,7 +324,7 @@ TEST(ParallelResize, ExactGeometryEqualsTheSingleThreadPathForEveryFilter) {
         {"strong downscale", 320, 240, geometry(320, 240, 0, 0, 320, 240), 40, 24,
          geometry(40, 24, 0, 0, 40, 24)},
     };
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
@@ -350,19 +363,16 @@ TEST(ParallelResize, BandsStayInsideThePlanes) {
                 SCOPED_TRACE(testing::Message()
                              << k.name << (at == GB::kEndAtGuard ? ", end" : ", start")
                              << " at a guard page, interpolation " << int(interp));
-                GuardedFrame src(k.sw, k.sh, at), dst(k.dw, k.dh, at);
-                src.y.fill_random(4);
-                src.u.fill_random(5);
-                src.v.fill_random(6);
-                dst.y.fill(0);
-                dst.u.fill(0);
-                dst.v.fill(0);
-                Frame ref(k.dw, k.dh, k.dw, 0);
+                Yv12Frame src(k.sw, k.sh, k.sw, Chroma::kRoundedUp, at);
+                Yv12Frame dst(k.dw, k.dh, k.dw, Chroma::kRoundedUp, at);
+                src.fill_random(4);
+                dst.fill(0);
+                Yv12Frame ref = filled(k.dw, k.dh, k.dw, 0);
                 Resize_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
                                 src.u.data(), src.v.data(), k.dw, k.sw, k.S, k.D, interp, 1);
                 Resize_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(),
                                         src.u.data(), src.v.data(), k.dw, k.sw, k.S, k.D, interp);
-                EXPECT_TRUE(dst.same_as(ref));
+                EXPECT_TRUE(dst == ref);
             }
         }
     }
@@ -390,7 +400,7 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
         {"odd frame sizes", 191, 107, geometry(191, 107, 3, 5, 181, 97), 127, 71,
          geometry(127, 71, 1, 3, 121, 61)},
     };
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
@@ -410,14 +420,20 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
     }
 }
 
+// Flags other than 1 give no band to the worker; flag 1 gives it one.
 TEST(ParallelResize, OtherFlagsTakeTheSingleThreadPath) {
     start_pool();
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    WorkerWakeUps woken;
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     for (int flag : {0, 2, -1}) {
         SCOPED_TRACE(flag);
         resize_both_ways(kLetterBox, INTERPOLATION_BILINEAR, flag, 0x33, par, ref);
         EXPECT_TRUE(par == ref);
+        EXPECT_EQ(woken.count(), 0) << "a band ran on the worker";
     }
+    resize_both_ways(kLetterBox, INTERPOLATION_BILINEAR, 1, 0x33, par, ref);
+    EXPECT_TRUE(par == ref);
+    EXPECT_EQ(woken.count(), 1) << "flag 1 split the frame";
 }
 
 TEST(ParallelResize, SplitExactnessRules) {
@@ -539,15 +555,6 @@ TEST(ParallelResize, BandRecordsOfTheWorkedExamples) {
 
 // ---- the first parallel call, each in a fresh process ---------------------------
 
-// Counts the tokens the worker reads: a call that woke the worker for a band
-// shows here.
-std::atomic<int> g_tokens{0};
-ssize_t read_counting(int fd, void* buf, size_t n) {
-    const ssize_t r = read(fd, buf, n);
-    if (r > 0) g_tokens.fetch_add(1);
-    return r;
-}
-
 bool tokens_stay(int n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return g_tokens.load() == n;
@@ -559,7 +566,7 @@ TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
         const ResizeCase k{"uncentred source, whole destination", 192, 108,
                            geometry(192, 108, 0, 14, 192, 80), 128, 72,
                            geometry(128, 72, 0, 0, 128, 72)};
-        Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+        Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
         for (int flag : {0, 2, -1}) {
             resize_both_ways(k, INTERPOLATION_BILINEAR, flag, 0x11, par, ref);
             c.expect(par == ref, "single-thread flags");
@@ -580,7 +587,7 @@ TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
 TEST(ParallelFirstCall, TheFirstParallelRotationRunsOneBandHere) {
     pool_test::expect_in_fresh_process([] {
         Checks c;
-        Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+        Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
         for (int flag : {0, 2, -1}) {
             rotate_both_ways({13, 9, 90, 0}, flag, 0x22, par, ref);
             c.expect(par == ref, "single-thread flags");
@@ -605,12 +612,12 @@ TEST(ParallelFromSeveralThreads, EveryCallersFrameEqualsTheSingleThreadOutput) {
     const int rounds = pool_test::kSanitized ? 6 : 40;
     const ResizeCase k{"small frames", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
                        geometry(128, 72, 0, 0, 128, 72)};
-    Frame src(192, 108, 192, 0);
-    src.randomize(9);
-    Frame resized(128, 72, 128, 0);
+    Yv12Frame src = filled(192, 108, 192, 0);
+    src.fill_random(9);
+    Yv12Frame resized = filled(128, 72, 128, 0);
     Resize_dispatch_SThread(resized.y.data(), resized.u.data(), resized.v.data(), src.y.data(),
                             src.u.data(), src.v.data(), 128, 192, k.S, k.D, INTERPOLATION_BILINEAR);
-    Frame turned(108, 192, 108, 0);
+    Yv12Frame turned = filled(108, 192, 108, 0);
     Rotate_dispatch_SThread(turned.y.data(), turned.u.data(), turned.v.data(), src.y.data(),
                             src.u.data(), src.v.data(), 108, 192, 108, 192, 270);
     std::vector<int> mismatches(4, 0);
@@ -619,13 +626,13 @@ TEST(ParallelFromSeveralThreads, EveryCallersFrameEqualsTheSingleThreadOutput) {
         hosts.emplace_back([&, t] {
             for (int i = 0; i < rounds; ++i) {
                 if ((t + i) % 2 == 0) {
-                    Frame out(128, 72, 128, 0);
+                    Yv12Frame out = filled(128, 72, 128, 0);
                     Resize_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(),
                                     src.u.data(), src.v.data(), 128, 192, k.S, k.D,
                                     INTERPOLATION_BILINEAR, 1);
                     if (!(out == resized)) ++mismatches[t];
                 } else {
-                    Frame out(108, 192, 108, 0);
+                    Yv12Frame out = filled(108, 192, 108, 0);
                     Rotate_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(),
                                     src.u.data(), src.v.data(), 108, 192, 108, 192, 270, 1);
                     if (!(out == turned)) ++mismatches[t];

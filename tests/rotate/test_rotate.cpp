@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "DataProcess_Rotate.h"
+#include "cpu_paths.h"
 #include "guarded_buffer.h"
-#include "instrset_detect.h"
-#include "instrset_internal.h"
+#include "yv12_frame.h"
 
 namespace {
 
@@ -25,32 +25,8 @@ typedef void (*PlaneKernel)(unsigned char*, unsigned char*, int, int, int, int);
 typedef void (*FrameLoop)(unsigned char*, unsigned char*, unsigned char*, unsigned char*,
                           unsigned char*, unsigned char*, int, int, int, int, int);
 
-enum Path { kBytePath, kSse2Path, kSsse3Path, kAvx2Path };
-const char* path_name(Path p) {
-    const char* names[] = {"byte", "sse2", "ssse3", "avx2"};
-    return names[p];
-}
-
-// Forces the processor level and the AVX2 choice for one path; restores both.
-class RotatePaths : public ::testing::Test {
-protected:
-    void TearDown() override {
-        vframe_internal::set_instrset_level_for_testing(-1);
-        vframe_internal::force_avx2_for_testing(-1);
-    }
-    // False when the path cannot run on this processor.
-    static bool select(Path p) {
-        vframe_internal::set_instrset_level_for_testing(-1);
-        const int level = instrset_detect();
-        if (p == kSsse3Path && level < 4) return false;
-        const int forced[] = {1, 2, level, level};
-        vframe_internal::set_instrset_level_for_testing(forced[p]);
-        vframe_internal::force_avx2_for_testing(p == kAvx2Path ? 1 : 0);
-        return p != kAvx2Path || vframe_internal::cpu_has_avx2();
-    }
-};
-
-const Path kPaths[] = {kBytePath, kSse2Path, kSsse3Path, kAvx2Path};
+using vframe_test::CpuPath;
+using vframe_test::for_each_path;
 
 // Offset in the source plane of the sample that lands on destination (x, y).
 std::ptrdiff_t source_offset(int angle, int x, int y, int Ps, int w, int h) {
@@ -73,8 +49,8 @@ SourceSpan source_span(int angle, int Ps, int w, int h) {
     return {0, std::size_t(h - 1) * Ps + w};
 }
 
-PlaneKernel kernel_for(int angle, Path p) {
-    const bool vec = p != kBytePath;
+PlaneKernel kernel_for(int angle, CpuPath p) {
+    const bool vec = p != CpuPath::kByte;
     if (angle == 90) return vec ? rotate_90_vector_sse2 : rotate_90;
     if (angle == 270) return vec ? rotate_270_vector_sse2 : rotate_270;
     return vec ? rotate_180_vector_sse2 : rotate_180;
@@ -85,19 +61,20 @@ PlaneKernel kernel_for(int angle, Path p) {
 // kernel gets (for 90 it lies Ps - h bytes before the buffer, as a band of the
 // parallel rotation does). The destination holds h rows, the last one w bytes.
 struct PlanePair {
-    GuardedBuffer srcbuf, dst;
+    GuardedBuffer srcbuf;
+    vframe_test::Plane dst;
     unsigned char* src;
     PlanePair(int angle, int Pd, int Ps, int w, int h, GuardedBuffer::Placement where,
               unsigned seed)
         : srcbuf(source_span(angle, Ps, w, h).size, where),
-          dst(std::size_t(h - 1) * Pd + w, where),
+          dst(w, h, Pd, where),
           src(srcbuf.data() - source_span(angle, Ps, w, h).first) {
         srcbuf.fill_random(seed);
         dst.fill_random(seed ^ 0x5a5a5a5au);
     }
     // The destination the mapping predicts: canaries kept, the rectangle filled.
     std::vector<unsigned char> expected(int angle, int Pd, int Ps, int w, int h) const {
-        std::vector<unsigned char> e = dst.copy();
+        std::vector<unsigned char> e = dst.bytes();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 e[std::size_t(y) * Pd + x] = src[source_offset(angle, x, y, Ps, w, h)];
@@ -110,7 +87,7 @@ struct PlaneCase {
 };
 
 // Runs one kernel on one case in both buffer placements; false on mismatch.
-::testing::AssertionResult check_kernel(int angle, Path p, const PlaneCase& c, unsigned seed) {
+::testing::AssertionResult check_kernel(int angle, CpuPath p, const PlaneCase& c, unsigned seed) {
     const int Pd = c.w + c.pad_d;
     // 90 reads rows of Ps bytes from the right end; 270 and 180 rows of h and w.
     const int Ps = (angle == 180 ? c.w : c.h) + c.pad_s;
@@ -118,16 +95,17 @@ struct PlaneCase {
         PlanePair planes(angle, Pd, Ps, c.w, c.h, where, seed);
         const std::vector<unsigned char> want = planes.expected(angle, Pd, Ps, c.w, c.h);
         kernel_for(angle, p)(planes.dst.data(), planes.src, Pd, Ps, c.w, c.h);
-        if (planes.dst.copy() != want)
+        if (planes.dst.bytes() != want)
             return ::testing::AssertionFailure()
-                   << path_name(p) << " angle " << angle << " w " << c.w << " h " << c.h
+                   << vframe_internal::cpu_path_name(p) << " angle " << angle << " w " << c.w
+                   << " h " << c.h
                    << " Pd " << Pd << " Ps " << Ps
                    << (where == GuardedBuffer::kEndAtGuard ? " end" : " start");
     }
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
+TEST(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
     // Every size up to 70 x 70, pitches packed or padded by turns, and a few
     // planes that span several 64-row bands of tiles.
     std::vector<PlaneCase> cases;
@@ -137,57 +115,53 @@ TEST_F(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
     const PlaneCase large[] = {{129, 67, 0, 0}, {67, 129, 7, 1},  {200, 35, 0, 24}, {35, 200, 13, 0},
                                {257, 144, 3, 3}, {96, 96, 0, 0}, {540, 960, 0, 0}};
     cases.insert(cases.end(), std::begin(large), std::end(large));
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath p) {
         for (int angle : {90, 180, 270}) {
             unsigned seed = 1;
             for (const PlaneCase& c : cases) ASSERT_TRUE(check_kernel(angle, p, c, seed++));
         }
-    }
+    });
 }
 
 // 180 works row by row in 32-byte blocks with a byte tail: every width around
 // the block edges, with padded pitches.
-TEST_F(RotatePaths, HalfTurnBlockEdges) {
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+TEST(RotatePaths, HalfTurnBlockEdges) {
+    for_each_path([&](CpuPath p) {
         for (int w : {1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 95, 96, 97, 1920})
             for (int h : {1, 2, 3})
                 ASSERT_TRUE(check_kernel(180, p, {w, h, 11, 17}, unsigned(w * 7 + h)));
-    }
+    });
 }
 
-TEST_F(RotatePaths, KernelsIgnoreEmptySizes) {
+TEST(RotatePaths, KernelsIgnoreEmptySizes) {
     std::vector<unsigned char> src(64, 7), dst(64, 9);
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath p) {
         for (int angle : {90, 180, 270})
             for (auto wh : {std::make_pair(0, 4), std::make_pair(4, 0), std::make_pair(-1, 4),
                             std::make_pair(4, -3), std::make_pair(0, 0)}) {
                 kernel_for(angle, p)(dst.data(), src.data(), 8, 8, wh.first, wh.second);
-                ASSERT_EQ(dst, std::vector<unsigned char>(64, 9)) << path_name(p) << " " << angle;
+                ASSERT_EQ(dst, std::vector<unsigned char>(64, 9)) << angle;
             }
-    }
+    });
 }
 
 // Source rows "a b c" and "d e f".
-TEST_F(RotatePaths, WorkedExampleThreeByTwo) {
+TEST(RotatePaths, WorkedExampleThreeByTwo) {
     struct Example {
         int angle, Pd, Ps, w, h;
         const char* rows;  // destination rows, top to bottom, packed
     };
     const Example examples[] = {
         {90, 2, 3, 2, 3, "cfbead"}, {270, 2, 3, 2, 3, "daebfc"}, {180, 3, 3, 3, 2, "fedcba"}};
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath p) {
         for (const Example& e : examples) {
             unsigned char src[] = {'a', 'b', 'c', 'd', 'e', 'f'};
             unsigned char dst[6] = {};
             kernel_for(e.angle, p)(dst, src, e.Pd, e.Ps, e.w, e.h);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 6), e.rows)
-                << path_name(p) << " " << e.angle;
+                << e.angle;
         }
-    }
+    });
 }
 
 // A YV12 frame in guarded buffers, one per plane, destination planes exactly
@@ -216,20 +190,19 @@ struct Frame {
     }
     std::vector<std::vector<unsigned char>> now() const {
         std::vector<std::vector<unsigned char>> e;
-        for (const auto& p : planes) e.push_back(p->dst.copy());
+        for (const auto& p : planes) e.push_back(p->dst.bytes());
         return e;
     }
 };
 
 // Frame sizes (destination w x h) with their pitches; for 90 the source pitch
 // is the source row length h, padded by pad_s.
-TEST_F(RotatePaths, FrameLoopsTurnAllThreePlanes) {
+TEST(RotatePaths, FrameLoopsTurnAllThreePlanes) {
     const PlaneCase sizes[] = {{5, 3, 0, 0},  {3, 5, 0, 0},   {1, 1, 0, 0},  {1, 7, 0, 0},
                                {6, 9, 2, 0},  {33, 17, 0, 1}, {64, 48, 3, 5}, {129, 67, 0, 0},
                                {67, 129, 1, 0}, {360, 640, 0, 0}};
     const FrameLoop loops[] = {Rotate_dispatch_SThread, rotate, rotate_vector_sse2};
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath) {
         for (FrameLoop loop : loops)
             for (int angle : {90, 180, 270})
                 for (const PlaneCase& c : sizes) {
@@ -237,37 +210,35 @@ TEST_F(RotatePaths, FrameLoopsTurnAllThreePlanes) {
                     Frame f(angle, c.w + c.pad_d, Ps, c.w, c.h, unsigned(c.w * 131 + c.h));
                     const auto want = f.expected(angle);
                     f.run(loop, angle);
-                    ASSERT_TRUE(f.now() == want) << path_name(p) << " angle " << angle << " "
+                    ASSERT_TRUE(f.now() == want) << "angle " << angle << " "
                                                  << c.w << "x" << c.h;
                 }
-    }
+    });
 }
 
-TEST_F(RotatePaths, OtherAnglesLeaveTheFrameUntouched) {
+TEST(RotatePaths, OtherAnglesLeaveTheFrameUntouched) {
     const FrameLoop loops[] = {Rotate_dispatch_SThread, rotate, rotate_vector_sse2};
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath) {
         for (FrameLoop loop : loops)
             for (int angle : {0, 45, 360, -90, -180, 89, 91, 450}) {
                 Frame f(180, 20, 20, 17, 9, 3);
                 const auto before = f.now();
                 f.run(loop, angle);
-                ASSERT_TRUE(f.now() == before) << path_name(p) << " angle " << angle;
+                ASSERT_TRUE(f.now() == before) << "angle " << angle;
             }
-    }
+    });
 }
 
 // A packed 5x3 frame turned by 90: Pd 3, Ps 5, w 3, h 5; the 3x2 chroma planes
 // become full 2x3 planes (chroma Pd 2, Ps 3, w 2, h 3).
-TEST_F(RotatePaths, WorkedExampleFiveByThreeFrame) {
+TEST(RotatePaths, WorkedExampleFiveByThreeFrame) {
     const unsigned char srcY[15] = {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24};
     const unsigned char wantY[15] = {4, 14, 24, 3, 13, 23, 2, 12, 22, 1, 11, 21, 0, 10, 20};
     const unsigned char srcU[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
     const unsigned char wantU[6] = {'c', 'f', 'b', 'e', 'a', 'd'};
     const unsigned char srcV[6] = {'A', 'B', 'C', 'D', 'E', 'F'};
     const unsigned char wantV[6] = {'C', 'F', 'B', 'E', 'A', 'D'};
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath) {
         GuardedBuffer dY(15), dU(6), dV(6), sY(15), sU(6), sV(6);
         dY.fill(0xEE);
         dU.fill(0xEE);
@@ -277,23 +248,22 @@ TEST_F(RotatePaths, WorkedExampleFiveByThreeFrame) {
         std::memcpy(sV.data(), srcV, 6);
         Rotate_dispatch_SThread(dY.data(), dU.data(), dV.data(), sY.data(), sU.data(), sV.data(),
                                 3, 5, 3, 5, 90);
-        EXPECT_EQ(dY.copy(), std::vector<unsigned char>(wantY, wantY + 15)) << path_name(p);
-        EXPECT_EQ(dU.copy(), std::vector<unsigned char>(wantU, wantU + 6)) << path_name(p);
-        EXPECT_EQ(dV.copy(), std::vector<unsigned char>(wantV, wantV + 6)) << path_name(p);
-    }
+        EXPECT_EQ(dY.copy(), std::vector<unsigned char>(wantY, wantY + 15));
+        EXPECT_EQ(dU.copy(), std::vector<unsigned char>(wantU, wantU + 6));
+        EXPECT_EQ(dV.copy(), std::vector<unsigned char>(wantV, wantV + 6));
+    });
 }
 
 // The 90 kernels take Ps as the source row length: with Ps beyond the width h,
 // the first destination rows receive the padding columns.
-TEST_F(RotatePaths, QuarterTurnTakesPitchAsRowLength) {
+TEST(RotatePaths, QuarterTurnTakesPitchAsRowLength) {
     // Two source rows of pitch 4 whose first three bytes are the picture.
     unsigned char src[8] = {'a', 'b', 'c', 'P', 'd', 'e', 'f', 'Q'};
-    for (Path p : kPaths) {
-        if (!select(p)) continue;
+    for_each_path([&](CpuPath p) {
         unsigned char dst[6] = {};
         kernel_for(90, p)(dst, src, 2, 4, 2, 3);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 6), "PQcfbe") << path_name(p);
-    }
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 6), "PQcfbe");
+    });
 }
 
 }  // namespace

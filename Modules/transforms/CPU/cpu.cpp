@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "../instrset_internal.h"
+
 // <cpuid.h> defines __cpuid as a macro; keep its expansion under another name
 // and remove the macro so it cannot collide with base::__cpuid.
 namespace {
@@ -61,37 +63,45 @@ CPU::CPU()
 CPU::~CPU() { delete[] cpu_vendor; }
 
 void CPU::Initialize() {
-    int info[4] = {0, 0, 0, 0};
-    __cpuid(info, 0);
-    const int max_leaf = info[0];
-    char vendor[16] = {0};
-    std::memcpy(vendor, &info[1], 4);
-    std::memcpy(vendor + 4, &info[3], 4);
-    std::memcpy(vendor + 8, &info[2], 4);
-    if (max_leaf <= 0) return;
-
-    __cpuid(info, 1);
-    const unsigned eax = static_cast<unsigned>(info[0]);
-    const unsigned ecx = static_cast<unsigned>(info[2]);
-    const unsigned edx = static_cast<unsigned>(info[3]);
-    stepping = static_cast<int>(eax & 0xF);
-    model = static_cast<int>(((eax >> 4) & 0xF) + 16 * ((eax >> 16) & 0xF));
-    family = static_cast<int>((eax >> 8) & 0xF);
-    type = static_cast<int>((eax >> 12) & 0x3);
-    ext_model = static_cast<int>((eax >> 16) & 0xF);
-    ext_family = static_cast<int>((eax >> 20) & 0xFF);
-
-    char* name = copy_text(vendor);
-    delete[] cpu_vendor;
-    cpu_vendor = name;
-
-    has_mmx = (edx >> 23) & 1;
-    has_sse = (edx >> 25) & 1;
-    has_sse2 = (edx >> 26) & 1;
-    has_sse3 = (ecx >> 0) & 1;
-    has_ssse3 = (ecx >> 9) & 1;
-    has_sse41 = (ecx >> 19) & 1;
-    has_sse42 = (ecx >> 20) & 1;
+    int leaf0[4] = {0, 0, 0, 0};
+    int leaf1[4] = {0, 0, 0, 0};
+    __cpuid(leaf0, 0);
+    if (leaf0[0] > 0) __cpuid(leaf1, 1);
+    vframe_internal::describe_cpu(*this, leaf0, leaf1);
 }
 
 }  // namespace base
+
+namespace vframe_internal {
+
+void describe_cpu(base::CPU& cpu, const int leaf0[4], const int leaf1[4]) {
+    char vendor[16] = {0};
+    std::memcpy(vendor, &leaf0[1], 4);
+    std::memcpy(vendor + 4, &leaf0[3], 4);
+    std::memcpy(vendor + 8, &leaf0[2], 4);
+    if (leaf0[0] <= 0) return;
+
+    const unsigned eax = static_cast<unsigned>(leaf1[0]);
+    const unsigned ecx = static_cast<unsigned>(leaf1[2]);
+    const unsigned edx = static_cast<unsigned>(leaf1[3]);
+    cpu.stepping = static_cast<int>(eax & 0xF);
+    cpu.model = static_cast<int>(((eax >> 4) & 0xF) + 16 * ((eax >> 16) & 0xF));
+    cpu.family = static_cast<int>((eax >> 8) & 0xF);
+    cpu.type = static_cast<int>((eax >> 12) & 0x3);
+    cpu.ext_model = static_cast<int>((eax >> 16) & 0xF);
+    cpu.ext_family = static_cast<int>((eax >> 20) & 0xFF);
+
+    char* name = copy_text(vendor);
+    delete[] cpu.cpu_vendor;
+    cpu.cpu_vendor = name;
+
+    cpu.has_mmx = (edx >> 23) & 1;
+    cpu.has_sse = (edx >> 25) & 1;
+    cpu.has_sse2 = (edx >> 26) & 1;
+    cpu.has_sse3 = (ecx >> 0) & 1;
+    cpu.has_ssse3 = (ecx >> 9) & 1;
+    cpu.has_sse41 = (ecx >> 19) & 1;
+    cpu.has_sse42 = (ecx >> 20) & 1;
+}
+
+}  // namespace vframe_internal
