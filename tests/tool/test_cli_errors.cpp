@@ -42,10 +42,10 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
     } cases[] = {
         {{"rotate", "testsrc:8x8:1", o, "--angle", "90", "--spin"},
          2,
-         "The following argument was not expected: --spin (see vframe --help)"},
+         "--spin is unknown to rotate (see vframe rotate --help)"},
         {{"rotate", "testsrc:8x8:1", o, "--angle", "91"},
          2,
-         "--angle: 91 not in {90,180,270} (see vframe --help)"},
+         "--angle: expected 90, 180 or 270, got '91'"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "area"},
          2,
          "--interp: area not in {nearest,bilinear,cubic} (see vframe --help)"},
@@ -99,7 +99,7 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
         {{"flip", "testsrc:8x8:1", out / "f%s.png", "--vertical"},
          2,
          "output pattern '" + out / "f%s.png" +
-             "': only %d, %0Nd or %Nd (N below 10) may number the frames"},
+             "': only %d, %Nd or %0Nd (N from 1 to 9) may number the frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
