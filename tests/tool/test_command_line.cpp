@@ -90,6 +90,17 @@ TEST(CommandLine, HelpIsTextToPrint) {
     EXPECT_TRUE(p.exit_now);
     EXPECT_NE(p.text.find("resize"), std::string::npos);
     EXPECT_NE(p.text.find("rotate"), std::string::npos);
+    EXPECT_NE(p.text.find("Exit status: 0 done, 1 bad input data or an output that cannot be "
+                          "written, 2 usage"),
+              std::string::npos);
+    // Each subcommand's help shows its defaults and the direction of a turn,
+    // and no names of the library's functions.
+    const std::string rotate = parse({"rotate", "--help"}).text;
+    EXPECT_NE(rotate.find("counter-clockwise (90 is FFmpeg's transpose=2)"), std::string::npos);
+    const std::string resize = parse({"resize", "--help"}).text;
+    EXPECT_NE(resize.find("{nearest,bilinear,cubic}=bilinear"), std::string::npos) << resize;
+    for (const std::string& text : {p.text, rotate, resize})
+        EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }
 
 TEST(CommandLine, EachMistakeGivesOneUsageLine) {

@@ -36,16 +36,17 @@ public:
         if (opt->get_positional()) return opt->get_description() == kInOnly ? "IN" : "IN OUT";
         return CLI::Formatter::make_option_usage(opt);
     }
-    static constexpr const char* kInOnly = "the input";
+    static constexpr const char* kInOnly = "IN";
 };
 
 void add_shared(CLI::App* sub, SharedText& t, bool has_output) {
     // Every name is collected and counted after parsing, so that a missing
     // or extra name gets a message of its own.
-    sub->add_option("files", t.files, has_output ? "the input and the output" : ToolFormatter::kInOnly)
+    sub->add_option("files", t.files, has_output ? "IN and OUT" : ToolFormatter::kInOnly)
         ->type_name("");
     sub->allow_extras();
-    t.size_option = sub->add_option("-s,--size", t.size, "frame size WxH of raw input");
+    t.size_option =
+        sub->add_option("-s,--size", t.size, "frame size of raw input")->type_name("WxH");
     t.pix_fmt_option = sub->add_option("--pix-fmt", t.pix_fmt, "plane order of raw files")
                            ->check(CLI::IsMember({"i420", "yv12"}))
                            ->default_str("i420");
@@ -152,7 +153,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         "    for the built-in moving test picture (default 640x480, 50 frames).\n"
         "OUT: file.y4m, file.yuv, '-' for standard output, file.png (the first frame) or a\n"
         "    pattern such as frame%03d.png (one picture per frame; %% is a percent sign).\n"
-        "An existing OUT is replaced only when the run succeeds.\n"
+        "A file OUT is replaced only when the run succeeds; devices and pipes are written into.\n"
         "Exit status: 0 done, 1 bad input data or an output that cannot be written, 2 usage.",
         "vframe"};
     app.require_subcommand(1);
@@ -175,19 +176,23 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, resize_text, true);
-    resize->add_option("--to", to, "destination size WxH")->required();
+    resize->add_option("--to", to, "destination size")->type_name("WxH")->required();
     resize->add_option("--interp", interp, "interpolation: " + interp_list)
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation);
-    resize->add_option("--crop", crop, "source region X,Y,W,H");
+    resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");
     resize->add_option("--threads", resize_threads, "1, or 2 for the parallel path")
+        ->type_name("1|2")
         ->default_str("1");
 
     auto* rotate = app.add_subcommand(
         "rotate", "turn frames counter-clockwise (90 is FFmpeg's transpose=2)");
     add_shared(rotate, rotate_text, true);
-    rotate->add_option("--angle", angle, "90, 180 or 270 degrees counter-clockwise")->required();
+    rotate->add_option("--angle", angle, "degrees counter-clockwise")
+        ->type_name("90|180|270")
+        ->required();
     rotate->add_option("--threads", rotate_threads, "1, or 2 for the parallel path")
+        ->type_name("1|2")
         ->default_str("1");
 
     auto* flip = app.add_subcommand("flip", "mirror frames left to right or upside down");

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "frame_ops.h"
 #include "progress.h"
+#include "testsrc.h"
 #include "tool_error.h"
 #include "video_io.h"
 #include "y4m.h"
@@ -94,16 +95,22 @@ int show_info(const Options& o) {
 }
 
 // Refuses the options that cannot apply to these files.
-void check_options_apply(const Options& o, const StreamInfo& info, VideoFormat output) {
-    const bool input_raw = info.kind.compare(0, 3, "raw") == 0;
-    const bool input_y4m = info.kind == "YUV4MPEG2";
-    const bool testsrc = !input_raw && !input_y4m;
-    if (o.input.size && !input_raw)
-        throw usage_error(testsrc ? "-s applies to raw input; give the test picture's size as "
-                                    "testsrc:WxH"
-                                  : "-s applies to raw input; " +
-                                        input_display_name(o.input.name) +
-                                        " has its size in its Y4M header");
+void check_options_apply(const Options& o, VideoFormat output) {
+    const bool testsrc = is_testsrc_name(o.input.name);
+    const std::optional<VideoFormat> input =
+        testsrc ? std::nullopt : resolve_input_format(o.input);
+    const bool input_raw = input == VideoFormat::kRaw;
+    const bool input_y4m = input == VideoFormat::kY4m;
+    if (o.input.size && !input_raw) {
+        if (testsrc)
+            throw usage_error("-s applies to raw input; give the test picture's size as "
+                              "testsrc:WxH");
+        if (o.input.name == "-")
+            throw usage_error("-s applies to raw input: standard input is read as Y4M unless "
+                              "--format yuv is given; add it for raw video");
+        throw usage_error("-s applies to raw input; " + o.input.name +
+                          " has its size in its Y4M header");
+    }
     if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
         throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
     if (o.input.format) {
@@ -127,14 +134,17 @@ void check_options_apply(const Options& o, const StreamInfo& info, VideoFormat o
 
 int transform(const Options& o) {
     refuse_terminal_output(o.output.name);
-    auto source = open_source(o.input);
-    const StreamInfo& info = source->info();
+    if (o.output.name.back() == '/')
+        throw usage_error(o.output.name + ": OUT names a folder; give a file name, e.g. " +
+                          o.output.name + "out.y4m");
     const std::optional<VideoFormat> output_format =
         resolve_output_format(o.output.name, o.output.format);
     if (!output_format)
         throw usage_error("cannot tell the format of " + o.output.name +
                           ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
-    check_options_apply(o, info, *output_format);
+    check_options_apply(o, *output_format);
+    auto source = open_source(o.input);
+    const StreamInfo& info = source->info();
     auto op = make_frame_op(o, info.header.size);
 
     Y4mHeader header = info.header;

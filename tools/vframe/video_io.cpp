@@ -563,6 +563,9 @@ std::optional<VideoFormat> resolve_output_format(const std::string& name,
 std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
     if (is_testsrc_name(request.name))
         return std::make_unique<TestsrcSource>(parse_testsrc(request.name));
+    struct stat st {};
+    if (request.name != "-" && stat(request.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw data_error(request.name + " is a folder, not a video file");
     const std::optional<VideoFormat> format = resolve_input_format(request);
     if (!format)
         throw usage_error("cannot tell the format of " + request.name +
@@ -575,9 +578,12 @@ std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
         } catch (const ToolError& e) {
             // Standard input read as Y4M only because nothing said otherwise.
             if (request.name != "-" || request.format || e.status() != kExitData) throw;
-            if (std::string(e.what()).find("not a YUV4MPEG2 stream") == std::string::npos) throw;
-            throw data_error(std::string(e.what()) +
-                             "; for raw video on standard input add --format yuv -s WxH");
+            const std::string what = e.what();
+            if (what.find("not a YUV4MPEG2 stream") == std::string::npos &&
+                what.find("no newline") == std::string::npos &&
+                what.find("longer than") == std::string::npos)
+                throw;
+            throw data_error(what + "; for raw video on standard input add --format yuv -s WxH");
         }
     }
     if (!request.size)
