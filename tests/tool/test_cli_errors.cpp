@@ -137,6 +137,10 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          2,
          "-r applies to raw and testsrc input; " + in / "good.y4m" +
              " states its own frame rate (or none)"},
+        {{"info", in / "good.y4m", "--format", "y4m"},
+         2,
+         "--format applies to '-' or to a name without .y4m or .yuv; here the name tells its "
+         "format"},
         {{"flip", "testsrc:8x8:1", out / "o.yuv", "--vertical", "-r", "25"},
          2,
          "-r applies to Y4M output only; raw video and PNG pictures keep no frame rate"},

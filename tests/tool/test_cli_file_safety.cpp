@@ -195,8 +195,13 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
          [&](TempDir& d) {
              // Without the right to make one, a link to /dev/null, which only
              // root could replace.
-             if (mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-                 ASSERT_EQ(symlink("/dev/null", (d / "null").c_str()), 0);
+             const std::string node = d / "null";
+             const bool made = mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+             const int usable = made ? open(node.c_str(), O_WRONLY) : -1;  // nodev mounts
+             if (usable >= 0) close(usable);
+             if (usable < 0) {
+                 unlink(node.c_str());
+                 ASSERT_EQ(symlink("/dev/null", node.c_str()), 0);
              }
          },
          {"flip", "testsrc:8x8:2", "@/null", "--vertical", "--format", "y4m", "-q"},

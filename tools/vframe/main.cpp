@@ -64,7 +64,10 @@ std::string input_display_name(const std::string& name) {
     return name == "-" ? "standard input" : name;
 }
 
+void check_options_apply(const Options& o, std::optional<VideoFormat> output);
+
 int show_info(const Options& o) {
+    check_options_apply(o, std::nullopt);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
     Frame frame(info.header.size);
@@ -94,8 +97,8 @@ int show_info(const Options& o) {
     return kExitOk;
 }
 
-// Refuses the options that cannot apply to these files.
-void check_options_apply(const Options& o, VideoFormat output) {
+// Refuses the options that cannot apply to these files; info has no output.
+void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
     const bool testsrc = is_testsrc_name(o.input.name);
     const std::optional<VideoFormat> input =
         testsrc ? std::nullopt : resolve_input_format(o.input);
@@ -115,11 +118,11 @@ void check_options_apply(const Options& o, VideoFormat output) {
         throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
     if (o.input.format) {
         const bool for_input = !testsrc && !format_from_name(o.input.name);
-        const bool for_output = !format_from_name(o.output.name);
+        const bool for_output = output && !format_from_name(o.output.name);
         if (!for_input && !for_output)
             throw usage_error(
-                "--format applies to '-' or to a name without .y4m or .yuv; here both names "
-                "tell their format");
+                std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
+                (output ? "both names tell their format" : "the name tells its format"));
     }
     if (!o.rate.empty()) {
         if (input_y4m)
