@@ -601,13 +601,12 @@ void refuse_terminal_output(const std::string& path) {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (path.back() == '/')
-        throw usage_error(path + ": the output names a folder; give a file name, e.g. " + path +
+        throw usage_error(path + ": OUT names a folder; give a file name, e.g. " + path +
                           "out.y4m");
     const int named_fd = descriptor_of_name(path);
     if (named_fd >= 0) {
         if (named_fd <= 2 && g_standard_closed[named_fd])
-            throw data_error("cannot write " + output_display_name(path) + ": " +
-                             (named_fd == 1 ? "standard output" : "the descriptor") + " is closed");
+            throw data_error("cannot write " + output_display_name(path) + ": it is closed");
         fd_ = fcntl(named_fd, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0) throw write_error(path, errno);
     } else {
