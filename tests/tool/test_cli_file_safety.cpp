@@ -236,6 +236,7 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                  ASSERT_EQ(chown((d / "real/out.y4m").c_str(), kNobody, kNobody), 0);
              }
              ASSERT_EQ(symlink("real/out.y4m", (d / "link.y4m").c_str()), 0);
+             ASSERT_EQ(symlink("real/new.y4m", (d / "new.y4m").c_str()), 0);  // dangling
          },
          {"flip", "testsrc:8x8:2", "@/link.y4m", "--vertical", "-q"},
          {},
@@ -250,6 +251,12 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                  EXPECT_EQ(st.st_uid, kNobody);
              }
              EXPECT_EQ(d.list("real"), Names{"out.y4m"});
+             // A link that points nowhere yet gets its target made, and stays a link.
+             ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:2", d / "new.y4m", "--vertical", "-q"})
+                           .status,
+                       0);
+             EXPECT_TRUE(is_symlink(d / "new.y4m"));
+             EXPECT_TRUE(read_file(d / "real/new.y4m") == flipped);
          }},
     };
     if (root) {

@@ -387,6 +387,19 @@ int make_temp_file(const std::string& folder, std::string& path) {
     return fd;
 }
 
+// Where a chain of symlinks ending at a missing file leads; path itself when
+// it is no symlink.
+std::string dangling_link_target(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char buffer[4096];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return path;
+        const std::string link(buffer, static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : folder_of(path) + "/" + link;
+    }
+    return path;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -645,9 +658,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         } else if (errno != ENOENT) {
             throw write_error(path, errno);
         } else {
+            // A new file; a symlink that points nowhere yet gets its target made.
             mode_ = Mode::kReplace;
-            target_ = path;
-            fd_ = make_temp_file(folder_of(path), temp_path_);
+            target_ = dangling_link_target(path);
+            fd_ = make_temp_file(folder_of(target_), temp_path_);
             if (fd_ < 0) throw write_error(path, errno);
             remember(g_temp_path, g_temp_active, temp_path_);
             fchmod(fd_, new_file_mode());
@@ -817,10 +831,6 @@ void guard_standard_descriptors() {
             close(got);
         }
     }
-}
-
-bool standard_output_closed() {
-    return g_standard_closed[1];
 }
 
 void write_standard_output(const std::string& text) {

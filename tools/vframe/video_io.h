@@ -1,7 +1,7 @@
 // Frame sources and sinks of the tool: YUV4MPEG2 streams, raw planar 4:2:0
 // files (I420 or YV12 plane order), the built-in test picture, and PNG
-// pictures. A file output is written to a hidden temporary file in the same
-// folder and renamed into place only when the whole run succeeded.
+// pictures. No run that fails or is interrupted leaves a file changed (see
+// OutputFile and the PNG pattern sink).
 #ifndef VFRAME_TOOL_VIDEO_IO_H
 #define VFRAME_TOOL_VIDEO_IO_H
 
@@ -35,7 +35,7 @@ struct InputOptions {
 struct StreamInfo {
     std::string kind;               // "YUV4MPEG2", "raw I420", "test picture", ...
     Y4mHeader header;               // size and tags; defaults for sources without tags
-    bool has_rate = true;           // false for raw video
+    bool has_rate = true;           // false for raw video, which keeps no rate
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
 };
 
@@ -135,7 +135,6 @@ void install_cleanup_on_signals();
 // opened the wrong way round so that using it still fails, so that no file
 // the tool opens takes their place.
 void guard_standard_descriptors();
-bool standard_output_closed();
 
 // Writes all of text to standard output; throws a data error when it is lost.
 void write_standard_output(const std::string& text);
