@@ -409,8 +409,9 @@ mode_t new_file_mode() {
 // Gives a replacement what the user set on the file it replaces: owner and
 // group where permitted (the group alone otherwise), then the permission bits.
 void copy_owner_and_mode(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    }
+    // Failing both leaves the user's own owner and group: the best allowed.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     fchmod(fd, old.st_mode & 07777);
 }
 
