@@ -132,6 +132,7 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"rotate", "--angle", "90"}, "rotate: missing IN and OUT: give IN OUT"},
         // One name is never taken as the output: it would overwrite the input.
         {{"rotate", "holiday.y4m", "--angle", "90"}, "rotate: missing OUT: give IN OUT"},
+        {{"rotate", "-", "--angle", "90"}, "rotate: missing OUT: give IN OUT"},
         {{"info"}, "info: missing IN: give IN"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "--threads", "2"},
          "--threads is not an option of flip (see vframe flip --help)"},
