@@ -304,7 +304,6 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                            .status,
                        0);
              // Five frames, the last one short: four pictures are made before it fails.
-             const std::string five = read_file(d / "f001.png");  // any bytes will do
              std::string y4m = "YUV4MPEG2 W8 H8\n";
              for (int i = 0; i < 5; ++i) y4m += "FRAME\n" + std::string(96, char(16 + i * 40));
              write_file(d / "in.y4m", y4m.substr(0, y4m.size() - 10));
