@@ -2,7 +2,11 @@
 // naming the problem, status 2 for usage and 1 for data, and leave no output
 // file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+
+#include "MacVersion/MacVersion.h"
 #include "tool_runner.h"
 #include "tool_test_util.h"
 
@@ -28,6 +32,9 @@ protected:
         write_file(in / "empty.yuv", "");
         write_file(in / "hdronly.y4m", "YUV4MPEG2 W64 H48 F25:1\n");
         write_file(in / "plain", "");
+        write_file(in / "escape.y4m", "YUV4MPEG2 W64 H48 Q\x1b[31m\nFRAME\n");
+        write_file(in / "crlf.y4m", "YUV4MPEG2 W64 H48 F25:1\r\nFRAME\r\n");
+        mkdir((in / "folder.y4m").c_str(), 0777);
     }
     TempDir in;   // inputs
     TempDir out;  // the only place outputs go
@@ -42,10 +49,10 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
     } cases[] = {
         {{"rotate", "testsrc:8x8:1", o, "--angle", "90", "--spin"},
          2,
-         "The following argument was not expected: --spin (see vframe --help)"},
+         "--spin is unknown to rotate (see vframe rotate --help)"},
         {{"rotate", "testsrc:8x8:1", o, "--angle", "91"},
          2,
-         "--angle: 91 not in {90,180,270} (see vframe --help)"},
+         "--angle: expected 90, 180 or 270, got '91'"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "area"},
          2,
          "--interp: area not in {nearest,bilinear,cubic} (see vframe --help)"},
@@ -96,10 +103,51 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          2,
          "cannot tell the format of " + out / "out.mkv" +
              ": name it .y4m, .yuv or .png, or give --format y4m|yuv"},
+        // Bytes from a file are escaped: one line, nothing for the terminal.
+        {{"flip", in / "escape.y4m", o, "--vertical"},
+         1,
+         in / "escape.y4m" + ": malformed Y4M header: unknown tag 'Q\\x1b[31m'"},
+        {{"flip", in / "crlf.y4m", o, "--vertical"},
+         1,
+         in / "crlf.y4m" + ": malformed Y4M header: it ends in CR LF; Y4M lines end in LF alone"},
+        {{"flip", in / "folder.y4m", o, "--vertical"},
+         1,
+         in / "folder.y4m" + " is a folder, not a video file"},
+        {{"flip", "testsrc:8x8:1", out.path() + "/", "--vertical"},
+         2,
+         out.path() + "/: OUT names a folder; give a file name, e.g. " + out.path() + "/out.y4m"},
+        {{"flip", "testsrc:8x8:1", o, "--vertical", "--threads", "2"},
+         2,
+         "--threads is not an option of flip (see vframe flip --help)"},
+        {{"rotate", "testsrc:8x8:1", o, "--angle", "0x5a"},
+         2,
+         "--angle: expected 90, 180 or 270, got '0x5a'"},
+        // Options that cannot apply are refused, not ignored.
+        {{"flip", in / "good.y4m", o, "--vertical", "-s", "64x48"},
+         2,
+         "-s applies to raw input; " + in / "good.y4m" + " has its size in its Y4M header"},
+        {{"flip", in / "good.y4m", o, "--vertical", "--pix-fmt", "yv12"},
+         2,
+         "--pix-fmt applies to raw input or output; neither is raw here"},
+        {{"flip", in / "good.y4m", o, "--vertical", "--format", "yuv"},
+         2,
+         "--format applies to '-' or to a name without .y4m or .yuv; here both names tell their "
+         "format"},
+        {{"flip", in / "good.y4m", o, "--vertical", "-r", "25"},
+         2,
+         "-r applies to raw and testsrc input; " + in / "good.y4m" +
+             " states its own frame rate (or none)"},
+        {{"info", in / "good.y4m", "--format", "y4m"},
+         2,
+         "--format applies to '-' or to a name without .y4m or .yuv; here the name tells its "
+         "format"},
+        {{"flip", "testsrc:8x8:1", out / "o.yuv", "--vertical", "-r", "25"},
+         2,
+         "-r applies to Y4M output only; raw video and PNG pictures keep no frame rate"},
         {{"flip", "testsrc:8x8:1", out / "f%s.png", "--vertical"},
          2,
          "output pattern '" + out / "f%s.png" +
-             "': only %d, %0Nd or %Nd (N below 10) may number the frames"},
+             "': only %d, %Nd or %0Nd (N from 1 to 9) may number the frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -133,6 +181,36 @@ TEST_F(ToolErrors, TruncatedStandardInputNamesTheFrame) {
     EXPECT_EQ(file.err,
               "vframe: standard input: file length 12824 bytes does not match frame size 64x48 "
               "(4608 bytes per frame): frame 3 would be missing 1000 bytes\n");
+}
+
+TEST_F(ToolErrors, StandardInputProblemsAreNamed) {
+    const std::string tool = "'" + vframe_path() + "'";
+    const std::string err = out / "err.txt";
+    // Closed, and raw bytes where Y4M is assumed.
+    EXPECT_EQ(run_shell(tool + " info - <&- 2>'" + err + "'"), 1);
+    EXPECT_EQ(read_file(err), "vframe: standard input is closed\n");
+    EXPECT_EQ(run_shell(tool + " flip - '" + out / "o.yuv" + "' --vertical -s 64x48 <'" +
+                        in / "good.yuv" + "' 2>'" + err + "'"),
+              2);
+    EXPECT_EQ(read_file(err),
+              "vframe: -s applies to raw input: standard input is read as Y4M unless --format yuv "
+              "is given; add it for raw video\n");
+    EXPECT_EQ(run_shell(tool + " flip - '" + out / "o.yuv" + "' --vertical <'" + in / "good.yuv" +
+                        "' 2>'" + err + "'"),
+              1);
+    const std::string hint = "; for raw video on standard input add --format yuv -s WxH\n";
+    const std::string text = read_file(err);
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), hint.size())), hint) << text;
+}
+
+TEST_F(ToolErrors, VersionIsTheLibrarys) {
+    char version[64] = {};
+    GetMultiVersion(version);
+    std::string dotted = version;
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    const RunResult r = run_vframe({"--version"}, {"/dev/null", out / "v.txt", false});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(out / "v.txt"), "vframe " + dotted + "\n");
 }
 
 TEST_F(ToolErrors, AFailedRunKeepsAnEarlierOutputWhole) {

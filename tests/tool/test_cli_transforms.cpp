@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <functional>
 
@@ -165,31 +167,64 @@ TEST_F(ToolRun, RoundTripsGiveTheInputBack) {
     }
 }
 
-TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndAspectWithTheNewSize) {
+TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
     const std::string frames = random_i420({6, 4}, 2, 5);
     write_file(dir / "in.y4m",
                y4m_stream("YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
                           frames, frame_bytes({6, 4})));
+    // A 16:9 PAL frame: square samples once resized to 1024x576.
+    write_file(dir / "pal.y4m", y4m_stream("YUV4MPEG2 W720 H576 F25:1 Ip A64:45\n",
+                                           random_i420({720, 576}, 1, 6),
+                                           frame_bytes({720, 576})));
+    const std::string warning =
+        "vframe: warning: the input is interlaced; its fields do not survive %s, so the output "
+        "is marked progressive\n";
     const struct {
         std::vector<std::string> args;
+        const char* input;
         const char* header;
+        const char* warned;  // the operation named in the warning, or nothing
     } cases[] = {
+        // The sample aspect scales with the change of shape; the fields are gone.
         {{"resize", "--to", "12x2"},
-         "YUV4MPEG2 W12 H2 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+         "in.y4m",
+         "YUV4MPEG2 W12 H2 F30000:1001 Ip A5:22 C420mpeg2 XYSCSS=420MPEG2\n",
+         "a resize"},
+        {{"resize", "--to", "1024x576"}, "pal.y4m", "YUV4MPEG2 W1024 H576 F25:1 Ip A1:1 C420jpeg\n", ""},
+        {{"resize", "--to", "4x4", "--crop", "0,0,4,4"},
+         "pal.y4m",
+         "YUV4MPEG2 W4 H4 F25:1 Ip A64:45 C420jpeg\n",
+         ""},
         {{"rotate", "--angle", "180"},
-         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+         "in.y4m",
+         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
+         ""},
         // A quarter turn exchanges the axes, so the sample aspect turns with them.
         {{"rotate", "--angle", "90"},
-         "YUV4MPEG2 W4 H6 F30000:1001 It A11:10 C420mpeg2 XYSCSS=420MPEG2\n"},
+         "in.y4m",
+         "YUV4MPEG2 W4 H6 F30000:1001 Ip A11:10 C420mpeg2 XYSCSS=420MPEG2\n",
+         "a quarter turn"},
         {{"flip", "--vertical"},
-         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n"},
+         "in.y4m",
+         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
+         ""},
+        // Raw video and the test picture have no rate unless -r gives one.
+        {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 Ip A1:1 C420jpeg\n", ""},
+        {{"flip", "--vertical", "-r", "30000/1001"},
+         "testsrc:4x2:1",
+         "YUV4MPEG2 W4 H2 F30000:1001 Ip A1:1 C420jpeg\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        const RunResult r = run_vframe(with(c.args, {dir / "in.y4m", dir / "out.y4m", "-q"}));
+        const std::string in = c.input[0] == 't' ? std::string(c.input) : dir / c.input;
+        const RunResult r = run_vframe(with(c.args, {in, dir / "out.y4m", "-q"}));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string out = read_file(dir / "out.y4m");
         EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.header);
+        char expected[256] = "";
+        if (*c.warned) std::snprintf(expected, sizeof expected, warning.c_str(), c.warned);
+        EXPECT_EQ(r.err, expected);
     }
 }
 
@@ -208,7 +243,7 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5", "--pix-fmt",
                     "yv12", "-q"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n",
+    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 Ip A0:0 C420jpeg\n",
                                                          reference(flip_v, i420, s),
                                                          frame_bytes(s)));
     // Through pipes with --format yuv.
@@ -317,6 +352,7 @@ bool png_size(const std::string& path, int& w, int& h) {
 }
 
 TEST_F(ToolRun, PngPicturesDecodeAtTheOutputSize) {
+    ASSERT_EQ(mkdir((dir / "pics").c_str(), 0777), 0);
     RunResult r =
         run_vframe({"rotate", "testsrc:64x48:3", dir / "pics/r%03d.png", "--angle", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -346,7 +382,7 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
     } cases[] = {
         {{"info", "testsrc:33x21:7"},
          {"format:      test picture", "size:        33x21", "frames:      7",
-          "frame rate:  25:1 (25 fps)", "chroma:      4:2:0"}},
+          "frame rate:  none", "chroma:      4:2:0"}},
         {{"info", "in.yuv", "-s", "7x5"},
          {"format:      raw I420", "size:        7x5", "frames:      3",
           "frame rate:  none (raw video)"}},

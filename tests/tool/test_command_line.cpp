@@ -40,21 +40,21 @@ TEST(CommandLine, ResizeWithEveryOption) {
     EXPECT_TRUE(o.quiet);
 }
 
-TEST(CommandLine, DefaultsAndOneNameMeaningTheOutput) {
+TEST(CommandLine, DefaultsAndBothNames) {
     const struct {
         std::vector<const char*> args;
         Command command;
         const char* input;
         const char* output;
     } cases[] = {
-        {{"rotate", "out.y4m", "--angle", "90"}, Command::kRotate, "testsrc", "out.y4m"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90"}, Command::kRotate, "testsrc", "out.y4m"},
         {{"rotate", "--angle", "270", "in.y4m", "out.y4m"}, Command::kRotate, "in.y4m", "out.y4m"},
         {{"flip", "-", "-", "--vertical"}, Command::kFlip, "-", "-"},
         {{"flip", "testsrc:8x8:2", "p%03d.png", "--horizontal"},
          Command::kFlip,
          "testsrc:8x8:2",
          "p%03d.png"},
-        {{"info"}, Command::kInfo, "testsrc", ""},
+        {{"info", "testsrc"}, Command::kInfo, "testsrc", ""},
         {{"info", "-", "--format", "yuv", "-s", "8x8"}, Command::kInfo, "-", ""},
     };
     for (const auto& c : cases) {
@@ -64,16 +64,25 @@ TEST(CommandLine, DefaultsAndOneNameMeaningTheOutput) {
         EXPECT_EQ(o.input.name, c.input);
         EXPECT_EQ(o.output.name, c.output);
     }
-    const Options r = parse({"resize", "o.y4m", "--to", "8x8"}).options;
+    const Options r = parse({"resize", "i.y4m", "o.y4m", "--to", "8x8"}).options;
     EXPECT_EQ(r.interpolation, 2);
     EXPECT_EQ(r.threads, 1);
     EXPECT_FALSE(r.crop.has_value());
     EXPECT_EQ(r.input.order, PlaneOrder::kI420);
+    EXPECT_FALSE(r.input.order_given);
     EXPECT_FALSE(r.quiet);
-    EXPECT_EQ(parse({"rotate", "o.y4m", "--angle", "180"}).options.angle, 180);
-    EXPECT_EQ(parse({"flip", "o.y4m", "--vertical"}).options.axis, FlipAxis::kVertical);
+    EXPECT_TRUE(r.rate.empty());
+    // Numbers are decimal: leading zeros are allowed, prefixes are not.
+    EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "090"}).options.angle, 90);
+    EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads, 2);
+    EXPECT_EQ(parse({"flip", "i.y4m", "o.y4m", "--vertical"}).options.axis, FlipAxis::kVertical);
+    EXPECT_EQ(parse({"flip", "i.yuv", "o.y4m", "--vertical", "-r", "30000/1001"}).options.rate,
+              "30000:1001");
+    EXPECT_EQ(parse({"flip", "i.yuv", "o.y4m", "--vertical", "-r", "25"}).options.rate, "25:1");
     const Options f = parse({"info", "-", "--format", "yuv"}).options;
     EXPECT_EQ(f.input.format, VideoFormat::kRaw);
+    const ParsedCommandLine v = parse({"--version"});
+    EXPECT_TRUE(v.exit_now && v.show_version);
 }
 
 TEST(CommandLine, HelpIsTextToPrint) {
@@ -81,6 +90,17 @@ TEST(CommandLine, HelpIsTextToPrint) {
     EXPECT_TRUE(p.exit_now);
     EXPECT_NE(p.text.find("resize"), std::string::npos);
     EXPECT_NE(p.text.find("rotate"), std::string::npos);
+    EXPECT_NE(p.text.find("Exit status: 0 done, 1 bad input data or an output that cannot be "
+                          "written, 2 usage"),
+              std::string::npos);
+    // Each subcommand's help shows its defaults and the direction of a turn,
+    // and no names of the library's functions.
+    const std::string rotate = parse({"rotate", "--help"}).text;
+    EXPECT_NE(rotate.find("counter-clockwise (90 is FFmpeg's transpose=2)"), std::string::npos);
+    const std::string resize = parse({"resize", "--help"}).text;
+    EXPECT_NE(resize.find("{nearest,bilinear,cubic}=bilinear"), std::string::npos) << resize;
+    for (const std::string& text : {p.text, rotate, resize})
+        EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }
 
 TEST(CommandLine, EachMistakeGivesOneUsageLine) {
@@ -90,30 +110,44 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
     } cases[] = {
         {{}, "A subcommand is required"},
         {{"spin", "a", "b"}, "unknown command 'spin'"},
-        {{"resize", "out.y4m"}, "--to is required"},
-        {{"resize", "out.y4m", "--to", "64"}, "--to: expected WIDTHxHEIGHT, got '64'"},
-        {{"resize", "out.y4m", "--to", "1x64"}, "--to: the destination must be at least 2x2"},
-        {{"resize", "out.y4m", "--to", "16385x64"}, "--to: frame size 16385x64 exceeds the limit"},
-        {{"resize", "out.y4m", "--to", "8x8", "--interp", "lanczos"}, "--interp: lanczos not in"},
-        {{"resize", "out.y4m", "--to", "8x8", "--threads", "4"}, "--threads: 4 not in"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "1,2,3"},
+        {{"resize", "testsrc", "out.y4m"}, "--to is required"},
+        {{"resize", "testsrc", "out.y4m", "--to", "64"}, "--to: expected WIDTHxHEIGHT, got '64'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1x64"}, "--to: the destination must be at least 2x2"},
+        {{"resize", "testsrc", "out.y4m", "--to", "16385x64"}, "--to: frame size 16385x64 exceeds the limit"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--interp", "lanczos"}, "--interp: lanczos not in"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "4"}, "--threads: expected 1 or 2, got '4'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3"},
          "--crop: expected X,Y,WIDTH,HEIGHT"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"}, "--crop: expected"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "-1,2,3,4"}, "--crop: expected"},
-        {{"resize", "out.y4m", "--to", "8x8", "--crop", "0,0,1,4"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"}, "--crop: expected"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "-1,2,3,4"}, "--crop: expected"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "0,0,1,4"},
          "--crop: the region must be at least 2x2"},
-        {{"rotate", "out.y4m"}, "--angle is required"},
-        {{"rotate", "out.y4m", "--angle", "45"}, "--angle: 45 not in"},
-        {{"rotate", "out.y4m", "--angle", "ninety"}, "--angle"},
-        {{"rotate", "a", "b", "c", "--angle", "90"}, "At Most 2 required but received 3"},
-        {{"rotate", "--angle", "90"}, "no output named: give [IN] OUT"},
-        {{"flip", "out.y4m"}, "give --horizontal or --vertical"},
-        {{"flip", "out.y4m", "--horizontal", "--vertical"}, "--horizontal excludes --vertical"},
-        {{"flip", "out.y4m", "--vertical", "--mirror"}, "not expected: --mirror"},
-        {{"flip", "out.y4m", "--vertical", "--pix-fmt", "nv12"}, "--pix-fmt: nv12 not in"},
-        {{"flip", "out.y4m", "--vertical", "--format", "avi"}, "--format: avi not in"},
-        {{"flip", "out.y4m", "--vertical", "-s", "axb"}, "-s: expected WIDTHxHEIGHT"},
-        {{"info", "a.y4m", "b.y4m"}, "At Most 1 required but received 2"},
+        {{"rotate", "testsrc", "out.y4m"}, "--angle is required"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "45"}, "--angle: expected 90, 180 or 270, got '45'"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "ninety"}, "--angle: expected 90, 180 or 270"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "0x5a"}, "--angle: expected 90, 180 or 270, got '0x5a'"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "+90"}, "--angle: expected"},
+        {{"rotate", "a", "b", "c", "--angle", "90"},
+         "rotate: too many names: expected IN OUT, got 3 ('c' is extra)"},
+        {{"rotate", "--angle", "90"}, "rotate: missing IN and OUT: give IN OUT"},
+        // One name is never taken as the output: it would overwrite the input.
+        {{"rotate", "holiday.y4m", "--angle", "90"}, "rotate: missing OUT: give IN OUT"},
+        {{"rotate", "-", "--angle", "90"}, "rotate: missing OUT: give IN OUT"},
+        {{"info"}, "info: missing IN: give IN"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--threads", "2"},
+         "--threads is not an option of flip (see vframe flip --help)"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--to=8x8"},
+         "--to is not an option of rotate"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "-r", "0"}, "-r: expected a frame rate"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "-r", "25/0"}, "-r: expected a frame rate"},
+        {{"--version", "flip"}, "--version takes no subcommand"},
+        {{"flip", "testsrc", "out.y4m"}, "give --horizontal or --vertical"},
+        {{"flip", "testsrc", "out.y4m", "--horizontal", "--vertical"}, "--horizontal excludes --vertical"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--mirror"}, "--mirror is unknown to flip"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--pix-fmt", "nv12"}, "--pix-fmt: nv12 not in"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--format", "avi"}, "--format: avi not in"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "-s", "axb"}, "-s: expected WIDTHxHEIGHT"},
+        {{"info", "a.y4m", "b.y4m"}, "info: too many names: expected IN, got 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -2,6 +2,8 @@
 // orders, truncation and length messages, and outputs that appear only whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -178,7 +180,7 @@ TEST_F(VideoIo, OutputAppearsOnlyWhenCommitted) {
         // Only the hidden temporary file exists while writing.
         const auto names = dir.list();
         ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(names[0].rfind(".a.y4m.vframe-", 0), 0u) << names[0];
+        EXPECT_EQ(names[0].rfind(".vframe-", 0), 0u) << names[0];
         out.commit();
     }
     EXPECT_EQ(read_file(dir / "a.y4m"), "abc");
@@ -194,31 +196,32 @@ TEST_F(VideoIo, OutputAppearsOnlyWhenCommitted) {
     EXPECT_EQ(read_file(dir / "a.y4m"), "abc");
 }
 
-TEST_F(VideoIo, CreatesMissingFoldersAndReportsUnwritablePlaces) {
-    {
-        OutputFile out(dir / "deep/er/x.yuv");
-        out.commit();
-    }
-    EXPECT_TRUE(file_exists(dir / "deep/er/x.yuv"));
+TEST_F(VideoIo, ReportsMissingFoldersAndUnwritablePlaces) {
     write_file(dir / "plain", "");
-    for (const std::string& bad : {dir / "plain/x.y4m", std::string("/proc/vframe/x.y4m")}) {
+    for (const std::string& bad :
+         {dir / "deep/er/x.yuv", dir / "plain/x.y4m", std::string("/proc/vframe/x.y4m")}) {
         SCOPED_TRACE(bad);
         int status = 0;
         const std::string message = error_of([&] { OutputFile out(bad); }, status);
         EXPECT_EQ(status, kExitData);
         EXPECT_EQ(message.rfind("cannot write " + bad + ": ", 0), 0u) << message;
     }
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"plain"});
 }
 
 TEST_F(VideoIo, PngPatternSinkRemovesItsPicturesWhenTheRunFails) {
     Y4mHeader header;
     header.size = {8, 6};
     Frame f(header.size);
+    ASSERT_EQ(mkdir((dir / "p").c_str(), 0777), 0);
     {
         auto sink = open_sink({dir / "p/f%02d.png", std::nullopt, PlaneOrder::kI420}, header);
         sink->write(f);
         sink->write(f);
-        EXPECT_EQ(dir.list("p"), (std::vector<std::string>{"f01.png", "f02.png"}));
+        // The pictures wait in one hidden folder until the run is done.
+        const auto names = dir.list("p");
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".vframe-", 0), 0u) << names[0];
     }  // not finished
     EXPECT_TRUE(dir.list("p").empty());
     {

@@ -49,10 +49,11 @@ TEST(Y4mHeader, ParsesHeadersAsFFmpegAndX264WriteThem) {
          true,
          {}},
         {"YUV4MPEG2 W33 H21 F24:1 Im A1:1 C420", 33, 21, "24:1", 'm', "1:1", "420", true, {}},
-        // No C tag means 4:2:0 with JPEG siting; missing F/I/A take defaults.
-        {"YUV4MPEG2 W2 H2", 2, 2, "25:1", 'p', "0:0", "420jpeg", false, {}},
-        {"YUV4MPEG2 H3 W5 XA XB=2", 5, 3, "25:1", 'p', "0:0", "420jpeg", false, {"A", "B=2"}},
-        {"YUV4MPEG2  W16384  H1 ", 16384, 1, "25:1", 'p', "0:0", "420jpeg", false, {}},
+        // No C tag means 4:2:0 with JPEG siting; a missing F stays unknown,
+        // missing I/A take defaults.
+        {"YUV4MPEG2 W2 H2", 2, 2, "", 'p', "0:0", "420jpeg", false, {}},
+        {"YUV4MPEG2 H3 W5 XA XB=2", 5, 3, "", 'p', "0:0", "420jpeg", false, {"A", "B=2"}},
+        {"YUV4MPEG2  W16384  H1 ", 16384, 1, "", 'p', "0:0", "420jpeg", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,6 +1,6 @@
 // The tool's command line: subcommands resize, rotate, flip and info, each with
-// optional IN (default testsrc) and OUT positionals and the input/output
-// options shared by all of them.
+// the positionals IN and OUT (info: IN only) and the input/output options
+// shared by all of them.
 #ifndef VFRAME_TOOL_COMMAND_LINE_H
 #define VFRAME_TOOL_COMMAND_LINE_H
 
@@ -24,9 +24,10 @@ struct Options {
     InputOptions input;
     OutputOptions output;
     bool quiet = false;
+    std::string rate;  // -r as "n:d"; empty when not given
     // resize
     FrameSize to;
-    int interpolation = 2;  // library selector: 1 nearest, 2 bilinear, 3 cubic
+    int interpolation = 2;  // library selector, from kInterpolations
     std::optional<CropRect> crop;
     // resize and rotate
     int threads = 1;
@@ -36,11 +37,21 @@ struct Options {
     FlipAxis axis = FlipAxis::kHorizontal;
 };
 
+// The --interp names and the library's selector for each.
+struct InterpolationName {
+    const char* name;
+    int selector;
+};
+extern const InterpolationName kInterpolations[];
+extern const std::size_t kInterpolationCount;
+extern const char* const kDefaultInterpolation;
+
 // Result of reading the command line: options to run, or text for standard
 // output (help) with the status to exit with.
 struct ParsedCommandLine {
     Options options;
     bool exit_now = false;
+    bool show_version = false;  // --version: the caller prints the library's version
     std::string text;
 };
 
@@ -49,6 +60,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 
 // Parses "X,Y,W,H"; throws a usage error naming --crop.
 CropRect parse_crop(const std::string& text);
+
+// Parses a decimal count of at most 9 digits; leading zeros are allowed,
+// signs, prefixes and anything else are not.
+bool parse_decimal(const std::string& text, int& out);
 
 }  // namespace vframe_tool
 

@@ -3,15 +3,18 @@
 // PNG pictures.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <new>
+#include <numeric>
 
+#include "MacVersion/MacVersion.h"
 #include "command_line.h"
 #include "frame_ops.h"
 #include "progress.h"
+#include "testsrc.h"
 #include "tool_error.h"
 #include "video_io.h"
+#include "y4m.h"
 
 using namespace vframe_tool;
 
@@ -20,6 +23,26 @@ namespace {
 std::string swap_ratio(const std::string& ratio) {
     const auto colon = ratio.find(':');
     return ratio.substr(colon + 1) + ":" + ratio.substr(0, colon);
+}
+
+// The sample aspect that keeps the picture's shape when a w x h region
+// becomes a to_w x to_h frame, reduced; "0:0" (unknown) stays unknown.
+std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to) {
+    const auto colon = ratio.find(':');
+    const long long n = std::stoll(ratio.substr(0, colon)), d = std::stoll(ratio.substr(colon + 1));
+    if (n == 0 || d == 0) return ratio;
+    // Both products stay below 2^62: 9-digit tags times 14-bit extents.
+    unsigned long long num = static_cast<unsigned long long>(n) * from.width * to.height;
+    unsigned long long den = static_cast<unsigned long long>(d) * from.height * to.width;
+    const unsigned long long g = std::gcd(num, den);
+    num /= g;
+    den /= g;
+    // Keep within what a Y4M tag holds by dropping precision.
+    while (num > 999999999ULL || den > 999999999ULL) {
+        num = (num + 1) / 2;
+        den = (den + 1) / 2;
+    }
+    return std::to_string(num) + ":" + std::to_string(den);
 }
 
 const char* interlace_name(char tag) {
@@ -37,38 +60,118 @@ const char* interlace_name(char tag) {
     }
 }
 
+std::string input_display_name(const std::string& name) {
+    return name == "-" ? "standard input" : name;
+}
+
+void check_options_apply(const Options& o, std::optional<VideoFormat> output);
+
 int show_info(const Options& o) {
+    check_options_apply(o, std::nullopt);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
     Frame frame(info.header.size);
     std::int64_t frames = 0;
     while (source->read(frame)) ++frames;
     const Y4mHeader& h = info.header;
-    std::printf("input:       %s\n", o.input.name == "-" ? "standard input" : o.input.name.c_str());
-    std::printf("format:      %s\n", info.kind.c_str());
-    std::printf("size:        %dx%d\n", h.size.width, h.size.height);
-    if (info.has_rate)
-        std::printf("frame rate:  %s (%.4g fps)\n", h.rate.c_str(), rate_to_fps(h.rate));
+    char rate[64];
+    if (!h.rate.empty())
+        std::snprintf(rate, sizeof rate, "%s (%.4g fps)", h.rate.c_str(), rate_to_fps(h.rate));
     else
-        std::printf("frame rate:  none (raw video)\n");
-    std::printf("frames:      %lld\n", static_cast<long long>(frames));
-    std::printf("chroma:      %s\n",
-                info.kind == "YUV4MPEG2" ? describe_chroma(h).c_str() : "4:2:0");
-    std::printf("interlacing: %s\n", interlace_name(h.interlace));
-    std::printf("aspect:      %s\n", h.aspect.c_str());
-    std::printf("frame bytes: %lld\n", static_cast<long long>(frame_bytes(h.size)));
+        std::snprintf(rate, sizeof rate, "%s",
+                      info.kind == "YUV4MPEG2" ? "not stated"
+                      : info.has_rate          ? "none"
+                                               : "none (raw video)");
+    std::string text;
+    text += "input:       " + printable(input_display_name(o.input.name)) + "\n";
+    text += "format:      " + info.kind + "\n";
+    text += "size:        " + to_string(h.size) + "\n";
+    text += "frame rate:  " + std::string(rate) + "\n";
+    text += "frames:      " + std::to_string(frames) + "\n";
+    text += "chroma:      " +
+            (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) + "\n";
+    text += "interlacing: " + std::string(interlace_name(h.interlace)) + "\n";
+    text += "aspect:      " + h.aspect + "\n";
+    text += "frame bytes: " + std::to_string(frame_bytes(h.size)) + "\n";
+    write_standard_output(text);
     return kExitOk;
+}
+
+// Refuses the options that cannot apply to these files; info has no output.
+void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
+    const bool testsrc = is_testsrc_name(o.input.name);
+    const std::optional<VideoFormat> input =
+        testsrc ? std::nullopt : resolve_input_format(o.input);
+    const bool input_raw = input == VideoFormat::kRaw;
+    const bool input_y4m = input == VideoFormat::kY4m;
+    if (o.input.size && !input_raw) {
+        if (testsrc)
+            throw usage_error("-s applies to raw input; give the test picture's size as "
+                              "testsrc:WxH");
+        if (o.input.name == "-")
+            throw usage_error("-s applies to raw input: standard input is read as Y4M unless "
+                              "--format yuv is given; add it for raw video");
+        throw usage_error("-s applies to raw input; " + o.input.name +
+                          " has its size in its Y4M header");
+    }
+    if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
+        throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
+    if (o.input.format) {
+        const bool for_input = !testsrc && !format_from_name(o.input.name);
+        const bool for_output = output && !format_from_name(o.output.name);
+        if (!for_input && !for_output)
+            throw usage_error(
+                std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
+                (output ? "both names tell their format" : "the name tells its format"));
+    }
+    if (!o.rate.empty()) {
+        if (input_y4m)
+            throw usage_error("-r applies to raw and testsrc input; " +
+                              input_display_name(o.input.name) +
+                              " states its own frame rate (or none)");
+        if (output != VideoFormat::kY4m)
+            throw usage_error("-r applies to Y4M output only; raw video and PNG pictures keep "
+                              "no frame rate");
+    }
 }
 
 int transform(const Options& o) {
     refuse_terminal_output(o.output.name);
+    if (o.output.name.back() == '/')
+        throw usage_error(o.output.name + ": OUT names a folder; give a file name, e.g. " +
+                          o.output.name + "out.y4m");
+    const std::optional<VideoFormat> output_format =
+        resolve_output_format(o.output.name, o.output.format);
+    if (!output_format)
+        throw usage_error("cannot tell the format of " + o.output.name +
+                          ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
+    check_options_apply(o, *output_format);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
     auto op = make_frame_op(o, info.header.size);
 
     Y4mHeader header = info.header;
     header.size = op->output_size();
-    if (op->swaps_axes() && header.aspect != "0:0") header.aspect = swap_ratio(header.aspect);
+    if (!o.rate.empty()) header.rate = o.rate;
+    if (header.aspect != "0:0") {
+        if (o.command == Command::kResize) {
+            const FrameSize region = o.crop ? FrameSize{o.crop->width, o.crop->height}
+                                            : info.header.size;
+            header.aspect = scaled_aspect(header.aspect, region, header.size);
+        } else if (op->swaps_axes()) {
+            header.aspect = swap_ratio(header.aspect);
+        }
+    }
+    // Turning or resampling the rows mixes the two fields of an interlaced frame.
+    const bool mixes_fields = o.command == Command::kResize || op->swaps_axes();
+    if (mixes_fields && (header.interlace == 't' || header.interlace == 'b')) {
+        if (*output_format == VideoFormat::kY4m)
+            std::fprintf(stderr,
+                         "vframe: warning: the input is interlaced; its fields do not survive "
+                         "%s, so the output is marked progressive\n",
+                         o.command == Command::kResize ? "a resize" : "a quarter turn");
+        header.interlace = 'p';
+    }
     auto sink = open_sink(o.output, header);
 
     // One frame in and one frame out, whatever the stream's length.
@@ -83,41 +186,47 @@ int transform(const Options& o) {
             sink->write(op->apply(in, out));
             progress.update(++done);
         }
-        if (done == 0)
-            throw data_error((o.input.name == "-" ? std::string("standard input") : o.input.name) +
-                             ": no frames");
+        if (done == 0) throw data_error(input_display_name(o.input.name) + ": no frames");
         sink->finish();
     } catch (...) {
         progress.finish();
         throw;
     }
     progress.finish();
-    if (!o.quiet) std::fprintf(stderr, "vframe: %s\n", sink->summary().c_str());
+    if (!o.quiet) std::fprintf(stderr, "vframe: %s\n", printable(sink->summary()).c_str());
     return kExitOk;
+}
+
+std::string version_text() {
+    char buffer[64] = {};
+    GetMultiVersion(buffer);
+    std::string v = buffer;
+    for (char& c : v)
+        if (c == ',') c = '.';
+    return "vframe " + v + "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    guard_standard_descriptors();
     try {
         const ParsedCommandLine parsed = parse_command_line(argc, argv);
         if (parsed.exit_now) {
-            std::fputs(parsed.text.c_str(), stdout);
+            write_standard_output(parsed.show_version ? version_text() : parsed.text);
             return kExitOk;
         }
         install_cleanup_on_signals();
-        // A closed pipe shows up as a write error with a message.
-        std::signal(SIGPIPE, SIG_IGN);
         const Options& o = parsed.options;
         return o.command == Command::kInfo ? show_info(o) : transform(o);
     } catch (const ToolError& e) {
-        std::fprintf(stderr, "vframe: %s\n", e.what());
+        std::fprintf(stderr, "vframe: %s\n", printable(e.what()).c_str());
         return e.status();
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "vframe: out of memory\n");
         return kExitData;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vframe: %s\n", e.what());
+        std::fprintf(stderr, "vframe: %s\n", printable(e.what()).c_str());
         return kExitData;
     }
 }

@@ -96,11 +96,14 @@ bool is_png_pattern(const std::string& name) {
             ++i;
             continue;
         }
+        // An optional 0 flag and a width of 1 to 9: a wider field would
+        // outgrow the name buffer and give every frame the same name.
         std::size_t j = i + 1;
-        while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
-        if (j >= name.size() || name[j] != 'd' || j - i > 3)
+        if (j < name.size() && name[j] == '0') ++j;
+        if (j < name.size() && name[j] >= '1' && name[j] <= '9') ++j;
+        if (j >= name.size() || name[j] != 'd' || (j == i + 2 && name[i + 1] == '0'))
             throw usage_error("output pattern '" + name +
-                              "': only %d, %0Nd or %Nd (N below 10) may number the frames");
+                              "': only %d, %Nd or %0Nd (N from 1 to 9) may number the frames");
         ++conversions;
         i = j;
     }

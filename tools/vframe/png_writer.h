@@ -18,12 +18,13 @@ void yuv_row_to_rgb(const Frame& frame, int y, unsigned char* rgb);
 // reports a failure (a full disk, a closed pipe).
 bool write_png(std::FILE* file, const Frame& frame, std::string& message);
 
-// True when name holds one printf integer conversion (%d, %03d, %5d), so that
-// every frame gets its own file; "%%" stands for a percent sign. Throws a
-// usage error on any other conversion or on more than one.
+// True when name holds one printf integer conversion (%d, %03d, %5d, width at
+// most 9), so that every frame gets its own file; "%%" stands for a percent
+// sign. Throws a usage error on any other conversion or on more than one.
 bool is_png_pattern(const std::string& name);
 
-// The file name of frame number (counted from 1) in a pattern.
+// The file name of frame number (counted from 1) in a pattern; for a name
+// without a conversion, the name with "%%" made "%".
 std::string expand_png_pattern(const std::string& pattern, long long number);
 
 }  // namespace vframe_tool

@@ -28,6 +28,24 @@ inline ToolError data_error(const std::string& message) {
     return ToolError(kExitData, message);
 }
 
+// text with control characters (and DEL) written as \xNN, so that bytes from
+// a file or a name print as one line and cannot drive the terminal.
+inline std::string printable(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 }  // namespace vframe_tool
 
 #endif  // VFRAME_TOOL_ERROR_H

@@ -1,7 +1,10 @@
 #include "video_io.h"
 
 #include <fcntl.h>
+#include <dirent.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "command_line.h"
 #include "png_writer.h"
 #include "tool_error.h"
 
@@ -53,16 +57,43 @@ void widen_pipe(int fd) {
     if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 }
 
+// True when a stdio read stopped only because a non-blocking descriptor had
+// nothing yet or a signal came; then waits and clears the error for a retry.
+bool retry_read(std::FILE* f) {
+    if (!std::ferror(f) || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        return false;
+    if (errno != EINTR) {
+        pollfd p{fileno(f), POLLIN, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    std::clearerr(f);
+    return true;
+}
+
 // Reads up to n bytes; returns how many arrived before the end of the stream.
 std::size_t read_fully(std::FILE* f, unsigned char* data, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
         const std::size_t r = std::fread(data + got, 1, n - got, f);
-        if (r == 0) break;
         got += r;
+        if (r == 0 && !retry_read(f)) break;
     }
     return got;
 }
+
+int read_byte(std::FILE* f) {
+    for (;;) {
+        const int c = std::getc(f);
+        if (c != EOF || !retry_read(f)) return c;
+    }
+}
+
+// Facts about the standard descriptors and the input, kept for the outputs.
+bool g_standard_closed[3] = {false, false, false};
+bool g_have_input_identity = false;
+dev_t g_input_device = 0;
+ino_t g_input_inode = 0;
 
 // --- sources ----------------------------------------------------------------
 
@@ -91,15 +122,25 @@ class StreamSource : public FrameSource {
 public:
     explicit StreamSource(const std::string& name) : name_(display_name(name)) {
         if (name == "-") {
+            if (g_standard_closed[0]) throw data_error("standard input is closed");
             file_ = stdin;
         } else {
-            file_ = std::fopen(name.c_str(), "rb");
+            file_ = std::fopen(name.c_str(), "rbe");
             if (!file_) throw data_error("cannot open " + name + ": " + system_message(errno));
             owned_ = true;
         }
         std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         struct stat st {};
-        if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) length_ = st.st_size;
+        if (fstat(fileno(file_), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                throw data_error(name_ + " is a folder, not a video file");
+            if (S_ISREG(st.st_mode)) {
+                length_ = st.st_size;
+                g_have_input_identity = true;
+                g_input_device = st.st_dev;
+                g_input_inode = st.st_ino;
+            }
+        }
         widen_pipe(fileno(file_));
     }
     ~StreamSource() override {
@@ -161,7 +202,7 @@ public:
     }
 
     bool read(Frame& frame) override {
-        const int first = std::getc(file_);
+        const int first = read_byte(file_);
         if (first == EOF) {
             if (std::ferror(file_))
                 throw data_error("cannot read " + name_ + ": " + system_message(errno));
@@ -199,7 +240,7 @@ private:
     // Appends bytes up to a newline (not stored) to line.
     LineEnd read_line(std::string& line) {
         for (;;) {
-            const int c = std::getc(file_);
+            const int c = read_byte(file_);
             if (c == EOF) return LineEnd::kEndOfStream;
             if (c == '\n') return LineEnd::kNewline;
             line += static_cast<char>(c);
@@ -242,28 +283,136 @@ private:
 
 // --- outputs ----------------------------------------------------------------
 
-// The temporary file a signal must remove; one at a time.
+// What a signal must remove: the temporary file of the output being written
+// and the temporary folder of a picture-pattern run. Plain storage, read by
+// the handler.
 char g_temp_path[4096];
 volatile std::sig_atomic_t g_temp_active = 0;
+char g_temp_folder[4096];
+volatile std::sig_atomic_t g_temp_folder_active = 0;
+
+
+void remember(char* slot, volatile std::sig_atomic_t& active, const std::string& path) {
+    active = 0;
+    if (path.size() >= 4096) return;
+    std::memcpy(slot, path.c_str(), path.size() + 1);
+    active = 1;
+}
+
+// Empties and removes a folder using system calls only, so that the signal
+// handler may call it.
+void remove_folder(const char* path) {
+    const int dir = open(path, O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        alignas(8) char buffer[4096];
+        for (;;) {
+            const long n = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (long at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                const char* name = entry->d_name;
+                if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                    unlinkat(dir, name, 0);
+                at += entry->d_reclen;
+            }
+        }
+        close(dir);
+    }
+    rmdir(path);
+}
 
 void on_fatal_signal(int sig) {
     if (g_temp_active) unlink(g_temp_path);
+    if (g_temp_folder_active) remove_folder(g_temp_folder);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-void make_parent_folders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-            throw data_error("cannot write " + path + ": cannot create folder " + folder + ": " +
-                             system_message(errno));
+// Holds back the ending signals while files are put into place, so that an
+// interruption leaves either the old files or all of the new ones.
+class SignalBlock {
+public:
+    SignalBlock() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &saved_);
     }
-}
+    ~SignalBlock() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+private:
+    sigset_t saved_;
+};
 
 std::string output_display_name(const std::string& name) {
     return name == "-" ? "standard output" : name;
+}
+
+ToolError write_error(const std::string& name, int err) {
+    return data_error("cannot write " + output_display_name(name) + ": " + system_message(err));
+}
+
+// Waits until fd is ready after EAGAIN on a non-blocking descriptor.
+void wait_ready(int fd, short events) {
+    pollfd p{fd, events, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// The descriptor a name stands for: /dev/stdout, /dev/fd/N, /proc/self/fd/N.
+int descriptor_of_name(const std::string& name) {
+    if (name == "-" || name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::size_t n = std::strlen(prefix);
+        int fd = 0;
+        if (name.compare(0, n, prefix) == 0 && parse_decimal(name.substr(n), fd)) return fd;
+    }
+    return -1;
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary file in folder; short, so that a name near the system's limit
+// still has room beside it.
+int make_temp_file(const std::string& folder, std::string& path) {
+    std::string temp = folder + "/.vframe-XXXXXX";
+    std::vector<char> buffer(temp.begin(), temp.end());
+    buffer.push_back('\0');
+    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) path = buffer.data();
+    return fd;
+}
+
+// Where a chain of symlinks ending at a missing file leads; path itself when
+// it is no symlink.
+std::string dangling_link_target(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char buffer[4096];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return path;
+        const std::string link(buffer, static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : folder_of(path) + "/" + link;
+    }
+    return path;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives a replacement what the user set on the file it replaces: owner and
+// group where permitted (the group alone otherwise), then the permission bits.
+void copy_owner_and_mode(int fd, const struct stat& old) {
+    // Failing both leaves the user's own owner and group: the best allowed.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    fchmod(fd, old.st_mode & 07777);
 }
 
 class VideoSink : public FrameSink {
@@ -297,54 +446,108 @@ private:
     std::int64_t frames_ = 0;
 };
 
+// One picture, or one per frame for a pattern. A pattern run writes its
+// pictures into a temporary folder and moves them all into place at the end,
+// so that a failed or interrupted run leaves the pictures of an earlier run
+// as they were.
 class PngSink : public FrameSink {
 public:
     PngSink(const std::string& name, FrameSize size)
         : name_(name), size_(size), pattern_(is_png_pattern(name)) {
         if (name == "-") throw usage_error("PNG pictures cannot go to standard output");
-        if (!pattern_) single_.reset(new OutputFile(name));
+        if (!pattern_) single_.reset(new OutputFile(expand_png_pattern(name, 0)));
     }
     ~PngSink() override {
-        if (!finished_)
-            for (const auto& path : written_) unlink(path.c_str());
+        if (!folder_.empty()) {
+            remove_folder(folder_.c_str());
+            g_temp_folder_active = 0;
+        }
     }
     void write(const Frame& f) override {
         ++frames_;
         if (!pattern_) {
-            encode(*single_, f);
+            encode(single_->file(), single_->path(), f);
             return;
         }
-        OutputFile out(expand_png_pattern(name_, frames_));
-        encode(out, f);
-        out.commit();
-        written_.push_back(out.path());
+        const std::string final_path = expand_png_pattern(name_, frames_);
+        if (folder_.empty()) make_folder(final_path);
+        const std::string temp = folder_ + "/" + std::to_string(frames_);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!file) throw write_error(final_path, errno);
+        try {
+            encode(file, final_path, f);
+        } catch (...) {
+            std::fclose(file);
+            throw;
+        }
+        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+        const int err = errno;
+        if (std::fclose(file) != 0 || !flushed) throw write_error(final_path, err ? err : EIO);
+        finals_.push_back(final_path);
     }
     bool wants_more() const override { return pattern_ || frames_ == 0; }
     void finish() override {
-        if (single_) single_->commit();
-        finished_ = true;
+        if (single_) {
+            single_->commit();
+            return;
+        }
+        // Refuse before anything moves when a picture cannot take its place.
+        for (const auto& path : finals_) {
+            struct stat st {};
+            if (lstat(path.c_str(), &st) == 0) {
+                if (S_ISDIR(st.st_mode)) throw write_error(path, EISDIR);
+                if (access(path.c_str(), W_OK) != 0) throw write_error(path, errno);
+            }
+        }
+        SignalBlock hold;
+        for (std::size_t i = 0; i < finals_.size(); ++i) {
+            const std::string temp = folder_ + "/" + std::to_string(i + 1);
+            struct stat old {};
+            if (stat(finals_[i].c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+                const int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    copy_owner_and_mode(fd, old);
+                    close(fd);
+                }
+            }
+            if (std::rename(temp.c_str(), finals_[i].c_str()) != 0)
+                throw write_error(finals_[i], errno);
+        }
+        remove_folder(folder_.c_str());
+        folder_.clear();
+        g_temp_folder_active = 0;
     }
     std::string summary() const override {
-        if (!pattern_) return "wrote frame 1 (" + to_string(size_) + ") as PNG picture " + name_;
-        if (written_.empty()) return "wrote no PNG pictures";
-        return "wrote " + std::to_string(written_.size()) + " PNG pictures " + to_string(size_) +
-               ": " + written_.front() + (written_.size() > 1 ? " ... " + written_.back() : "");
+        if (!pattern_)
+            return "wrote frame 1 (" + to_string(size_) + ") as PNG picture " + single_->path();
+        if (finals_.empty()) return "wrote no PNG pictures";
+        return "wrote " + std::to_string(finals_.size()) + " PNG pictures " + to_string(size_) +
+               ": " + finals_.front() + (finals_.size() > 1 ? " ... " + finals_.back() : "");
     }
 
 private:
-    static void encode(OutputFile& out, const Frame& f) {
+    static void encode(std::FILE* file, const std::string& path, const Frame& f) {
         std::string message;
-        if (!write_png(out.file(), f, message))
-            throw data_error("cannot write " + out.path() + ": " + message);
+        if (!write_png(file, f, message)) throw data_error("cannot write " + path + ": " + message);
+    }
+
+    void make_folder(const std::string& first) {
+        std::string temp = folder_of(first) + "/.vframe-XXXXXX";
+        std::vector<char> buffer(temp.begin(), temp.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) throw write_error(first, errno);
+        folder_ = buffer.data();
+        remember(g_temp_folder, g_temp_folder_active, folder_);
     }
 
     std::string name_;
     FrameSize size_;
     bool pattern_;
     std::unique_ptr<OutputFile> single_;
-    std::vector<std::string> written_;
+    std::string folder_;  // temporary folder of a pattern run
+    std::vector<std::string> finals_;
     std::int64_t frames_ = 0;
-    bool finished_ = false;
 };
 
 }  // namespace
@@ -356,18 +559,47 @@ std::optional<VideoFormat> format_from_name(const std::string& name) {
     return std::nullopt;
 }
 
-std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
-    if (is_testsrc_name(request.name))
-        return std::make_unique<TestsrcSource>(parse_testsrc(request.name));
+std::optional<VideoFormat> resolve_input_format(const InputOptions& request) {
     std::optional<VideoFormat> format = format_from_name(request.name);
     if (!format) format = request.format;
     if (!format && request.name == "-") format = VideoFormat::kY4m;
+    return format;
+}
+
+std::optional<VideoFormat> resolve_output_format(const std::string& name,
+                                                 std::optional<VideoFormat> requested) {
+    std::optional<VideoFormat> format = format_from_name(name);
+    if (!format) format = requested;
+    if (!format && name == "-") format = VideoFormat::kY4m;
+    return format;
+}
+
+std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
+    if (is_testsrc_name(request.name))
+        return std::make_unique<TestsrcSource>(parse_testsrc(request.name));
+    struct stat st {};
+    if (request.name != "-" && stat(request.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw data_error(request.name + " is a folder, not a video file");
+    const std::optional<VideoFormat> format = resolve_input_format(request);
     if (!format)
         throw usage_error("cannot tell the format of " + request.name +
                           ": name it .y4m or .yuv, or give --format y4m|yuv");
     if (*format == VideoFormat::kPng)
         throw usage_error(request.name + ": PNG pictures are not read, only written");
-    if (*format == VideoFormat::kY4m) return std::make_unique<Y4mSource>(request.name);
+    if (*format == VideoFormat::kY4m) {
+        try {
+            return std::make_unique<Y4mSource>(request.name);
+        } catch (const ToolError& e) {
+            // Standard input read as Y4M only because nothing said otherwise.
+            if (request.name != "-" || request.format || e.status() != kExitData) throw;
+            const std::string what = e.what();
+            if (what.find("not a YUV4MPEG2 stream") == std::string::npos &&
+                what.find("no newline") == std::string::npos &&
+                what.find("longer than") == std::string::npos)
+                throw;
+            throw data_error(what + "; for raw video on standard input add --format yuv -s WxH");
+        }
+    }
     if (!request.size)
         throw usage_error(display_name(request.name) +
                           ": raw video needs its frame size, e.g. -s 1920x1080");
@@ -382,35 +614,76 @@ void refuse_terminal_output(const std::string& path) {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-    if (path == "-") {
-        refuse_terminal_output(path);
-        fd_ = STDOUT_FILENO;
-        is_stdout_ = true;
-        widen_pipe(fd_);
-        return;
+    if (path.back() == '/')
+        throw usage_error(path + ": OUT names a folder; give a file name, e.g. " + path +
+                          "out.y4m");
+    const int named_fd = descriptor_of_name(path);
+    if (named_fd >= 0) {
+        if (named_fd <= 2 && g_standard_closed[named_fd])
+            throw data_error("cannot write " + output_display_name(path) + ": it is closed");
+        fd_ = fcntl(named_fd, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0) throw write_error(path, errno);
+    } else {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) throw write_error(path, EISDIR);
+            if (!S_ISREG(st.st_mode)) {
+                // A device or FIFO: written into, never replaced.
+                fd_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                if (fd_ < 0) throw write_error(path, errno);
+            } else {
+                if (access(path.c_str(), W_OK) != 0) throw write_error(path, errno);
+                char* real = realpath(path.c_str(), nullptr);
+                if (!real) throw write_error(path, errno);
+                target_ = real;
+                std::free(real);
+                const std::string folder = folder_of(target_);
+                if (access(folder.c_str(), W_OK | X_OK) == 0) {
+                    mode_ = Mode::kReplace;
+                    fd_ = make_temp_file(folder, temp_path_);
+                    if (fd_ < 0) throw write_error(path, errno);
+                    remember(g_temp_path, g_temp_active, temp_path_);
+                    copy_owner_and_mode(fd_, st);
+                } else {
+                    // The folder takes no new name: keep the frames in an
+                    // unnamed private file until the run is done.
+                    mode_ = Mode::kInPlace;
+                    const char* tmpdir = std::getenv("TMPDIR");
+                    std::string scratch;
+                    fd_ = make_temp_file(tmpdir && *tmpdir ? tmpdir : "/tmp", scratch);
+                    if (fd_ < 0) throw write_error(path, errno);
+                    unlink(scratch.c_str());
+                }
+                return;
+            }
+        } else if (errno != ENOENT) {
+            throw write_error(path, errno);
+        } else {
+            // A new file; a symlink that points nowhere yet gets its target made.
+            mode_ = Mode::kReplace;
+            target_ = dangling_link_target(path);
+            fd_ = make_temp_file(folder_of(target_), temp_path_);
+            if (fd_ < 0) throw write_error(path, errno);
+            remember(g_temp_path, g_temp_active, temp_path_);
+            fchmod(fd_, new_file_mode());
+            return;
+        }
     }
-    make_parent_folders(path);
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".vframe-XXXXXX";
-    std::vector<char> buffer(temp.begin(), temp.end());
-    buffer.push_back('\0');
-    fd_ = mkstemp(buffer.data());
-    if (fd_ < 0) throw data_error("cannot write " + path + ": " + system_message(errno));
-    temp_path_ = buffer.data();
-    if (temp_path_.size() < sizeof g_temp_path) {
-        std::memcpy(g_temp_path, temp_path_.c_str(), temp_path_.size() + 1);
-        g_temp_active = 1;
-    }
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    // Direct output: never a terminal, never the input file itself.
+    if (isatty(fd_))
+        throw usage_error(
+            "refusing to write video to a terminal: redirect standard output or "
+            "name an output file");
+    struct stat st {};
+    if (g_have_input_identity && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == g_input_device && st.st_ino == g_input_inode)
+        throw data_error("cannot write " + output_display_name(path) +
+                         ": it is the input file itself, which would grow without end; "
+                         "name another output");
+    widen_pipe(fd_);
 }
 
 OutputFile::~OutputFile() {
-    if (is_stdout_) return;
     if (file_)
         std::fclose(file_);
     else if (fd_ >= 0)
@@ -424,7 +697,7 @@ OutputFile::~OutputFile() {
 std::FILE* OutputFile::file() {
     if (!file_) {
         file_ = fdopen(fd_, "wb");
-        if (!file_) throw data_error("cannot write " + path_ + ": " + system_message(errno));
+        if (!file_) throw write_error(path_, errno);
     }
     return file_;
 }
@@ -439,9 +712,11 @@ void OutputFile::write(std::initializer_list<std::pair<const void*, std::size_t>
     while (count > 0) {
         const ssize_t n = writev(fd_, next, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw data_error("cannot write " + output_display_name(path_) + ": " +
-                             system_message(n < 0 ? errno : EIO));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_ready(fd_, POLLOUT);
+            continue;
+        }
+        if (n <= 0) throw write_error(path_, n < 0 ? errno : EIO);
         // Step past what was written; a partial write resumes mid-piece.
         std::size_t done = static_cast<std::size_t>(n);
         while (count > 0 && done >= next->iov_len) {
@@ -456,26 +731,64 @@ void OutputFile::write(std::initializer_list<std::pair<const void*, std::size_t>
     }
 }
 
-void OutputFile::commit() {
-    if (is_stdout_) return;
+void OutputFile::close_checked() {
     bool failed = false;
     int err = 0;
     if (file_) {
         failed = std::ferror(file_) || std::fflush(file_) != 0;
         err = errno;
+        if (mode_ == Mode::kInPlace) {
+            fd_ = dup(fileno(file_));
+            if (fd_ < 0) failed = true;
+        }
         failed = (std::fclose(file_) != 0) || failed;
         if (!err) err = errno;
         file_ = nullptr;
-    } else {
+        if (mode_ != Mode::kInPlace) fd_ = -1;
+    } else if (mode_ != Mode::kInPlace) {
         failed = close(fd_) != 0;
         err = errno;
+        fd_ = -1;
     }
-    fd_ = -1;
-    if (failed) throw data_error("cannot write " + path_ + ": " + system_message(err));
-    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0)
-        throw data_error("cannot write " + path_ + ": " + system_message(errno));
-    temp_path_.clear();
-    g_temp_active = 0;
+    if (failed) throw write_error(path_, err ? err : EIO);
+}
+
+void OutputFile::commit() {
+    close_checked();
+    if (mode_ == Mode::kDirect) return;
+    SignalBlock hold;
+    if (mode_ == Mode::kReplace) {
+        if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) throw write_error(path_, errno);
+        temp_path_.clear();
+        g_temp_active = 0;
+        return;
+    }
+    // In place: copy the finished private file over the target's bytes.
+    const int out = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) throw write_error(path_, errno);
+    lseek(fd_, 0, SEEK_SET);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            close(out);
+            throw write_error(path_, err);
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                const int err = w < 0 ? errno : EIO;
+                close(out);
+                throw write_error(path_, err);
+            }
+            done += w;
+        }
+    }
+    if (close(out) != 0) throw write_error(path_, errno);
 }
 
 std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header) {
@@ -492,7 +805,47 @@ std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHead
 }
 
 void install_cleanup_on_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_fatal_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                    SIGPIPE}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = on_fatal_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(sig, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void guard_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0) continue;
+        g_standard_closed[fd] = true;
+        // Reading fd 0 or writing fd 1 fails as it would have; fd 2 simply
+        // loses what is written to it.
+        const int flags = fd == 0 ? O_WRONLY : fd == 1 ? O_RDONLY : O_WRONLY;
+        const int got = open("/dev/null", flags);
+        if (got >= 0 && got != fd) {
+            dup2(got, fd);
+            close(got);
+        }
+    }
+}
+
+void write_standard_output(const std::string& text) {
+    if (g_standard_closed[1]) throw data_error("cannot write standard output: it is closed");
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_ready(STDOUT_FILENO, POLLOUT);
+            continue;
+        }
+        if (n <= 0) throw write_error("-", n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace vframe_tool

@@ -1,7 +1,7 @@
 // Frame sources and sinks of the tool: YUV4MPEG2 streams, raw planar 4:2:0
 // files (I420 or YV12 plane order), the built-in test picture, and PNG
-// pictures. A file output is written to a hidden temporary file in the same
-// folder and renamed into place only when the whole run succeeded.
+// pictures. No run that fails or is interrupted leaves a file changed (see
+// OutputFile and the PNG pattern sink).
 #ifndef VFRAME_TOOL_VIDEO_IO_H
 #define VFRAME_TOOL_VIDEO_IO_H
 
@@ -28,13 +28,14 @@ struct InputOptions {
     std::optional<VideoFormat> format;  // for "-" or an unknown extension
     std::optional<FrameSize> size;      // -s, needed by raw input
     PlaneOrder order = PlaneOrder::kI420;
+    bool order_given = false;           // --pix-fmt was on the command line
 };
 
 // What a source knows about its stream before the first frame.
 struct StreamInfo {
     std::string kind;               // "YUV4MPEG2", "raw I420", "test picture", ...
     Y4mHeader header;               // size and tags; defaults for sources without tags
-    bool has_rate = true;           // false for raw video
+    bool has_rate = true;           // false for raw video, which keeps no rate
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
 };
 
@@ -57,9 +58,19 @@ std::unique_ptr<FrameSource> open_source(const InputOptions& request);
 // Format of a name by its extension (.y4m, .yuv, .png), if any.
 std::optional<VideoFormat> format_from_name(const std::string& name);
 
-// A destination file: standard output for "-", otherwise a temporary file
-// beside path that commit() renames to path. Destroying it uncommitted
-// removes the temporary file. Missing parent folders are created.
+// The format the input or output will be read or written as, by name, then
+// --format, then Y4M for "-"; nullopt when it cannot be told.
+std::optional<VideoFormat> resolve_input_format(const InputOptions& request);
+std::optional<VideoFormat> resolve_output_format(const std::string& name,
+                                                 std::optional<VideoFormat> format);
+
+// A destination. A new or existing regular file is written to a temporary
+// file beside it (beside the file a symlink points to) that commit() renames
+// into place, keeping the permission bits, owner and group of the file it
+// replaces; an existing file in a folder the user may not write is written in
+// place by commit() from a private temporary copy. Standard output ("-"),
+// /dev/stdout, /dev/fd/N, devices and FIFOs are written directly. Destroying
+// it uncommitted removes every temporary file. A missing folder is an error.
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
@@ -72,18 +83,23 @@ public:
     std::FILE* file();
     const std::string& path() const { return path_; }
     // Writes the pieces in order, unbuffered and straight from the caller's
-    // memory; throws a data error naming the output on failure.
+    // memory, waiting on a non-blocking descriptor; throws a data error naming
+    // the output on failure.
     void write(std::initializer_list<std::pair<const void*, std::size_t>> pieces);
     void write(const void* data, std::size_t n) { write({{data, n}}); }
-    // Flushes and closes; renames the temporary file into place.
+    // Flushes and closes; puts a temporary file into place.
     void commit();
 
 private:
-    std::string path_;
+    enum class Mode { kDirect, kReplace, kInPlace };
+    void close_checked();
+
+    std::string path_;    // as named, for messages
+    std::string target_;  // the regular file that commit() fills or replaces
     std::string temp_path_;
+    Mode mode_ = Mode::kDirect;
     int fd_ = -1;
     std::FILE* file_ = nullptr;
-    bool is_stdout_ = false;
 };
 
 // Throws a usage error when path is "-" and standard output is a terminal.
@@ -110,8 +126,18 @@ public:
 // header carries the tags and the output frame size for a Y4M output.
 std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header);
 
-// Removes the temporary output file on SIGINT, SIGTERM and SIGHUP.
+// Every signal that ends the run removes the temporary files first; a signal
+// ignored when the tool started stays ignored. SIGXFSZ is ignored so that an
+// oversized write fails with a message.
 void install_cleanup_on_signals();
+
+// Notes which of descriptors 0, 1 and 2 are closed and puts /dev/null there,
+// opened the wrong way round so that using it still fails, so that no file
+// the tool opens takes their place.
+void guard_standard_descriptors();
+
+// Writes all of text to standard output; throws a data error when it is lost.
+void write_standard_output(const std::string& text);
 
 }  // namespace vframe_tool
 

@@ -39,6 +39,9 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
     const std::string signature = std::string(kY4mSignature) + " ";
     if (line.compare(0, signature.size(), signature) != 0)
         throw data_error(source + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)");
+    if (!line.empty() && line.back() == '\r')
+        throw data_error(source +
+                         ": malformed Y4M header: it ends in CR LF; Y4M lines end in LF alone");
     Y4mHeader h;
     bool has_w = false, has_h = false;
     std::size_t pos = signature.size();
@@ -102,8 +105,9 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
 
 std::string format_y4m_header(const Y4mHeader& h) {
     std::ostringstream out;
-    out << kY4mSignature << " W" << h.size.width << " H" << h.size.height << " F" << h.rate << " I"
-        << h.interlace << " A" << h.aspect << " C" << h.chroma;
+    out << kY4mSignature << " W" << h.size.width << " H" << h.size.height;
+    if (!h.rate.empty()) out << " F" << h.rate;
+    out << " I" << h.interlace << " A" << h.aspect << " C" << h.chroma;
     for (const auto& x : h.extras) out << " X" << x;
     out << '\n';
     return out.str();

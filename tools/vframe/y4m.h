@@ -19,7 +19,7 @@ constexpr std::size_t kY4mMaxHeaderLine = 4096;
 
 struct Y4mHeader {
     FrameSize size;
-    std::string rate = "25:1";       // F tag value
+    std::string rate;                // F tag value; empty when not known
     char interlace = 'p';            // I tag value: p, t, b, m or ?
     std::string aspect = "0:0";      // A tag value
     std::string chroma = "420jpeg";  // C tag value

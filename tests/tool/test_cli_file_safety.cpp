@@ -1,0 +1,537 @@
+// No run of the tool, failed, interrupted or mistyped, loses or damages a
+// file. One row per rule: the command, the file-system situation it meets,
+// the exit status, the whole of standard error and the files afterwards. Runs
+// the built tool on real files, FIFOs and a pseudo-terminal, and sends real
+// signals to it. '@' in names and messages stands for the row's folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "tool_runner.h"
+#include "tool_test_util.h"
+
+using namespace vframe_tool;
+using namespace vframe_tool_test;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// How the child starts and what the test does while it runs.
+struct Launch {
+    bool stdin_pipe = false;   // the test writes the child's standard input
+    bool stdout_pipe = false;  // the test reads the child's standard output
+    std::function<void()> in_child;  // after stdio is set up, before exec
+    std::function<void(pid_t pid, int to_child, int from_child)> meanwhile;
+};
+
+RunResult launch(const std::vector<std::string>& args, const Launch& how) {
+    char err_name[] = "/tmp/vframe-safety-stderr-XXXXXX";
+    const int err_fd = mkstemp(err_name);
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    if (how.stdin_pipe && pipe(in_pipe) != 0) return {};
+    if (how.stdout_pipe && pipe(out_pipe) != 0) return {};
+    std::vector<char*> argv;
+    const std::string path = vframe_path();
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_in = open("/dev/null", O_RDONLY), null_out = open("/dev/null", O_WRONLY);
+        dup2(how.stdin_pipe ? in_pipe[0] : null_in, 0);
+        dup2(how.stdout_pipe ? out_pipe[1] : null_out, 1);
+        dup2(err_fd, 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_in, null_out, err_fd})
+            if (fd > 2) close(fd);
+        signal(SIGPIPE, SIG_DFL);
+        // No core files from the signals that would leave one.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (how.in_child) how.in_child();
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    if (in_pipe[0] >= 0) close(in_pipe[0]);
+    if (out_pipe[1] >= 0) close(out_pipe[1]);
+    // A child that ends early makes writes to it fail rather than end the test.
+    void (*saved)(int) = signal(SIGPIPE, SIG_IGN);
+    if (how.meanwhile) how.meanwhile(pid, in_pipe[1], out_pipe[0]);
+    signal(SIGPIPE, saved);
+    if (in_pipe[1] >= 0) close(in_pipe[1]);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    RunResult r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    lseek(err_fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(err_fd, buffer, sizeof buffer)) > 0) r.err.append(buffer, n);
+    close(err_fd);
+    unlink(err_name);
+    return r;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+void write_all(int fd, const std::string& data) {
+    for (std::size_t done = 0; done < data.size();) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string read_all(int fd) {
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    return out;
+}
+
+// Waits (up to five seconds) until the folder holds a temporary entry of a run.
+bool wait_for_temporary(const TempDir& dir) {
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& name : dir.list())
+            if (name.rfind(".vframe-", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+bool is_symlink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+using Names = std::vector<std::string>;
+
+class FileSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // What the tool writes for testsrc:8x8:2 flipped, made once on a plain file.
+        TempDir scratch;
+        ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:2", scratch / "f.y4m", "--vertical", "-q"})
+                      .status,
+                  0);
+        flipped = read_file(scratch / "f.y4m");
+        ASSERT_EQ(flipped.size(), 2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 Ip A1:1 C420jpeg\n").size());
+        header_and_frame = flipped.substr(0, flipped.size() - 102);
+        ASSERT_EQ(run_vframe({"flip", scratch / "f.y4m", scratch / "u.y4m", "--vertical", "-q"})
+                      .status,
+                  0);
+        unflipped = read_file(scratch / "u.y4m");
+        ASSERT_EQ(unflipped.size(), flipped.size());
+        ASSERT_NE(unflipped, flipped);
+    }
+    std::string flipped;           // flip testsrc:8x8:2 --vertical
+    std::string unflipped;         // the same flipped back
+    std::string header_and_frame;  // its header and first frame
+};
+
+struct Row {
+    const char* name;  // rule: situation
+    std::function<void(TempDir&)> situation;
+    std::vector<std::string> args;
+    Launch how;
+    int status;
+    std::string message;  // all of standard error
+    std::function<void(TempDir&)> afterwards;
+};
+
+TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
+    const bool root = getuid() == 0;
+    const TempDir* current = nullptr;  // the folder of the row being run
+    const std::string old = "earlier good output\n";
+    const std::string long_name = std::string(251, 'n') + ".y4m";  // 255 bytes, the limit
+    std::vector<Row> rows = {
+        {"1 one name is not taken as OUT",
+         [&](TempDir& d) { write_file(d / "holiday.y4m", flipped); },
+         {"rotate", "@/holiday.y4m", "--angle", "90"},
+         {},
+         2,
+         "vframe: rotate: missing OUT: give IN OUT (IN may be testsrc, the built-in test picture; "
+         "see vframe rotate --help)\n",
+         [&](TempDir& d) {
+             EXPECT_EQ(d.list(), Names{"holiday.y4m"});
+             EXPECT_TRUE(read_file(d / "holiday.y4m") == flipped);
+         }},
+        {"2 a FIFO is written into, its reader gets the stream",
+         [&](TempDir& d) { ASSERT_EQ(mkfifo((d / "pipe.y4m").c_str(), 0644), 0); },
+         {"flip", "testsrc:8x8:2", "@/pipe.y4m", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(S_ISFIFO(stat_of(d / "pipe.y4m").st_mode));
+             EXPECT_EQ(d.list(), Names{"pipe.y4m"});
+         }},
+        // A node of its own for /dev/null's device, so that a fault replaces
+        // nothing the machine needs.
+        {"2 a character device is written into, not replaced",
+         [&](TempDir& d) {
+             // Without the right to make one, a link to /dev/null, which only
+             // root could replace.
+             const std::string node = d / "null";
+             const bool made = mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+             const int usable = made ? open(node.c_str(), O_WRONLY) : -1;  // nodev mounts
+             if (usable >= 0) close(usable);
+             if (usable < 0) {
+                 unlink(node.c_str());
+                 ASSERT_EQ(symlink("/dev/null", node.c_str()), 0);
+             }
+         },
+         {"flip", "testsrc:8x8:2", "@/null", "--vertical", "--format", "y4m", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) { EXPECT_TRUE(S_ISCHR(stat_of(d / "null").st_mode)); }},
+        {"2 /dev/stdout writes into standard output, a file opened for append",
+         [&](TempDir& d) { write_file(d / "log.y4m", old); },
+         {"flip", "testsrc:8x8:2", "/dev/stdout", "--vertical", "--format", "y4m", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(is_symlink("/dev/stdout"));
+             EXPECT_TRUE(read_file(d / "log.y4m") == old + flipped);
+         }},
+        {"2 a direct output that is a terminal is refused",
+         nullptr,
+         {"flip", "testsrc:8x8:2", "/dev/stdout", "--vertical", "--format", "y4m"},
+         {},
+         2,
+         "vframe: refusing to write video to a terminal: redirect standard output or name an "
+         "output file\n",
+         nullptr},
+        {"3 a replaced file keeps its mode and owner; a symlink's target is updated",
+         [&](TempDir& d) {
+             ASSERT_EQ(mkdir((d / "real").c_str(), 0755), 0);
+             write_file(d / "real/out.y4m", old);
+             ASSERT_EQ(chmod((d / "real/out.y4m").c_str(), 0600), 0);
+             if (root) {
+                 ASSERT_EQ(chown((d / "real/out.y4m").c_str(), kNobody, kNobody), 0);
+             }
+             ASSERT_EQ(symlink("real/out.y4m", (d / "link.y4m").c_str()), 0);
+             ASSERT_EQ(symlink("real/new.y4m", (d / "new.y4m").c_str()), 0);  // dangling
+         },
+         {"flip", "testsrc:8x8:2", "@/link.y4m", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(is_symlink(d / "link.y4m"));
+             EXPECT_TRUE(read_file(d / "real/out.y4m") == flipped);
+             const struct stat st = stat_of(d / "real/out.y4m");
+             EXPECT_EQ(st.st_mode & 07777, 0600u);
+             if (root) {
+                 EXPECT_EQ(st.st_uid, kNobody);
+             }
+             EXPECT_EQ(d.list("real"), Names{"out.y4m"});
+             // A link that points nowhere yet gets its target made, and stays a link.
+             ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:2", d / "new.y4m", "--vertical", "-q"})
+                           .status,
+                       0);
+             EXPECT_TRUE(is_symlink(d / "new.y4m"));
+             EXPECT_TRUE(read_file(d / "real/new.y4m") == flipped);
+         }},
+    };
+    if (root) {
+        // The user-rights rows run the tool as nobody.
+        const auto as_nobody = [] {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+        };
+        rows.push_back(
+            {"3 an existing output the user may not write is an error",
+             [&](TempDir& d) {
+                 chmod(d.path().c_str(), 0777);
+                 write_file(d / "theirs.y4m", old);
+                 chmod((d / "theirs.y4m").c_str(), 0644);
+             },
+             {"flip", "testsrc:8x8:2", "@/theirs.y4m", "--vertical", "-q"},
+             {false, false, as_nobody, nullptr},
+             1,
+             "vframe: cannot write @/theirs.y4m: Permission denied\n",
+             [&](TempDir& d) {
+                 EXPECT_EQ(read_file(d / "theirs.y4m"), old);
+                 EXPECT_EQ(d.list(), Names{"theirs.y4m"});
+             }});
+        rows.push_back(
+            {"3 a writable file in a folder the user may not write is written in place",
+             [&](TempDir& d) {
+                 chmod(d.path().c_str(), 0755);
+                 write_file(d / "mine.y4m", old);
+                 chown((d / "mine.y4m").c_str(), kNobody, kNobody);
+                 chmod((d / "mine.y4m").c_str(), 0640);
+             },
+             {"flip", "testsrc:8x8:2", "@/mine.y4m", "--vertical", "-q"},
+             {false, false, as_nobody, nullptr},
+             0,
+             "",
+             [&](TempDir& d) {
+                 EXPECT_TRUE(read_file(d / "mine.y4m") == flipped);
+                 EXPECT_EQ(stat_of(d / "mine.y4m").st_mode & 07777, 0640u);
+                 EXPECT_EQ(d.list(), Names{"mine.y4m"});
+             }});
+    }
+    const std::vector<Row> more = {
+        {"4 a failed pattern run leaves the pictures of an earlier run as they were",
+         [&](TempDir& d) {
+             ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:3", d / "f%03d.png", "--vertical", "-q"})
+                           .status,
+                       0);
+             // Five frames, the last one short: four pictures are made before it fails.
+             std::string y4m = "YUV4MPEG2 W8 H8\n";
+             for (int i = 0; i < 5; ++i) y4m += "FRAME\n" + std::string(96, char(16 + i * 40));
+             write_file(d / "in.y4m", y4m.substr(0, y4m.size() - 10));
+             for (const char* n : {"f001.png", "f002.png", "f003.png"})
+                 write_file(d / (std::string(n) + ".before"), read_file(d / n));
+         },
+         {"flip", "@/in.y4m", "@/f%03d.png", "--horizontal", "-q"},
+         {},
+         1,
+         "vframe: @/in.y4m: frame 5 is truncated: 10 of 96 bytes missing\n",
+         [&](TempDir& d) {
+             EXPECT_EQ(d.list(), (Names{"f001.png", "f001.png.before", "f002.png",
+                                        "f002.png.before", "f003.png", "f003.png.before",
+                                        "in.y4m"}));
+             for (const char* n : {"f001.png", "f002.png", "f003.png"})
+                 EXPECT_EQ(read_file(d / n), read_file(d / (std::string(n) + ".before"))) << n;
+         }},
+        {"5 a missing output folder is an error and nothing is created",
+         nullptr,
+         {"flip", "testsrc:8x8:2", "@/no/such/out.y4m", "--vertical", "-q"},
+         {},
+         1,
+         "vframe: cannot write @/no/such/out.y4m: No such file or directory\n",
+         [&](TempDir& d) { EXPECT_TRUE(d.list().empty()); }},
+        {"6 SIGXFSZ is ignored: the write fails with a message",
+         nullptr,
+         {"flip", "testsrc:64x48:4", "@/big.y4m", "--vertical", "-q"},
+         {false, false,
+          [] {
+              const rlimit small{10000, 10000};
+              setrlimit(RLIMIT_FSIZE, &small);
+          },
+          nullptr},
+         1,
+         "vframe: cannot write @/big.y4m: File too large\n",
+         [&](TempDir& d) { EXPECT_TRUE(d.list().empty()); }},
+        {"6 a signal ignored at the start stays ignored",
+         nullptr,
+         {"flip", "-", "@/out.y4m", "--vertical", "-q"},
+         {true, false, [] { signal(SIGHUP, SIG_IGN); },
+          [&](pid_t pid, int to_child, int) {
+              write_all(to_child, header_and_frame);
+              wait_for_temporary(*current);  // the tool runs, its handlers in place
+              kill(pid, SIGHUP);
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              write_all(to_child, flipped.substr(header_and_frame.size()));
+          }},
+         0,
+         "",
+         [&](TempDir& d) { EXPECT_EQ(d.list(), Names{"out.y4m"}); }},
+        {"7 a field wider than 9 is refused: it would give every frame one name",
+         nullptr,
+         {"flip", "testsrc:8x8:2", "@/f%64d.png", "--vertical"},
+         {},
+         2,
+         "vframe: output pattern '@/f%64d.png': only %d, %Nd or %0Nd (N from 1 to 9) may number "
+         "the frames\n",
+         [&](TempDir& d) { EXPECT_TRUE(d.list().empty()); }},
+        {"7 %% is a percent sign in a single picture's name",
+         nullptr,
+         {"flip", "testsrc:8x8:2", "@/100%%.png", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) { EXPECT_EQ(d.list(), Names{"100%.png"}); }},
+        {"7 a name at the system's limit works",
+         nullptr,
+         {"flip", "testsrc:8x8:2", "@/" + long_name, "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) { EXPECT_EQ(d.list(), Names{long_name}); }},
+        {"8 OUT the same file as IN is replaced whole at the end",
+         [&](TempDir& d) { write_file(d / "in.y4m", flipped); },
+         {"flip", "@/in.y4m", "@/in.y4m", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(read_file(d / "in.y4m") == unflipped);
+             EXPECT_EQ(d.list(), Names{"in.y4m"});
+         }},
+        {"8 standard output appending to the input is refused",
+         [&](TempDir& d) { write_file(d / "in.y4m", flipped); },
+         {"flip", "-", "-", "--vertical", "-q"},
+         {},  // filled in below: it needs the row's folder
+         1,
+         "vframe: cannot write standard output: it is the input file itself, which would grow "
+         "without end; name another output\n",
+         [&](TempDir& d) {
+             EXPECT_TRUE(read_file(d / "in.y4m") == flipped);
+             EXPECT_EQ(d.list(), Names{"in.y4m"});
+         }},
+        {"9 info into a full device is an error",
+         nullptr,
+         {"info", "testsrc:8x8:2"},
+         {false, false,
+          [] {
+              const int full = open("/dev/full", O_WRONLY);
+              dup2(full, 1);
+          },
+          nullptr},
+         1,
+         "vframe: cannot write standard output: No space left on device\n",
+         nullptr},
+        {"9 help into a closed standard output is an error",
+         nullptr,
+         {"--help"},
+         {false, false, [] { close(1); }, nullptr},
+         1,
+         "vframe: cannot write standard output: it is closed\n",
+         nullptr},
+        {"9 non-blocking standard input and output are waited on",
+         nullptr,
+         {"flip", "-", "-", "--vertical", "-q"},
+         {true, true,
+          [] {
+              fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+              fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+          },
+          nullptr},  // filled in below
+         0,
+         "",
+         nullptr},
+    };
+    rows.insert(rows.end(), more.begin(), more.end());
+
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir d;
+        current = &d;
+        const std::string name = row.name;
+        if (row.situation) row.situation(d);
+        std::vector<std::string> args;
+        for (const auto& a : row.args) args.push_back(replace_all(a, "@", d.path()));
+        Launch how = row.how;
+        std::string fifo_got, stdout_got;
+        std::thread fifo_reader;
+        int fifo_held = -1;  // the FIFO itself, whatever its name comes to mean
+        if (name.rfind("2 a FIFO", 0) == 0) {
+            fifo_held = open((d / "pipe.y4m").c_str(), O_RDONLY | O_NONBLOCK);
+            fifo_reader = std::thread([&] {
+                const int fd = open((d / "pipe.y4m").c_str(), O_RDONLY);
+                fifo_got = read_all(fd);
+                close(fd);
+            });
+        }
+        if (name.rfind("2 /dev/stdout writes", 0) == 0)
+            how.in_child = [path = d / "log.y4m"] {
+                dup2(open(path.c_str(), O_WRONLY | O_APPEND), 1);
+            };
+        int master = -1;
+        if (name.rfind("2 a direct output that is a terminal", 0) == 0) {
+            int slave = -1;
+            ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+            how.in_child = [slave] { dup2(slave, 1); };
+            how.meanwhile = [slave](pid_t, int, int) { close(slave); };
+        }
+        if (name.rfind("8 standard output appending", 0) == 0)
+            how.in_child = [path = d / "in.y4m"] {
+                dup2(open(path.c_str(), O_RDONLY), 0);
+                dup2(open(path.c_str(), O_WRONLY | O_APPEND), 1);
+            };
+        if (name.rfind("9 non-blocking", 0) == 0)
+            how.meanwhile = [&](pid_t, int to_child, int from_child) {
+                // A slow writer and a reader that starts late: both ends run dry
+                // or fill up while the tool works.
+                std::thread reader([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    stdout_got = read_all(from_child);
+                });
+                for (std::size_t at = 0; at < flipped.size(); at += 40) {
+                    write_all(to_child, flipped.substr(at, 40));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                close(to_child);
+                reader.join();
+            };
+        const RunResult r = launch(args, how);
+        if (master >= 0) close(master);
+        if (fifo_reader.joinable()) {
+            // A tool that never opened the FIFO leaves the reader waiting.
+            const std::string held = "/proc/self/fd/" + std::to_string(fifo_held);
+            const int unblock = open(held.c_str(), O_WRONLY | O_NONBLOCK);
+            if (unblock >= 0) close(unblock);
+            fifo_reader.join();
+            close(fifo_held);
+        }
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, replace_all(row.message, "@", d.path()));
+        if (row.afterwards) row.afterwards(d);
+        if (name.rfind("2 a FIFO", 0) == 0) {
+            EXPECT_TRUE(fifo_got == flipped);
+        }
+        if (name.rfind("9 non-blocking", 0) == 0) {
+            EXPECT_TRUE(stdout_got == unflipped);
+        }
+    }
+}
+
+// Every ending signal removes the temporary file (or a pattern run's folder)
+// and ends the run with 128 + n; the earlier output stays as it was.
+TEST_F(FileSafety, SignalsLeaveEveryFileAsItWas) {
+    const std::string old = "earlier good output\n";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE})
+        for (const char* out : {"out.y4m", "f%03d.png"}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + " " + out);
+            TempDir d;
+            write_file(d / "out.y4m", old);
+            write_file(d / "f001.png", old);
+            Launch how;
+            how.stdin_pipe = true;
+            bool saw_temporary = false;
+            how.meanwhile = [&](pid_t pid, int to_child, int) {
+                // One frame in, and the stream held open: the tool waits for more
+                // with its temporary output in place.
+                write_all(to_child, header_and_frame);
+                saw_temporary = wait_for_temporary(d);
+                kill(pid, sig);
+            };
+            const RunResult r = launch({"flip", "-", d / out, "--vertical", "-q"}, how);
+            EXPECT_TRUE(saw_temporary);
+            EXPECT_EQ(r.status, 128 + sig);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(d.list(), (Names{"f001.png", "out.y4m"}));
+            EXPECT_EQ(read_file(d / "out.y4m"), old);
+            EXPECT_EQ(read_file(d / "f001.png"), old);
+        }
+}
+
+}  // namespace
