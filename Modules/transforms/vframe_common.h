@@ -39,6 +39,7 @@ enum IMAGE_INTERPOLATION : int {
     INTERPOLATION_NEAREST = 1,
     INTERPOLATION_BILINEAR = 2,
     INTERPOLATION_CONVOLVE = 3,
+    INTERPOLATION_SUPER = 4,
 };
 
 extern "C" {
@@ -56,7 +57,7 @@ struct IppiRect {
 };
 
 // Imaging-library interpolation codes and mirror axes.
-enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4 };
+enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4, ZT_INTER_SUPER = 8 };
 enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 
 // Status values: 0 success, negative errors (nothing written), positive warnings.
