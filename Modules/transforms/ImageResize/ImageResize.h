@@ -11,6 +11,7 @@ VFRAME_API int ImageResizeY(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOL
 VFRAME_API int DIB_ResizeNearY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 VFRAME_API int DIB_ResizeBiLinerY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 VFRAME_API int DIB_ResizeConvolve(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
+VFRAME_API int DIB_ResizeSuperY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 VFRAME_API int ImageResizeYV12(IMG_PARAM const& src, unsigned char* srcY, unsigned char* srcU,
                                unsigned char* srcV, int srcPitchY, int srcPitchU, int srcPitchV,
                                IMG_PARAM const& dst, unsigned char* dstY, unsigned char* dstU,
