@@ -68,6 +68,14 @@ void ratio_weights(int n, std::int16_t* w) {
     }
 }
 
+SamplePos area_end(const AxisMap& map, int i, double factor, double centre) {
+    constexpr double kFar = 1099511627776.0;  // 2^40
+    const double p = centre + (static_cast<double>(i) + 1 - centre) / factor;
+    if (!(p < kFar)) return SamplePos{static_cast<long long>(kFar), 0.0};
+    if (!(p > -kFar)) return SamplePos{-static_cast<long long>(kFar), 0.0};
+    return map.at(i + 1);
+}
+
 void build_area_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
     a.count = n;
     a.first.assign(static_cast<std::size_t>(n), 0);

@@ -36,6 +36,10 @@ struct AreaAxis {
 
 // Shrinking axis from the interval starts and ends (top-left convention).
 void build_area_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size);
+// End of the interval of sample i of a shrinking axis: the position of i + 1,
+// held within +-2^40 (far past any plane) so that a tiny factor cannot
+// overflow the whole part.
+SamplePos area_end(const AxisMap& map, int i, double factor, double centre);
 // Non-shrinking axis: the linear code's taps as a two-tap window.
 void build_linear_window(AreaAxis& a, const SamplePos* pos, int n, int size);
 // The weights of a plain mean of n samples (cumulative rounding of k / n).

@@ -91,7 +91,7 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
             const zt_internal::AxisMap map(factor, 0);
             end->resize(n);
             for (std::size_t i = 0; i < n; ++i) {
-                (*end)[i] = map.at(static_cast<int>(i) + 1);
+                (*end)[i] = zt_internal::area_end(map, static_cast<int>(i), factor, 0);
                 (*end)[i].base += offset;
             }
         };
@@ -127,7 +127,7 @@ ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize 
             if (!map.inside(i, lo, extent)) continue;
             if (pos->empty()) *first = i;
             pos->push_back(map.at(i));
-            if (area && factor < 1) end->push_back(map.at(i + 1));
+            if (area && factor < 1) end->push_back(zt_internal::area_end(map, i, factor, c));
         }
     };
     zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}, {}, {}};

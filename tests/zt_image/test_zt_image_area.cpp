@@ -248,6 +248,8 @@ TEST(ZtArea, SharesTheRulesOfTheOtherCodes) {
         {src.data(), {9, 7}, 9, {-3, -2, 8, 6}, 8, {8, 8}, 0.4, 0.6},
         {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {8, 8}, 0.1, 0.1},
         {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {3, 2}, 0.5, 0.5},
+        {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {8, 8}, 1e-300, 1e-300},  // one interval past any plane
+        {src.data(), {9, 7}, 9, {2, 1, 5, 5}, 8, {8, 8}, 1e300, 0.01},
     };
     for (const Call& c : calls) {
         Bytes want(64, 0xEE), got(64, 0xEE);

@@ -85,15 +85,18 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     app.formatter(std::make_shared<ToolFormatter>());
 
     SharedText resize_text, rotate_text, flip_text, info_text;
-    std::string to, interp = "bilinear", crop;
+    std::string to, interp = "auto", crop;
     int resize_threads = 1, rotate_threads = 1, angle = 0;
     bool horizontal = false, vertical = false;
 
     auto* resize = app.add_subcommand("resize", "resize frames (Resize_dispatch)");
     add_shared(resize, resize_text, true);
     resize->add_option("--to", to, "destination size WxH")->required();
-    resize->add_option("--interp", interp, "nearest, bilinear or cubic")
-        ->check(CLI::IsMember({"nearest", "bilinear", "cubic"}));
+    resize->add_option("--interp", interp,
+                       "nearest, bilinear, cubic, area (the mean of the source area each sample "
+                       "covers) or auto: area when the picture shrinks in both directions, "
+                       "bilinear otherwise (default auto)")
+        ->check(CLI::IsMember({"nearest", "bilinear", "cubic", "area", "auto"}));
     resize->add_option("--crop", crop, "source region X,Y,W,H");
     resize->add_option("--threads", resize_threads, "1, or 2 for the parallel path")
         ->check(CLI::IsMember({1, 2}));
@@ -143,7 +146,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         if (o.to.width < 2 || o.to.height < 2)
             throw usage_error("--to: the destination must be at least 2x2, got " + to);
         static const std::map<std::string, int> kInterp = {
-            {"nearest", 1}, {"bilinear", 2}, {"cubic", 3}};
+            {"nearest", 1}, {"bilinear", 2}, {"cubic", 3}, {"area", 4}, {"auto", kInterpolationAuto}};
         o.interpolation = kInterp.at(interp);
         if (!crop.empty()) o.crop = parse_crop(crop);
         o.threads = resize_threads;

@@ -15,6 +15,9 @@ namespace vframe_tool {
 enum class Command { kResize, kRotate, kFlip, kInfo };
 enum class FlipAxis { kHorizontal, kVertical };
 
+// --interp auto: area when the picture shrinks in both directions, else bilinear.
+constexpr int kInterpolationAuto = -1;
+
 struct CropRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -26,7 +29,9 @@ struct Options {
     bool quiet = false;
     // resize
     FrameSize to;
-    int interpolation = 2;  // library selector: 1 nearest, 2 bilinear, 3 cubic
+    // Library selector: 1 nearest, 2 bilinear, 3 cubic, 4 area; or
+    // kInterpolationAuto, settled once the source region is known.
+    int interpolation = kInterpolationAuto;
     std::optional<CropRect> crop;
     // resize and rotate
     int threads = 1;
