@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "zt_area_model.h"
 #include "zt_internal.h"
 #include "zt_test_util.h"
 
@@ -15,37 +16,6 @@ namespace {
 using vframe_test::GuardedBuffer;
 using zt_test::Plane;
 using Bytes = std::vector<unsigned char>;
-
-// Weights of one axis in the double model: the covered share of each source
-// sample of [p(i), p(i + 1)) when shrinking (samples past the end count as the
-// last), the linear code's two weights otherwise (edges repeated).
-std::vector<std::pair<int, double>> model_axis(double p0, double p1, double factor, int size) {
-    std::vector<std::pair<int, double>> w;
-    if (factor < 1) {
-        const double len = p1 - p0;
-        for (int k = int(std::floor(p0)); k < p1; ++k) {
-            const double cover = std::min(p1, k + 1.0) - std::max(p0, double(k));
-            if (cover > 0) w.push_back({zt_test::clampi(k, 0, size - 1), cover / len});
-        }
-    } else {
-        const int b = int(std::floor(p0));
-        const double f = p0 - b;
-        w.push_back({zt_test::clampi(b, 0, size - 1), 1 - f});
-        w.push_back({zt_test::clampi(b + 1, 0, size - 1), f});
-    }
-    return w;
-}
-
-// Model value of destination (x, y) for a map p(i) = c + (i - c) / factor.
-double area_model(const Plane& s, int x, int y, double xf, double yf, double xc, double yc, int ox, int oy) {
-    auto pos = [](int i, double c, double f) { return c + (i - c) / f; };
-    const auto wx = model_axis(ox + pos(x, xc, xf), ox + pos(x + 1, xc, xf), xf, s.w);
-    const auto wy = model_axis(oy + pos(y, yc, yf), oy + pos(y + 1, yc, yf), yf, s.h);
-    double v = 0;
-    for (const auto& b : wy)
-        for (const auto& a : wx) v += b.second * a.second * s.at(a.first, b.first);
-    return v;
-}
 
 // Output within 1 of the unrounded model value (the tolerance of the code).
 constexpr double kTolerance = 1.0;
@@ -90,7 +60,7 @@ TEST(ZtArea, MatchesTheDoubleAreaModel) {
                         ASSERT_EQ(0xEE, dst.at(x, y));
                         continue;
                     }
-                    const double want = area_model(src, x, y, c.xf, c.yf, 0, 0, c.roi.x, c.roi.y);
+                    const double want = zt_test::area_model(src, x, y, c.xf, c.yf, 0, 0, c.roi.x, c.roi.y);
                     ASSERT_LE(std::fabs(dst.at(x, y) - want), kTolerance)
                         << c.src_w << "x" << c.src_h << " -> " << c.dst_w << "x" << c.dst_h << " at " << x << ","
                         << y << " got " << int(dst.at(x, y)) << " model " << want;
@@ -133,7 +103,7 @@ TEST(ZtArea, CentreMatchesTheDoubleAreaModel) {
                     continue;
                 }
                 ++written;
-                const double want = area_model(src, x, y, c.f, c.f, c.xc, c.yc, 0, 0);
+                const double want = zt_test::area_model(src, x, y, c.f, c.f, c.xc, c.yc, 0, 0);
                 ASSERT_LE(std::fabs(dst.at(x, y) - want), kTolerance)
                     << "at " << x << "," << y << " got " << int(dst.at(x, y)) << " model " << want;
             }
