@@ -14,10 +14,10 @@ namespace {
 // Weights of a pixel run by cumulative rounding: pixel k gets
 // round(one * c(k + 1)) - round(one * c(k)), c the covered share so far, so the
 // weights sum to kWeightOne exactly and none is off by more than one.
-inline int share(double covered, double len) {
+inline int share(double covered, double len, double scale) {
     if (covered <= 0) return 0;
     if (covered >= len) return kWeightOne;
-    return floor_int(covered * kWeightOne / len + 0.5);
+    return floor_int(covered * scale + 0.5);
 }
 
 // Number of leading outputs that are plain means of n samples.
@@ -102,13 +102,13 @@ void build_area_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, 
     for (int i = 0; i < n; ++i) {
         std::int16_t* w = &a.weight[static_cast<std::size_t>(i) * taps];
         const long long base = start[i].base;
-        const double frac = start[i].frac, len = lens[i];
+        const double frac = start[i].frac, len = lens[i], scale = kWeightOne / len;
         int prev = 0;
         for (int k = 0; k < runs[i]; ++k) {
             // Share covered up to the end of pixel first + k; the last pixel of
             // the run takes the rest (samples past the source's end fold onto it).
             const double upto = static_cast<double>(a.first[i] + k + 1 - base) - frac;
-            const int next = k + 1 == runs[i] ? kWeightOne : share(upto, len);
+            const int next = k + 1 == runs[i] ? kWeightOne : share(upto, len, scale);
             w[k] = static_cast<std::int16_t>(next - prev);
             prev = next;
         }
@@ -237,7 +237,10 @@ void resize_plane_area(const PlaneResize& r) {
     AxisTable lt;
     GatherPlan plan;
     bool use_plan = false;
-    if (xa.taps == 2 && path >= kPathSSSE3) {
+    // (Not when a ratio row takes the columns.)
+    const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
+                           (xa.ratio == 4 && k.horz_ratio4);
+    if (xa.taps == 2 && path >= kPathSSSE3 && !ratio_row) {
         lt.filter = Filter::kLinear;
         lt.taps = 2;
         lt.count = nx;

@@ -86,17 +86,17 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     if (filter == Filter::kArea) {
         // A shrinking axis also needs where each sample's interval ends: the
         // next sample's position, again straight from its index.
-        auto ends = [](std::size_t n, double factor, int offset, std::vector<zt_internal::SamplePos>* end) {
-            if (!(factor < 1)) return;
+        // The next sample's position is already known except for the last.
+        auto ends = [](const std::vector<zt_internal::SamplePos>& pos, double factor, int offset,
+                       std::vector<zt_internal::SamplePos>* end) {
+            if (!(factor < 1) || pos.empty()) return;
             const zt_internal::AxisMap map(factor, 0);
-            end->resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                (*end)[i] = zt_internal::area_end(map, static_cast<int>(i), factor, 0);
-                (*end)[i].base += offset;
-            }
+            end->assign(pos.begin() + 1, pos.end());
+            end->push_back(zt_internal::area_end(map, static_cast<int>(pos.size()) - 1, factor, 0));
+            end->back().base += offset;
         };
-        ends(r.xpos.size(), xFactor, roi.x, &r.xend);
-        ends(r.ypos.size(), yFactor, roi.y, &r.yend);
+        ends(r.xpos, xFactor, roi.x, &r.xend);
+        ends(r.ypos, yFactor, roi.y, &r.yend);
         zt_internal::resize_plane_area(r);
         return ztStsNoErr;
     }
