@@ -76,7 +76,53 @@ SamplePos area_end(const AxisMap& map, int i, double factor, double centre) {
     return map.at(i + 1);
 }
 
+namespace {
+
+// Whole-ratio shrink (every interval m whole samples from a whole start, the
+// starts m apart): the plain means, built without the general arithmetic.
+// Returns false for any other axis.
+bool build_ratio_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
+    if (n <= 0 || start[0].frac != 0 || end[0].frac != 0) return false;
+    const long long m = end[0].base - start[0].base;
+    if (m < 2 || m > 4 || start[0].base < 0) return false;
+    for (int i = 0; i < n; ++i)
+        if (start[i].frac != 0 || end[i].frac != 0 || start[i].base != start[0].base + m * i ||
+            end[i].base != start[i].base + m)
+            return false;
+    const int taps = static_cast<int>(m);
+    std::int16_t w[4];
+    ratio_weights(taps, w);
+    a.count = n;
+    a.taps = taps;
+    a.first.resize(static_cast<std::size_t>(n));
+    a.weight.assign(static_cast<std::size_t>(n) * taps, 0);
+    int regular = 0;
+    for (int i = 0; i < n; ++i) {
+        const long long f = start[i].base;
+        a.first[i] = f > size - 1 ? size - 1 : static_cast<int>(f);
+        std::int16_t* wi = &a.weight[static_cast<std::size_t>(i) * taps];
+        if (f + taps <= size) {
+            std::copy(w, w + taps, wi);
+            if (regular == i) ++regular;
+            continue;
+        }
+        // Past the source's end: the samples beyond fold onto its last.
+        const int inside = static_cast<int>(size - a.first[i]);
+        int sum = 0;
+        for (int k = 0; k + 1 < inside; ++k) sum += wi[k] = w[k];
+        wi[inside - 1] = static_cast<std::int16_t>(kWeightOne - sum);
+    }
+    a.lo = a.first[0];
+    a.hi = std::min<long long>(static_cast<long long>(a.first[n - 1]) + taps - 1, size - 1);
+    a.ratio = regular > 0 ? taps : 0;
+    a.regular = regular;
+    return true;
+}
+
+}  // namespace
+
 void build_area_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
+    if (build_ratio_axis(a, start, end, n, size)) return;
     a.count = n;
     a.first.assign(static_cast<std::size_t>(n), 0);
     // Interval i runs from start[i] to end[i]; every coordinate is taken
@@ -220,8 +266,12 @@ void resize_plane_area(const PlaneResize& r) {
     const int path = active_path();
     const AreaKernels k = area_kernels(path);
     const ResizeKernels lin = resize_kernels(path);
+    // Windows padded to 8 for the vector forms of the general columns (all of
+    // them, or those after a ratio row's run).
+    const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
+                           (xa.ratio == 4 && k.horz_ratio4);
     std::vector<std::int16_t> weight8;
-    if (xa.taps <= 8) {
+    if (xa.taps <= 8 && path != kPathC && (!ratio_row || nx - xa.regular >= 8)) {
         weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
         for (int x = 0; x < nx; ++x)
             std::memcpy(&weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
@@ -238,8 +288,6 @@ void resize_plane_area(const PlaneResize& r) {
     GatherPlan plan;
     bool use_plan = false;
     // (Not when a ratio row takes the columns.)
-    const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
-                           (xa.ratio == 4 && k.horz_ratio4);
     if (xa.taps == 2 && path >= kPathSSSE3 && !ratio_row) {
         lt.filter = Filter::kLinear;
         lt.taps = 2;
