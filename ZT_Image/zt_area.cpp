@@ -239,7 +239,7 @@ AreaKernels area_kernels(int path) {
             return AreaKernels{vert_area_sse2,    vert_ratio3_sse2,  vert_ratio4_sse2, horz_area_ssse3,
                                horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_ssse3};
         case kPathSSE2:
-            return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2, horz_area_c,
+            return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2,
                                horz_ratio2_sse2, horz_ratio3_c,    horz_ratio4_sse2, box2_sse2};
         default:  // the byte code runs the general rows only: the reference
             return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr};

@@ -88,6 +88,7 @@ void box2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int
 void vert_area_sse2(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len);
 void vert_ratio3_sse2(const std::uint8_t* const* rows, std::int16_t* out, int len);
 void vert_ratio4_sse2(const std::uint8_t* const* rows, std::int16_t* out, int len);
+void horz_area_sse2(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1);
 void horz_ratio2_sse2(const std::int16_t* t, std::uint8_t* out, int n);
 void horz_ratio4_sse2(const std::int16_t* t, std::uint8_t* out, int n);
 void box2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n);

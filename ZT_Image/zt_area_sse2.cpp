@@ -83,6 +83,27 @@ void vert_ratio4_sse2(const std::uint8_t* const* rows, std::int16_t* out, int le
     vert_ratio4_c(rest, out + i, len - i);
 }
 
+// Eight outputs: each window times its weights, the four partial sums of
+// four outputs added across by two rounds of interleaving.
+void horz_area_sse2(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1) {
+    int x = x0;
+    if (v.weight8) {
+        auto four = [&](int at) {
+            __m128i m[4];
+            for (int q = 0; q < 4; ++q)
+                m[q] = _mm_madd_epi16(load(t + v.first[at + q]), load(v.weight8 + static_cast<std::size_t>(at + q) * 8));
+            const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
+            const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
+            return round_shift<20>(_mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23)));
+        };
+        for (; x + 8 <= x1; x += 8) {
+            const __m128i p = _mm_packs_epi32(four(x), four(x + 4));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(p, p));
+        }
+    }
+    horz_area_c(v, t, out, x, x1);
+}
+
 void horz_ratio2_sse2(const std::int16_t* t, std::uint8_t* out, int n) {
     const __m128i ones = _mm_set1_epi16(1);
     int x = 0;
