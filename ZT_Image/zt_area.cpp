@@ -230,19 +230,30 @@ void box2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int
         out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
 }
 
+void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const std::int16_t* p = t + 3 * (x / 2) + (x & 1);
+        const int w0 = kThreeTwo[x & 1], w1 = kThreeTwo[1 - (x & 1)];
+        out[x] = static_cast<std::uint8_t>((p[0] * w0 + p[1] * w1 + (1 << 19)) >> 20);
+    }
+}
+
 AreaKernels area_kernels(int path) {
     switch (path) {
         case kPathAVX2:
             return AreaKernels{vert_area_avx2,    vert_ratio3_avx2,  vert_ratio4_avx2, horz_area_avx2,
-                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_avx2};
+                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_avx2,
+                               horz_ratio32_avx2};
         case kPathSSSE3:
             return AreaKernels{vert_area_sse2,    vert_ratio3_sse2,  vert_ratio4_sse2, horz_area_ssse3,
-                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_ssse3};
+                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_ssse3,
+                               horz_ratio32_ssse3};
         case kPathSSE2:
             return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2,
-                               horz_ratio2_sse2, horz_ratio3_c,    horz_ratio4_sse2, box2_sse2};
+                               horz_ratio2_sse2, horz_ratio3_c,    horz_ratio4_sse2, box2_sse2,
+                               nullptr};
         default:  // the byte code runs the general rows only: the reference
-            return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr};
+            return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr, nullptr};
     }
 }
 
@@ -268,10 +279,19 @@ void resize_plane_area(const PlaneResize& r) {
     const ResizeKernels lin = resize_kernels(path);
     // Windows padded to 8 for the vector forms of the general columns (all of
     // them, or those after a ratio row's run).
+    // Leading columns in the 3:2 pattern, for the path's 3:2 row.
+    int run32 = 0;
+    if (k.horz_ratio32 && xa.taps == 2 && xa.ratio == 0) {
+        for (; run32 < nx; ++run32) {
+            const int x = run32, odd = x & 1;
+            const std::int16_t* w = &xa.weight[static_cast<std::size_t>(x) * 2];
+            if (xa.first[x] != 3 * (x / 2) + odd || w[0] != kThreeTwo[odd] || w[1] != kThreeTwo[1 - odd]) break;
+        }
+    }
     const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
-                           (xa.ratio == 4 && k.horz_ratio4);
+                           (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
     std::vector<std::int16_t> weight8;
-    if (xa.taps <= 8 && path != kPathC && (!ratio_row || nx - xa.regular >= 8)) {
+    if (xa.taps <= 8 && path != kPathC && (!ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
         weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
         for (int x = 0; x < nx; ++x)
             std::memcpy(&weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
@@ -365,6 +385,9 @@ void resize_plane_area(const PlaneResize& r) {
         } else if (xa.ratio == 4 && k.horz_ratio4) {
             k.horz_ratio4(t + xa.first[0], out, xa.regular);
             x = xa.regular;
+        } else if (run32 > 0) {
+            k.horz_ratio32(t, out, run32);
+            x = run32;
         }
         k.horz_area(view, t, out, x, nx);
     };

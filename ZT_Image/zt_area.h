@@ -66,6 +66,9 @@ using VertRatioFn = void (*)(const std::uint8_t* const* rows, std::int16_t* out,
 using HorzAreaFn = void (*)(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1);
 using HorzRatioFn = void (*)(const std::int16_t* t, std::uint8_t* out, int n);
 using Box2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n);
+// 3:2 columns: outputs 2k and 2k + 1 take samples 3k, 3k + 1 and 3k + 1, 3k + 2
+// with the weights kThreeTwo and kThreeTwo reversed.
+constexpr std::int16_t kThreeTwo[2] = {10923, 5461};
 
 struct AreaKernels {
     VertAreaFn vert_area;
@@ -73,6 +76,7 @@ struct AreaKernels {
     HorzAreaFn horz_area;
     HorzRatioFn horz_ratio2, horz_ratio3, horz_ratio4;
     Box2Fn box2;  // null: no fused row on this path
+    HorzRatioFn horz_ratio32;  // null: the general columns take 3:2
 };
 AreaKernels area_kernels(int path);
 
@@ -84,6 +88,9 @@ void horz_ratio2_c(const std::int16_t* t, std::uint8_t* out, int n);
 void horz_ratio3_c(const std::int16_t* t, std::uint8_t* out, int n);
 void horz_ratio4_c(const std::int16_t* t, std::uint8_t* out, int n);
 void box2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n);
+void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n);
+void horz_ratio32_ssse3(const std::int16_t* t, std::uint8_t* out, int n);
+void horz_ratio32_avx2(const std::int16_t* t, std::uint8_t* out, int n);
 
 void vert_area_sse2(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len);
 void vert_ratio3_sse2(const std::uint8_t* const* rows, std::int16_t* out, int len);

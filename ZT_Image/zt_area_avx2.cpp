@@ -93,6 +93,27 @@ void horz_area_avx2(const AreaView& v, const std::int16_t* t, std::uint8_t* out,
     horz_area_c(v, t, out, x, x1);
 }
 
+// Sixteen outputs: each register holds the pairs of eight outputs, four per
+// lane (the SSSE3 row's two halves side by side).
+void horz_ratio32_avx2(const std::int16_t* t, std::uint8_t* out, int n) {
+    const __m256i mask = _mm256_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 4, 5, 6, 7, 6, 7, 8, 9,
+                                          10, 11, 12, 13, 12, 13, 14, 15);
+    const __m256i w = _mm256_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0],
+                                        kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1],
+                                        kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1], kThreeTwo[1],
+                                        kThreeTwo[0]);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const std::int16_t* p = t + 3 * (x / 2);
+        const __m256i a = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load2(p, p + 4), mask), w));
+        const __m256i b = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load2(p + 12, p + 16), mask), w));
+        const __m256i q = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));
+    }
+    horz_ratio32_ssse3(t + 3 * (x / 2), out + x, n - x);
+}
+
 void box2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n) {
     const __m256i ones = _mm256_set1_epi8(1), two = _mm256_set1_epi16(2);
     int x = 0;

@@ -67,6 +67,27 @@ void horz_ratio3_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
     horz_ratio3_c(t + 3 * x, out + x, n - x);
 }
 
+// Eight outputs from twelve values: outputs 0..3 pair samples (0,1) (1,2) (3,4)
+// (4,5), outputs 4..7 the same six later; one shuffle lines each half up.
+void horz_ratio32_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
+    const __m128i lo_mask = _mm_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11);
+    const __m128i hi_mask = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12, 13, 12, 13, 14, 15);
+    const __m128i w = _mm_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0],
+                                     kThreeTwo[1], kThreeTwo[1], kThreeTwo[0]);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const std::int16_t* p = t + 3 * (x / 2);
+        __m128i s[4];
+        for (int q = 0; q < 2; ++q) {
+            s[2 * q] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load(p + 12 * q), lo_mask), w));
+            s[2 * q + 1] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load(p + 12 * q + 4), hi_mask), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])));
+    }
+    horz_ratio32_c(t + 3 * (x / 2), out + x, n - x);
+}
+
 void box2_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n) {
     const __m128i ones = _mm_set1_epi8(1), two = _mm_set1_epi16(2);
     int x = 0;
