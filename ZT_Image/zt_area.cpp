@@ -81,41 +81,57 @@ namespace {
 // Whole-ratio shrink (every interval m whole samples from a whole start, the
 // starts m apart): the plain means, built without the general arithmetic.
 // Returns false for any other axis.
+// The outputs of a whole-ratio axis that lie inside, M samples each.
+template <int M>
+void fill_whole(int* first, std::int16_t* wt, int b0, int inside, const std::int16_t* w) {
+    for (int i = 0; i < inside; ++i) {
+        first[i] = b0 + M * i;
+        for (int k = 0; k < M; ++k) wt[i * M + k] = w[k];
+    }
+}
+
 bool build_ratio_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
-    if (n <= 0 || start[0].frac != 0 || end[0].frac != 0) return false;
-    const long long m = end[0].base - start[0].base;
-    if (m < 2 || m > 4 || start[0].base < 0) return false;
+    if (n <= 0) return false;
+    const long long b0 = start[0].base, m = end[0].base - b0;
+    if (m < 2 || m > 4 || b0 < 0 || b0 >= size) return false;
+    bool whole = true;  // every interval m whole samples from b0 + m i
     for (int i = 0; i < n; ++i)
-        if (start[i].frac != 0 || end[i].frac != 0 || start[i].base != start[0].base + m * i ||
-            end[i].base != start[i].base + m)
-            return false;
+        whole &= (start[i].frac == 0) & (end[i].frac == 0) & (start[i].base == b0 + m * i) &
+                 (end[i].base == b0 + m * (i + 1));
+    if (!whole) return false;
     const int taps = static_cast<int>(m);
     std::int16_t w[4];
     ratio_weights(taps, w);
     a.count = n;
     a.taps = taps;
     a.first.resize(static_cast<std::size_t>(n));
-    a.weight.assign(static_cast<std::size_t>(n) * taps, 0);
-    int regular = 0;
-    for (int i = 0; i < n; ++i) {
-        const long long f = start[i].base;
-        a.first[i] = f > size - 1 ? size - 1 : static_cast<int>(f);
-        std::int16_t* wi = &a.weight[static_cast<std::size_t>(i) * taps];
-        if (f + taps <= size) {
-            std::copy(w, w + taps, wi);
-            if (regular == i) ++regular;
-            continue;
-        }
-        // Past the source's end: the samples beyond fold onto its last.
-        const int inside = static_cast<int>(size - a.first[i]);
-        int sum = 0;
-        for (int k = 0; k + 1 < inside; ++k) sum += wi[k] = w[k];
-        wi[inside - 1] = static_cast<std::int16_t>(kWeightOne - sum);
+    a.weight.resize(static_cast<std::size_t>(n) * taps);
+    int* first = a.first.data();
+    std::int16_t* wt = a.weight.data();
+    // Outputs whose samples all lie inside, then those that reach past the end.
+    const int inside = static_cast<int>(std::min<long long>(n, (size - b0) / m));
+    switch (taps) {
+        case 2: fill_whole<2>(first, wt, static_cast<int>(b0), inside, w); break;
+        case 3: fill_whole<3>(first, wt, static_cast<int>(b0), inside, w); break;
+        default: fill_whole<4>(first, wt, static_cast<int>(b0), inside, w); break;
     }
-    a.lo = a.first[0];
-    a.hi = std::min<long long>(static_cast<long long>(a.first[n - 1]) + taps - 1, size - 1);
-    a.ratio = regular > 0 ? taps : 0;
-    a.regular = regular;
+    for (int i = inside; i < n; ++i) {
+        // Past the source's end: the samples beyond fold onto its last.
+        const long long f = b0 + m * i;
+        first[i] = f > size - 1 ? size - 1 : static_cast<int>(f);
+        const int left = size - first[i];
+        std::int16_t* wi = wt + static_cast<std::size_t>(i) * taps;
+        int sum = 0;
+        for (int k = 0; k < taps; ++k) {
+            wi[k] = k + 1 < left ? w[k] : 0;
+            sum += wi[k];
+        }
+        wi[left - 1] = static_cast<std::int16_t>(kWeightOne - sum);
+    }
+    a.lo = first[0];
+    a.hi = static_cast<int>(std::min<long long>(static_cast<long long>(first[n - 1]) + taps - 1, size - 1));
+    a.ratio = inside > 0 ? taps : 0;
+    a.regular = inside;
     return true;
 }
 
