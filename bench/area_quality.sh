@@ -4,6 +4,7 @@
 # against a double-precision box reference, on FFmpeg's testsrc2 at 1920x1080
 # shrunk to 960x540, 640x360 and 427x240; the bilinear resize alongside.
 #   bench/area_quality.sh [frames=10]
+# 99.00 dB stands for identical bytes.
 # Environment: QUALITY_BUILD (build folder, default build-quality).
 set -euo pipefail
 cd "$(dirname "$0")/.."
