@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "vframe_common.h"
+#include "zt_area.h"
 #include "zt_internal.h"
 
 namespace {
@@ -29,6 +30,7 @@ bool resize_filter(int interpolation, Filter* f) {
         case ZT_INTER_NN: *f = Filter::kNearest; return true;
         case ZT_INTER_LINEAR: *f = Filter::kLinear; return true;
         case ZT_INTER_CUBIC: *f = Filter::kCubic; return true;
+        case ZT_INTER_SUPER: *f = Filter::kArea; return true;
         default: return false;
     }
 }
@@ -67,7 +69,7 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}};
+    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}, {}, {}};
     r.xpos.resize(static_cast<std::size_t>(written_extent(roi.width, xFactor, dstRoiSize.width)));
     r.ypos.resize(static_cast<std::size_t>(written_extent(roi.height, yFactor, dstRoiSize.height)));
     // Each position comes straight from its index, so a band of rows resized on
@@ -80,6 +82,23 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     for (std::size_t y = 0; y < r.ypos.size(); ++y) {
         r.ypos[y] = ymap.at(static_cast<int>(y));
         r.ypos[y].base += roi.y;
+    }
+    if (filter == Filter::kArea) {
+        // A shrinking axis also needs where each sample's interval ends: the
+        // next sample's position, again straight from its index.
+        // The next sample's position is already known except for the last.
+        auto ends = [](const std::vector<zt_internal::SamplePos>& pos, double factor, int offset,
+                       std::vector<zt_internal::SamplePos>* end) {
+            if (!(factor < 1) || pos.empty()) return;
+            const zt_internal::AxisMap map(factor, 0);
+            end->assign(pos.begin() + 1, pos.end());
+            end->push_back(zt_internal::area_end(map, static_cast<int>(pos.size()) - 1, factor, 0));
+            end->back().base += offset;
+        };
+        ends(r.xpos, xFactor, roi.x, &r.xend);
+        ends(r.ypos, yFactor, roi.y, &r.yend);
+        zt_internal::resize_plane_area(r);
+        return ztStsNoErr;
     }
     zt_internal::resize_plane(r);
     return ztStsNoErr;
@@ -97,20 +116,27 @@ ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize 
     // Destination sample i maps to c + (i - c) / factor; only those landing
     // inside the source region are written. The map is monotonic, so they form
     // one run per axis.
-    auto axis = [](int n, double c, double factor, int lo, int extent, int* first,
-                   std::vector<zt_internal::SamplePos>* pos) {
+    // The super-sampling code also takes the interval end of each sample of a
+    // shrinking axis: the position of the next one.
+    const bool area = filter == Filter::kArea;
+    auto axis = [area](int n, double c, double factor, int lo, int extent, int* first,
+                       std::vector<zt_internal::SamplePos>* pos, std::vector<zt_internal::SamplePos>* end) {
         const zt_internal::AxisMap map(factor, c);
         *first = 0;
         for (int i = 0; i < n; ++i) {
             if (!map.inside(i, lo, extent)) continue;
             if (pos->empty()) *first = i;
             pos->push_back(map.at(i));
+            if (area && factor < 1) end->push_back(zt_internal::area_end(map, i, factor, c));
         }
     };
-    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}};
-    axis(dstRoiSize.width, xCenter, xFactor, roi.x, roi.width, &r.x0, &r.xpos);
-    axis(dstRoiSize.height, yCenter, yFactor, roi.y, roi.height, &r.y0, &r.ypos);
-    zt_internal::resize_plane(r);
+    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}, {}, {}};
+    axis(dstRoiSize.width, xCenter, xFactor, roi.x, roi.width, &r.x0, &r.xpos, &r.xend);
+    axis(dstRoiSize.height, yCenter, yFactor, roi.y, roi.height, &r.y0, &r.ypos, &r.yend);
+    if (area)
+        zt_internal::resize_plane_area(r);
+    else
+        zt_internal::resize_plane(r);
     return ztStsNoErr;
 }
 

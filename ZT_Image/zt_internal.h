@@ -23,7 +23,8 @@ constexpr int kInterOne = 1 << kInterBits;
 // end stay inside the scratch buffer.
 constexpr int kInterPad = 32;
 
-enum class Filter { kNearest, kLinear, kCubic };
+// kArea: super-sampling (zt_area.h), linear in axes that do not shrink.
+enum class Filter { kNearest, kLinear, kCubic, kArea };
 
 // floor() for values within the int range, without a library call on
 // processors that lack a rounding instruction.
@@ -171,6 +172,9 @@ struct PlaneResize {
     Filter filter;
     int x0, y0;
     std::vector<SamplePos> xpos, ypos;
+    // kArea only: the position of the next sample in a shrinking axis, which
+    // ends the interval the sample covers (empty in an axis that does not shrink).
+    std::vector<SamplePos> xend, yend;
 };
 void resize_plane(const PlaneResize& r);
 

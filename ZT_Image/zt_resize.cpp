@@ -67,6 +67,7 @@ AxisMap::AxisMap(double factor, double centre) : factor_(factor), centre_(centre
 
 SamplePos AxisMap::at(int i) const {
     if (exact_) {
+        if (num_ == 1) return SamplePos{c_ + (i - c_) * den_, 0.0};  // shrinking by a whole ratio
         const long long p = (i - c_) * den_;  // (i - c) / factor, times num
         const long long q = floor_div(p, num_);
         return SamplePos{c_ + q, static_cast<double>(p - q * num_) / static_cast<double>(num_)};

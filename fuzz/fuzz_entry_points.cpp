@@ -40,7 +40,7 @@ void fuzz_resize(FuzzedDataProvider& in) {
     const IMG_PARAM S = descriptor(in, sw, sh, Ps);
     const IMG_PARAM D = descriptor(in, dw, dh, Pd);
     const IMAGE_INTERPOLATION interp =
-        static_cast<IMAGE_INTERPOLATION>(in.ConsumeIntegralInRange(-1, 4));
+        static_cast<IMAGE_INTERPOLATION>(in.ConsumeIntegralInRange(-1, 5));
     // Chroma geometry is the luma geometry halved with truncation, chroma
     // pitches the luma pitches halved and rounded up.
     Frame src{Plane(plane_span(sw, sh, Ps), in), Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in),

@@ -87,9 +87,9 @@ double coordinate(FuzzedDataProvider& in, int around) {
 }
 
 int interpolation(FuzzedDataProvider& in, bool rotate) {
-    const int codes[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, 0, 3, 8, -1};
-    const int i = in.ConsumeIntegralInRange(0, 9);
-    if (i >= 7) return rotate ? ZT_INTER_LINEAR : ZT_INTER_CUBIC;
+    const int codes[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER, 0, 3, 16, -1};
+    const int i = in.ConsumeIntegralInRange(0, 11);
+    if (i >= 8) return rotate ? ZT_INTER_LINEAR : (i & 1 ? ZT_INTER_CUBIC : ZT_INTER_SUPER);
     return codes[i];
 }
 

@@ -79,7 +79,7 @@ struct IMG_PARAM {
 // Interpolation selector, a 32-bit value. 0 and 2 give identical results in
 // every call. How calls map it (other values, negative ones included, last):
 //   ImageResizeY, ImageResizeYV12, ImageResizeYV444, Resize_dispatch:
-//       0/2 linear, 1 nearest, 3 cubic; other: nothing resized
+//       0/2 linear, 1 nearest, 3 cubic, 4 area (super-sampling); other: nothing resized
 //   ImageResize (32-bit bitmaps): 0/2 own bilinear, 1 own nearest, 3 cubic; other: 0
 //   ImageResizeUV, ImageResize8: 0/2 own bilinear, 1 own nearest; 3 and other: 0
 //   ImageRotateYV12, ImageDragYUV: 0/2 linear; 1, 3 and other: nearest
@@ -89,6 +89,7 @@ enum IMAGE_INTERPOLATION : int {
     INTERPOLATION_NEAREST = 1,
     INTERPOLATION_BILINEAR = 2,
     INTERPOLATION_CONVOLVE = 3,
+    INTERPOLATION_SUPER = 4,
 };
 
 // The imaging library's records and calls, imported from libZT_Image with C
@@ -113,7 +114,7 @@ struct IppiRect {
 };
 
 // Imaging-library interpolation codes and mirror axes.
-enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4 };
+enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4, ZT_INTER_SUPER = 8 };
 enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 
 // Status values: 0 success, negative errors (nothing written), positive warnings.

@@ -92,7 +92,7 @@ TEST_F(Yv12Resize, InterpolationTable) {
         int interp;
         int code;  // 0: no call
     };
-    const Case cases[] = {{0, 2}, {1, 1}, {2, 2}, {3, 4}, {4, 0}, {-1, 0}, {1000, 0}};
+    const Case cases[] = {{0, 2}, {1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 0}, {-1, 0}, {1000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "interpolation " << c.interp);
         const auto interp = static_cast<IMAGE_INTERPOLATION>(c.interp);
@@ -290,6 +290,44 @@ TEST_F(Yv12Resize, Yv444PlaneOrderAndPitches) {
         }
         expect_calls(take(), want);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Value 4, super-sampling: DIB_ResizeSuperY forms the linear kernel's call with
+// code 8 at every angle; the operations that do not list 4 treat it as any
+// other unlisted value (here: as 5).
+TEST_F(Yv12Resize, SuperSamplingKernelAndUnlistedElsewhere) {
+    const IMG_PARAM s = desc(640, 480, 0, 0, 640, 480, plane(6), 640);
+    for (int angle : {0, 90, 45}) {
+        IMG_PARAM d = desc(320, 200, 0, 0, 320, 200, plane(7), 320);
+        const Call want = resize(s.data, {640, 480}, 640, {0, 0, 640, 480}, d.data, 320, {320, 200},
+                                 0.5, 200.0 / 480, 8);
+        EXPECT_EQ(DIB_ResizeSuperY(s, d, angle), 1);
+        EXPECT_EQ(ImageResizeY(s, d, INTERPOLATION_SUPER, angle), 1);
+        expect_calls(take(), {want, want});
+    }
+    IMG_PARAM d = desc(320, 240, 0, 0, 320, 240, plane(7), 320);
+    zt_recording::set_status_of_call(0, ztStsInterpolationErr);
+    EXPECT_EQ(DIB_ResizeSuperY(s, d, 0), 0);
+    take();
+
+    const Yv12Planes p;
+    using Frame = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int, int, int,
+                          IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int, int, int,
+                          IMAGE_INTERPOLATION, int);
+    const Frame others[] = {ImageRotateYV12, ImageRotateResizeYUV, ImageDragYUV};
+    for (Frame f : others)
+        for (int angle : {0, 90}) {
+            const IMG_PARAM fs = desc(64, 48, 0, 0, 64, 48), fd = desc(48, 64, 0, 0, 48, 64);
+            const int r4 = call_yv12(f, fs, fd, p, 4, angle);
+            const std::vector<Call> with4 = take();
+            const int r5 = call_yv12(f, fs, fd, p, 5, angle);
+            EXPECT_EQ(r4, r5);
+            expect_calls(with4, take());
+        }
 }
 
 }  // namespace

@@ -645,3 +645,58 @@ TEST(ParallelFromSeveralThreads, EveryCallersFrameEqualsTheSingleThreadOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Super-sampling (value 4, imaging code 8): two bands on the pool, and three
+// and four bands run one after the other, give the single-thread bytes.
+TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
+    start_pool();
+    const ResizeCase cases[] = {
+        kWholeFrame,
+        {"2:1", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080), 960, 540,
+         geometry(960, 540, 0, 0, 960, 540)},
+        {"3:1", 384, 216, geometry(384, 216, 0, 0, 384, 216), 128, 72, geometry(128, 72, 0, 0, 128, 72)},
+        {"4:1 odd width", 388, 240, geometry(388, 240, 0, 0, 388, 240), 97, 60, geometry(97, 60, 0, 0, 97, 60)},
+        {"to 1366x768", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080), 1366, 768,
+         geometry(1366, 768, 0, 0, 1366, 768)},
+        kLetterBox,
+        {"enlarge", 96, 56, geometry(96, 56, 0, 0, 96, 56), 192, 112, geometry(192, 112, 0, 0, 192, 112)},
+        {"rows up, columns down", 191, 40, geometry(191, 40, 0, 0, 191, 40), 67, 100,
+         geometry(67, 100, 0, 0, 67, 100)},
+    };
+    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    int many_band_runs = 0;
+    for (const ResizeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, k.dw,
+                                                       k.sw, k.S, k.D, INTERPOLATION_SUPER, 2)
+                      .size(),
+                  2u);
+        for (unsigned char fill : {0x00, 0xFF}) {
+            resize_both_ways(k, INTERPOLATION_SUPER, 1, fill, par, ref);
+            EXPECT_TRUE(par.y == ref.y) << "Y, fill " << int(fill);
+            EXPECT_TRUE(par.u == ref.u) << "U, fill " << int(fill);
+            EXPECT_TRUE(par.v == ref.v) << "V, fill " << int(fill);
+        }
+        // More bands: the records of a split into b, each run as its job.
+        for (int b : {3, 4}) {
+            if (!vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_SUPER, b)) continue;
+            Frame src(k.sw, k.sh, k.sw, 0);
+            src.randomize(static_cast<std::uint32_t>(k.sw * 131 + k.sh));
+            Frame banded(k.dw, k.dh, k.dw, 0x5A), whole(k.dw, k.dh, k.dw, 0x5A);
+            auto records = vframe_internal::resize_band_records(
+                banded.y.data(), banded.u.data(), banded.v.data(), src.y.data(), src.u.data(), src.v.data(), k.dw,
+                k.sw, k.S, k.D, INTERPOLATION_SUPER, b);
+            ASSERT_EQ(records.size(), size_t(b));
+            for (auto& r : records) Resize_YUYV_Parallel_callback(&r);
+            Resize_dispatch_SThread(whole.y.data(), whole.u.data(), whole.v.data(), src.y.data(), src.u.data(),
+                                    src.v.data(), k.dw, k.sw, k.S, k.D, INTERPOLATION_SUPER);
+            EXPECT_TRUE(banded == whole) << b << " bands";
+            ++many_band_runs;
+        }
+    }
+    EXPECT_GE(many_band_runs, 6);
+}
+
+}  // namespace

@@ -407,3 +407,60 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// --interp area gives the mean of each covered area (a 2:1 shrink of the test
+// picture differs from bilinear's single samples); auto is area when both
+// directions shrink and bilinear otherwise, with or without a crop.
+TEST_F(ToolRun, AreaAndAutoInterpolation) {
+    auto run = [&](const std::string& to, const char* interp, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"resize", "testsrc:64x48:2", dir / "out.yuv", "--to", to};
+        if (interp) args.insert(args.end(), {"--interp", interp});
+        args = with(args, extra);
+        args.push_back("-q");
+        const RunResult r = run_vframe(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(dir / "out.yuv");
+    };
+    const std::string area = run("32x24", "area");
+    EXPECT_EQ(area.size(), 2u * static_cast<std::size_t>(frame_bytes({32, 24})));
+    EXPECT_FALSE(area == run("32x24", "bilinear"));
+    EXPECT_TRUE(area == run("32x24", "auto"));
+    EXPECT_TRUE(area == run("32x24", nullptr));
+    struct Case {
+        std::string to;
+        std::vector<std::string> extra;
+        const char* same_as;
+    };
+    const Case cases[] = {
+        {"21x17", {}, "area"},
+        {"64x48", {}, "bilinear"},
+        {"96x24", {}, "bilinear"},
+        {"32x60", {}, "bilinear"},
+        {"30x20", {"--crop", "8,6,32,24"}, "area"},
+        {"40x20", {"--crop", "8,6,32,24"}, "bilinear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to + " like " + c.same_as);
+        EXPECT_TRUE(run(c.to, nullptr, c.extra) == run(c.to, c.same_as, c.extra));
+    }
+    for (const char* threads : {"1", "2"}) {
+        const RunResult r = run_vframe({"resize", "testsrc:64x48:2", dir / "odd.yuv", "--to", "33x21", "--interp",
+                                        "area", "--threads", threads, "-q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The test picture has no zero sample: every destination byte was written.
+        const std::string out = read_file(dir / "odd.yuv");
+        ASSERT_EQ(out.size(), 2u * static_cast<std::size_t>(frame_bytes({33, 21})));
+        EXPECT_EQ(out.find('\0'), std::string::npos) << "threads " << threads;
+    }
+}
+
+TEST_F(ToolRun, ResizeHelpNamesAreaAndAuto) {
+    const RunResult r = run_vframe({"resize", "--help"}, {"/dev/null", dir / "help.txt", false});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = read_file(dir / "help.txt");
+    EXPECT_NE(text.find("area when the picture shrinks in both directions"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ TEST(CommandLine, DefaultsAndBothNames) {
         EXPECT_EQ(o.output.name, c.output);
     }
     const Options r = parse({"resize", "i.y4m", "o.y4m", "--to", "8x8"}).options;
-    EXPECT_EQ(r.interpolation, 2);
+    EXPECT_EQ(r.interpolation, kInterpolationAuto);
     EXPECT_EQ(r.threads, 1);
     EXPECT_FALSE(r.crop.has_value());
     EXPECT_EQ(r.input.order, PlaneOrder::kI420);

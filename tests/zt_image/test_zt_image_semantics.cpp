@@ -157,7 +157,7 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
         {"factor before interp", ztStsResizeFactorErr, false, false, S, 8, R, 6, D, 0.0, 0.8, 3},
         {"interp 0", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 0},
         {"interp 3", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 3},
-        {"interp 8", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 8},
+        {"interp 16", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 16},
         {"roi right of source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6, D, 0.75, 0.8, 2},
         {"roi above source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{0, -6, 8, 6}, 6, D, 0.75, 0.8, 2},
         {"interp before roi", ztStsInterpolationErr, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6, D, 0.75, 0.8, 5},

@@ -14,8 +14,10 @@ const InterpolationName kInterpolations[] = {
     {"nearest", 1},
     {"bilinear", 2},
     {"cubic", 3},
+    {"area", 4},
+    {"auto", kInterpolationAuto},
 };
-const char* const kDefaultInterpolation = "bilinear";
+const char* const kDefaultInterpolation = "auto";
 const std::size_t kInterpolationCount = sizeof kInterpolations / sizeof kInterpolations[0];
 
 namespace {
@@ -177,7 +179,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, resize_text, true);
     resize->add_option("--to", to, "destination size")->type_name("WxH")->required();
-    resize->add_option("--interp", interp, "interpolation: " + interp_list)
+    resize->add_option("--interp", interp,
+                       "interpolation: " + interp_list +
+                           "; area gives each sample the mean of the source area it covers, "
+                           "auto is area when the picture shrinks in both directions and "
+                           "bilinear otherwise")
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation);
     resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");

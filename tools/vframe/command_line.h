@@ -15,6 +15,9 @@ namespace vframe_tool {
 enum class Command { kResize, kRotate, kFlip, kInfo };
 enum class FlipAxis { kHorizontal, kVertical };
 
+// --interp auto: area when the picture shrinks in both directions, else bilinear.
+constexpr int kInterpolationAuto = -1;
+
 struct CropRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -27,7 +30,9 @@ struct Options {
     std::string rate;  // -r as "n:d"; empty when not given
     // resize
     FrameSize to;
-    int interpolation = 2;  // library selector, from kInterpolations
+    // Library selector: 1 nearest, 2 bilinear, 3 cubic, 4 area; or
+    // kInterpolationAuto, settled once the source region is known.
+    int interpolation = kInterpolationAuto;
     std::optional<CropRect> crop;
     // resize and rotate
     int threads = 1;

@@ -28,6 +28,10 @@ public:
                                   "," + std::to_string(region.height) + " reaches outside the " +
                                   to_string(in) + " input");
         }
+        if (interpolation_ == kInterpolationAuto)
+            interpolation_ = o.to.width < region.width && o.to.height < region.height
+                                 ? INTERPOLATION_SUPER
+                                 : INTERPOLATION_BILINEAR;
         source_ = {nullptr,  in.width, in.height,    in.width,     8,
                    region.x, region.y, region.width, region.height};
         destination_ = {nullptr, output_.width, output_.height, output_.width, 8, 0,

@@ -34,7 +34,9 @@
 // for status 0, else 0 (the region then holds what the imaging library left).
 // Arguments are passed on unchecked. ImageResizeY picks the kernel: 0 and 2
 // DIB_ResizeBiLinerY (linear), 1 DIB_ResizeNearY, 3 DIB_ResizeConvolve (cubic),
-// any other value result 0 with no call. Only DIB_ResizeNearY reads angle: for
+// 4 DIB_ResizeSuperY (area: in a shrinking axis each sample is the mean of the
+// source interval it covers, in a growing one the linear result), any other
+// value result 0 with no call. Only DIB_ResizeNearY reads angle: for
 // an angle that is not a multiple of 180 both factors shrink by the region's
 // shorter side over its longer (CalcResizeScaleforRotate of dst), the picture
 // then covering that part of the region from its top-left corner.
@@ -43,12 +45,13 @@ VFRAME_API int ImageResizeY(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOL
 VFRAME_API int DIB_ResizeNearY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 VFRAME_API int DIB_ResizeBiLinerY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 VFRAME_API int DIB_ResizeConvolve(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
+VFRAME_API int DIB_ResizeSuperY(IMG_PARAM const& src, IMG_PARAM& dst, int angle);
 // The Y plane, then V, then U of a YV12 frame through ImageResizeY. The
 // descriptors give geometry; each plane's pointer (first byte of the plane)
 // and pitch come from the arguments. Chroma geometry is the descriptors'
 // halved, truncated (width, height and the region). Result 0 with nothing done
 // for a destination region narrower or lower than 2, else 1 whatever the
-// planes' results (an interpolation outside 0..3 resizes nothing).
+// planes' results (an interpolation outside 0..4 resizes nothing).
 VFRAME_API int ImageResizeYV12(IMG_PARAM const& src, unsigned char* srcY, unsigned char* srcU,
                                unsigned char* srcV, int srcPitchY, int srcPitchU, int srcPitchV,
                                IMG_PARAM const& dst, unsigned char* dstY, unsigned char* dstU,

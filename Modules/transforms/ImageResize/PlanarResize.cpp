@@ -60,6 +60,12 @@ int DIB_ResizeConvolve(IMG_PARAM const& src, IMG_PARAM& dst, int /*angle*/) {
     return resize_region(src, dst, 1.0, ZT_INTER_CUBIC);
 }
 
+// Super-sampling: each destination sample is the mean of the source area it
+// covers where the picture shrinks, linear where it does not.
+int DIB_ResizeSuperY(IMG_PARAM const& src, IMG_PARAM& dst, int /*angle*/) {
+    return resize_region(src, dst, 1.0, ZT_INTER_SUPER);
+}
+
 int ImageResizeY(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp, int angle) {
     switch (static_cast<int>(interp)) {
         case INTERPOLATION_DEFAULT:
@@ -69,6 +75,8 @@ int ImageResizeY(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION inter
             return DIB_ResizeNearY(src, dst, angle);
         case INTERPOLATION_CONVOLVE:
             return DIB_ResizeConvolve(src, dst, angle);
+        case INTERPOLATION_SUPER:
+            return DIB_ResizeSuperY(src, dst, angle);
         default:
             return 0;
     }

@@ -1,0 +1,448 @@
+// Super-sampling resize: the weight tables of both axes, the byte-at-a-time
+// row kernels (the reference of every vector form) and the plane loop, which
+// picks the fused 2:1 row, the ratio rows or the general rows per row.
+#include "zt_area.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zt_internal {
+
+namespace {
+
+// Weights of a pixel run by cumulative rounding: pixel k gets
+// round(one * c(k + 1)) - round(one * c(k)), c the covered share so far, so the
+// weights sum to kWeightOne exactly and none is off by more than one.
+inline int share(double covered, double len, double scale) {
+    if (covered <= 0) return 0;
+    if (covered >= len) return kWeightOne;
+    return floor_int(covered * scale + 0.5);
+}
+
+// Number of leading outputs that are plain means of n samples.
+int regular_run(const AreaAxis& a, int n) {
+    if (a.taps < n || a.count == 0) return 0;
+    std::int16_t w[4];
+    ratio_weights(n, w);
+    int i = 0;
+    for (; i < a.count; ++i) {
+        if (a.first[i] != a.first[0] + n * i) break;
+        const std::int16_t* wi = &a.weight[static_cast<std::size_t>(i) * a.taps];
+        bool same = true;
+        for (int k = 0; k < a.taps && same; ++k) same = wi[k] == (k < n ? w[k] : 0);
+        if (!same) break;
+    }
+    return i;
+}
+
+void finish_axis(AreaAxis& a, int size) {
+    a.lo = a.count > 0 ? a.first.front() : size;
+    a.hi = -1;
+    for (int i = 0; i < a.count; ++i) {
+        const std::int16_t* w = &a.weight[static_cast<std::size_t>(i) * a.taps];
+        for (int k = 0; k < a.taps; ++k)
+            if (w[k] != 0) a.hi = std::max(a.hi, a.first[i] + k);
+    }
+    if (a.hi < a.lo) a.hi = a.lo;
+    a.ratio = 0;
+    a.regular = 0;
+    for (int n = 2; n <= 4; ++n) {
+        const int run = regular_run(a, n);
+        if (run > 0) {
+            a.ratio = n;
+            a.regular = run;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void ratio_weights(int n, std::int16_t* w) {
+    int prev = 0;
+    for (int k = 0; k < n; ++k) {
+        const int next = ((k + 1) * 2 * kWeightOne + n) / (2 * n);  // round((k + 1) / n * one)
+        w[k] = static_cast<std::int16_t>(next - prev);
+        prev = next;
+    }
+}
+
+SamplePos area_end(const AxisMap& map, int i, double factor, double centre) {
+    constexpr double kFar = 1099511627776.0;  // 2^40
+    const double p = centre + (static_cast<double>(i) + 1 - centre) / factor;
+    if (!(p < kFar)) return SamplePos{static_cast<long long>(kFar), 0.0};
+    if (!(p > -kFar)) return SamplePos{-static_cast<long long>(kFar), 0.0};
+    return map.at(i + 1);
+}
+
+namespace {
+
+// Whole-ratio shrink (every interval m whole samples from a whole start, the
+// starts m apart): the plain means, built without the general arithmetic.
+// Returns false for any other axis.
+// The outputs of a whole-ratio axis that lie inside, M samples each.
+template <int M>
+void fill_whole(int* first, std::int16_t* wt, int b0, int inside, const std::int16_t* w) {
+    for (int i = 0; i < inside; ++i) {
+        first[i] = b0 + M * i;
+        for (int k = 0; k < M; ++k) wt[i * M + k] = w[k];
+    }
+}
+
+bool build_ratio_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
+    if (n <= 0) return false;
+    const long long b0 = start[0].base, m = end[0].base - b0;
+    if (m < 2 || m > 4 || b0 < 0 || b0 >= size) return false;
+    bool whole = true;  // every interval m whole samples from b0 + m i
+    for (int i = 0; i < n; ++i)
+        whole &= (start[i].frac == 0) & (end[i].frac == 0) & (start[i].base == b0 + m * i) &
+                 (end[i].base == b0 + m * (i + 1));
+    if (!whole) return false;
+    const int taps = static_cast<int>(m);
+    std::int16_t w[4];
+    ratio_weights(taps, w);
+    a.count = n;
+    a.taps = taps;
+    a.first.resize(static_cast<std::size_t>(n));
+    a.weight.resize(static_cast<std::size_t>(n) * taps);
+    int* first = a.first.data();
+    std::int16_t* wt = a.weight.data();
+    // Outputs whose samples all lie inside, then those that reach past the end.
+    const int inside = static_cast<int>(std::min<long long>(n, (size - b0) / m));
+    switch (taps) {
+        case 2: fill_whole<2>(first, wt, static_cast<int>(b0), inside, w); break;
+        case 3: fill_whole<3>(first, wt, static_cast<int>(b0), inside, w); break;
+        default: fill_whole<4>(first, wt, static_cast<int>(b0), inside, w); break;
+    }
+    for (int i = inside; i < n; ++i) {
+        // Past the source's end: the samples beyond fold onto its last.
+        const long long f = b0 + m * i;
+        first[i] = f > size - 1 ? size - 1 : static_cast<int>(f);
+        const int left = size - first[i];
+        std::int16_t* wi = wt + static_cast<std::size_t>(i) * taps;
+        int sum = 0;
+        for (int k = 0; k < taps; ++k) {
+            wi[k] = k + 1 < left ? w[k] : 0;
+            sum += wi[k];
+        }
+        wi[left - 1] = static_cast<std::int16_t>(kWeightOne - sum);
+    }
+    a.lo = first[0];
+    a.hi = static_cast<int>(std::min<long long>(static_cast<long long>(first[n - 1]) + taps - 1, size - 1));
+    a.ratio = inside > 0 ? taps : 0;
+    a.regular = inside;
+    return true;
+}
+
+}  // namespace
+
+void build_area_axis(AreaAxis& a, const SamplePos* start, const SamplePos* end, int n, int size) {
+    if (build_ratio_axis(a, start, end, n, size)) return;
+    a.count = n;
+    a.first.assign(static_cast<std::size_t>(n), 0);
+    // Interval i runs from start[i] to end[i]; every coordinate is taken
+    // relative to the interval's own whole start, so a band of rows resized on
+    // its own gets the weights of the whole picture.
+    std::vector<int> runs(static_cast<std::size_t>(n));
+    std::vector<double> lens(static_cast<std::size_t>(n));
+    int taps = 1;
+    for (int i = 0; i < n; ++i) {
+        const long long first = start[i].base;
+        const double len = static_cast<double>(end[i].base - first) + (end[i].frac - start[i].frac);
+        const long long stop = end[i].base + (end[i].frac > 0 ? 1 : 0);  // one past the last sample touched
+        long long last = std::min<long long>(stop, size) - 1;
+        const int f = first < 0 ? 0 : first > size - 1 ? size - 1 : static_cast<int>(first);
+        if (last < f) last = f;
+        a.first[i] = f;
+        runs[i] = static_cast<int>(last - f + 1);
+        lens[i] = len;
+        taps = std::max(taps, runs[i]);
+    }
+    a.taps = taps;
+    a.weight.assign(static_cast<std::size_t>(n) * taps, 0);
+    for (int i = 0; i < n; ++i) {
+        std::int16_t* w = &a.weight[static_cast<std::size_t>(i) * taps];
+        const long long base = start[i].base;
+        const double frac = start[i].frac, len = lens[i], scale = kWeightOne / len;
+        int prev = 0;
+        for (int k = 0; k < runs[i]; ++k) {
+            // Share covered up to the end of pixel first + k; the last pixel of
+            // the run takes the rest (samples past the source's end fold onto it).
+            const double upto = static_cast<double>(a.first[i] + k + 1 - base) - frac;
+            const int next = k + 1 == runs[i] ? kWeightOne : share(upto, len, scale);
+            w[k] = static_cast<std::int16_t>(next - prev);
+            prev = next;
+        }
+    }
+    finish_axis(a, size);
+}
+
+void build_linear_window(AreaAxis& a, const SamplePos* pos, int n, int size) {
+    AxisTable t;
+    build_axis(t, Filter::kLinear, pos, n, size);
+    a.count = n;
+    a.taps = 2;
+    a.first.assign(static_cast<std::size_t>(n), 0);
+    a.weight.assign(static_cast<std::size_t>(n) * 2, 0);
+    for (int i = 0; i < n; ++i) {
+        const int i0 = t.index[2 * i], i1 = t.index[2 * i + 1];
+        a.first[i] = i0;
+        if (i1 == i0) {  // clamped at an edge: one sample
+            a.weight[2 * i] = static_cast<std::int16_t>(t.weight[2 * i] + t.weight[2 * i + 1]);
+        } else {
+            a.weight[2 * i] = t.weight[2 * i];
+            a.weight[2 * i + 1] = t.weight[2 * i + 1];
+        }
+    }
+    finish_axis(a, size);
+    a.ratio = 0;  // the linear code keeps its own rows
+    a.regular = 0;
+}
+
+void vert_area_c(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len) {
+    for (int i = 0; i < len; ++i) out[i] = vert_area_one(rows, w, n, i);
+}
+
+// ratio_weights(3) = 5461, 5462, 5461: (5461 s + b + 128) >> 8 with s = a + b + c,
+// and 5461 = 21 * 256 + 85.
+void vert_ratio3_c(const std::uint8_t* const* rows, std::int16_t* out, int len) {
+    for (int i = 0; i < len; ++i) {
+        const int s = rows[0][i] + rows[1][i] + rows[2][i];
+        out[i] = static_cast<std::int16_t>(21 * s + ((85 * s + rows[1][i] + 128) >> 8));
+    }
+}
+
+void vert_ratio4_c(const std::uint8_t* const* rows, std::int16_t* out, int len) {
+    for (int i = 0; i < len; ++i)
+        out[i] = static_cast<std::int16_t>((rows[0][i] + rows[1][i] + rows[2][i] + rows[3][i]) * 16);
+}
+
+void horz_area_c(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1) {
+    for (int x = x0; x < x1; ++x)
+        out[x] = horz_area_one(t + v.first[x], v.weight + static_cast<std::size_t>(x) * v.taps, v.taps);
+}
+
+void horz_ratio2_c(const std::int16_t* t, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((t[2 * x] + t[2 * x + 1] + 64) >> 7);
+}
+
+void horz_ratio3_c(const std::int16_t* t, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const std::int16_t* p = t + 3 * x;
+        out[x] = static_cast<std::uint8_t>((5461 * (p[0] + p[2]) + 5462 * p[1] + (1 << 19)) >> 20);
+    }
+}
+
+void horz_ratio4_c(const std::int16_t* t, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const std::int16_t* p = t + 4 * x;
+        out[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2] + p[3] + 128) >> 8);
+    }
+}
+
+void box2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x)
+        out[x] = static_cast<std::uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+}
+
+void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n) {
+    for (int x = 0; x < n; ++x) {
+        const std::int16_t* p = t + 3 * (x / 2) + (x & 1);
+        const int w0 = kThreeTwo[x & 1], w1 = kThreeTwo[1 - (x & 1)];
+        out[x] = static_cast<std::uint8_t>((p[0] * w0 + p[1] * w1 + (1 << 19)) >> 20);
+    }
+}
+
+AreaKernels area_kernels(int path) {
+    switch (path) {
+        case kPathAVX2:
+            return AreaKernels{vert_area_avx2,    vert_ratio3_avx2,  vert_ratio4_avx2, horz_area_avx2,
+                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_avx2,
+                               horz_ratio32_avx2};
+        case kPathSSSE3:
+            return AreaKernels{vert_area_sse2,    vert_ratio3_sse2,  vert_ratio4_sse2, horz_area_ssse3,
+                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_ssse3,
+                               horz_ratio32_ssse3};
+        case kPathSSE2:
+            return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2,
+                               horz_ratio2_sse2, horz_ratio3_c,    horz_ratio4_sse2, box2_sse2,
+                               nullptr};
+        default:  // the byte code runs the general rows only: the reference
+            return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr, nullptr};
+    }
+}
+
+void resize_plane_area(const PlaneResize& r) {
+    const int nx = static_cast<int>(r.xpos.size());
+    const int ny = static_cast<int>(r.ypos.size());
+    if (nx <= 0 || ny <= 0) return;
+    AreaAxis xa, ya;
+    if (r.xend.empty())
+        build_linear_window(xa, r.xpos.data(), nx, r.src_w);
+    else
+        build_area_axis(xa, r.xpos.data(), r.xend.data(), nx, r.src_w);
+    if (r.yend.empty())
+        build_linear_window(ya, r.ypos.data(), ny, r.src_h);
+    else
+        build_area_axis(ya, r.ypos.data(), r.yend.data(), ny, r.src_h);
+    const int lo = xa.lo;
+    for (int& v : xa.first) v -= lo;
+    const int span = xa.hi - lo + 1;
+
+    const int path = active_path();
+    const AreaKernels k = area_kernels(path);
+    const ResizeKernels lin = resize_kernels(path);
+    // Windows padded to 8 for the vector forms of the general columns (all of
+    // them, or those after a ratio row's run).
+    // Leading columns in the 3:2 pattern, for the path's 3:2 row.
+    int run32 = 0;
+    if (k.horz_ratio32 && xa.taps == 2 && xa.ratio == 0) {
+        for (; run32 < nx; ++run32) {
+            const int x = run32, odd = x & 1;
+            const std::int16_t* w = &xa.weight[static_cast<std::size_t>(x) * 2];
+            if (xa.first[x] != 3 * (x / 2) + odd || w[0] != kThreeTwo[odd] || w[1] != kThreeTwo[1 - odd]) break;
+        }
+    }
+    const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
+                           (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
+    std::vector<std::int16_t> weight8;
+    if (xa.taps <= 8 && path != kPathC && (!ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
+        weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
+        for (int x = 0; x < nx; ++x)
+            std::memcpy(&weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
+                        sizeof(std::int16_t) * xa.taps);
+    }
+    const AreaView view{xa.count,         xa.taps,        xa.ratio,
+                        xa.regular,       xa.first.data(), xa.weight.data(),
+                        weight8.empty() ? nullptr : weight8.data()};
+
+    // Two-tap windows (shrinking by up to 2:1 at phases that touch two samples,
+    // and the linear axis) go through the linear code's gathering kernels: the
+    // sums are the same.
+    AxisTable lt;
+    GatherPlan plan;
+    bool use_plan = false;
+    // (Not when a ratio row takes the columns.)
+    if (xa.taps == 2 && path >= kPathSSSE3 && !ratio_row) {
+        lt.filter = Filter::kLinear;
+        lt.taps = 2;
+        lt.count = nx;
+        lt.index.resize(static_cast<std::size_t>(nx) * 2);
+        lt.weight = xa.weight;
+        for (int x = 0; x < nx; ++x) {
+            lt.index[2 * x] = xa.first[x];
+            lt.index[2 * x + 1] = xa.first[x] + 1;
+        }
+        lt.lo = 0;
+        lt.hi = lt.index.back();
+        use_plan = build_gather_plan(plan, lt, span + kInterPad, path);
+    }
+    const HorzArgs largs{&lt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
+
+    // Intermediate rows, padded so that window loads at any output's first
+    // sample stay inside (their weights past the output's samples are zero).
+    const std::size_t inter_len = static_cast<std::size_t>(span) + xa.taps + 2 * kInterPad;
+    std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
+    auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
+    auto dst_row = [&](int j) { return r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0; };
+
+    std::int16_t ratio2[2], ratio3[3], ratio4[4];
+    ratio_weights(2, ratio2);
+    ratio_weights(3, ratio3);
+    ratio_weights(4, ratio4);
+    const bool x_box2 = k.box2 && xa.ratio == 2 && xa.first[0] == 0;
+
+    // Vertical pass of row j over intermediate columns c0 .. c1 - 1.
+    auto vertical = [&](int j, std::int16_t* t, int c0, int c1) {
+        const std::uint8_t* rows[64];
+        std::int16_t w[64];
+        const std::uint8_t* const* rp = rows;
+        const std::int16_t* wp = w;
+        std::vector<const std::uint8_t*> many_rows;
+        std::vector<std::int16_t> many_w;
+        int n = 0;
+        const std::int16_t* wj = &ya.weight[static_cast<std::size_t>(j) * ya.taps];
+        if (ya.taps <= 64) {
+            for (int q = 0; q < ya.taps; ++q)
+                if (wj[q] != 0) {
+                    rows[n] = src_row(ya.first[j] + q) + c0;
+                    w[n++] = wj[q];
+                }
+        } else {
+            for (int q = 0; q < ya.taps; ++q)
+                if (wj[q] != 0) {
+                    many_rows.push_back(src_row(ya.first[j] + q) + c0);
+                    many_w.push_back(wj[q]);
+                }
+            n = static_cast<int>(many_w.size());
+            rp = many_rows.data();
+            wp = many_w.data();
+        }
+        const int len = c1 - c0;
+        if (len <= 0) return;
+        if (path != kPathC) {
+            if (n == 1) return lin.vert_linear(rp[0], rp[0], 0, t + c0, len);
+            if (n == 2) return lin.vert_linear(rp[0], rp[1], wp[1], t + c0, len);
+            if (n == 3 && k.vert_ratio3 && std::equal(wp, wp + 3, ratio3)) return k.vert_ratio3(rp, t + c0, len);
+            if (n == 4 && k.vert_ratio4 && std::equal(wp, wp + 4, ratio4)) return k.vert_ratio4(rp, t + c0, len);
+        }
+        k.vert_area(rp, wp, n, t + c0, len);
+    };
+
+    auto horizontal = [&](const std::int16_t* t, std::uint8_t* out) {
+        int x = 0;
+        if (xa.ratio == 2 && k.horz_ratio2) {
+            k.horz_ratio2(t + xa.first[0], out, xa.regular);
+            x = xa.regular;
+        } else if (xa.ratio == 3 && k.horz_ratio3) {
+            k.horz_ratio3(t + xa.first[0], out, xa.regular);
+            x = xa.regular;
+        } else if (xa.ratio == 4 && k.horz_ratio4) {
+            k.horz_ratio4(t + xa.first[0], out, xa.regular);
+            x = xa.regular;
+        } else if (run32 > 0) {
+            k.horz_ratio32(t, out, run32);
+            x = run32;
+        }
+        k.horz_area(view, t, out, x, nx);
+    };
+
+    const std::int16_t* t[kHorzRows];
+    std::uint8_t* out[kHorzRows];
+    for (int j = 0; j < ny;) {
+        const std::int16_t* wj = &ya.weight[static_cast<std::size_t>(j) * ya.taps];
+        if (x_box2 && ya.taps >= 2 && wj[0] == ratio2[0] && wj[1] == ratio2[1] &&
+            std::all_of(wj + 2, wj + ya.taps, [](std::int16_t v) { return v == 0; })) {
+            // Both axes 2:1: one pass from the source rows; the columns past the
+            // regular run (an odd last column) take the two passes.
+            std::uint8_t* o = dst_row(j);
+            k.box2(src_row(ya.first[j]), src_row(ya.first[j] + 1), o, xa.regular);
+            if (xa.regular < nx) {
+                std::int16_t* row = inter.data();
+                vertical(j, row, xa.first[xa.regular], span);
+                k.horz_area(view, row, o, xa.regular, nx);
+            }
+            ++j;
+            continue;
+        }
+        int rows = 0;
+        if (use_plan) {
+            for (; rows < kHorzRows && j + rows < ny; ++rows) {
+                std::int16_t* row = inter.data() + rows * inter_len;
+                vertical(j + rows, row, 0, span);
+                t[rows] = row;
+                out[rows] = dst_row(j + rows);
+            }
+            lin.horz_linear(largs, t, out, rows);
+        } else {
+            std::int16_t* row = inter.data();
+            vertical(j, row, 0, span);
+            horizontal(row, dst_row(j));
+            rows = 1;
+        }
+        j += rows;
+    }
+}
+
+}  // namespace zt_internal
