@@ -665,7 +665,7 @@ TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
         {"rows up, columns down", 191, 40, geometry(191, 40, 0, 0, 191, 40), 67, 100,
          geometry(67, 100, 0, 0, 67, 100)},
     };
-    Frame par(1, 1, 1, 0), ref(1, 1, 1, 0);
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
     int many_band_runs = 0;
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -682,9 +682,9 @@ TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
         // More bands: the records of a split into b, each run as its job.
         for (int b : {3, 4}) {
             if (!vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_SUPER, b)) continue;
-            Frame src(k.sw, k.sh, k.sw, 0);
-            src.randomize(static_cast<std::uint32_t>(k.sw * 131 + k.sh));
-            Frame banded(k.dw, k.dh, k.dw, 0x5A), whole(k.dw, k.dh, k.dw, 0x5A);
+            Yv12Frame src =
+                Yv12Frame::random(k.sw, k.sh, static_cast<std::uint32_t>(k.sw * 131 + k.sh));
+            Yv12Frame banded = filled(k.dw, k.dh, k.dw, 0x5A), whole = banded;
             auto records = vframe_internal::resize_band_records(
                 banded.y.data(), banded.u.data(), banded.v.data(), src.y.data(), src.u.data(), src.v.data(), k.dw,
                 k.sw, k.S, k.D, INTERPOLATION_SUPER, b);

@@ -98,7 +98,7 @@ TEST(CommandLine, HelpIsTextToPrint) {
     const std::string rotate = parse({"rotate", "--help"}).text;
     EXPECT_NE(rotate.find("counter-clockwise (90 is FFmpeg's transpose=2)"), std::string::npos);
     const std::string resize = parse({"resize", "--help"}).text;
-    EXPECT_NE(resize.find("{nearest,bilinear,cubic}=bilinear"), std::string::npos) << resize;
+    EXPECT_NE(resize.find("{nearest,bilinear,cubic,area,auto}=auto"), std::string::npos) << resize;
     for (const std::string& text : {p.text, rotate, resize})
         EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }

@@ -169,21 +169,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     bool horizontal = false, vertical = false;
 
     std::vector<std::string> interp_names;
-    std::string interp_list;
-    for (std::size_t i = 0; i < kInterpolationCount; ++i) {
+    for (std::size_t i = 0; i < kInterpolationCount; ++i)
         interp_names.push_back(kInterpolations[i].name);
-        interp_list += (i ? (i + 1 == kInterpolationCount ? " or " : ", ") : "") +
-                       std::string(kInterpolations[i].name);
-    }
 
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, resize_text, true);
     resize->add_option("--to", to, "destination size")->type_name("WxH")->required();
     resize->add_option("--interp", interp,
-                       "interpolation: " + interp_list +
-                           "; area gives each sample the mean of the source area it covers, "
-                           "auto is area when the picture shrinks in both directions and "
-                           "bilinear otherwise")
+                       "area: each sample the mean of the source area it covers; auto: area "
+                       "when the picture shrinks in both directions, else bilinear")
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation);
     resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");
