@@ -41,6 +41,9 @@ enum IMAGE_INTERPOLATION : int {
     INTERPOLATION_CONVOLVE = 3,
 };
 
+// The imaging library's records and calls, as its header ZT_Image/zt_image.h
+// declares them (zt_image_mirror_check.cpp checks at compile time that the
+// two agree).
 extern "C" {
 
 struct IppiSize {
