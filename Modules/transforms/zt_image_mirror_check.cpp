@@ -103,8 +103,9 @@ VFRAME_SAME_FUNCTION(zt_header_Rotate, zt_ippiRotate_8u_C1R);
 VFRAME_SAME_FUNCTION(zt_header_Mirror, zt_ippiMirror_8u_C1R);
 #undef VFRAME_SAME_FUNCTION
 
-#define VFRAME_SAME_VALUE(header, mirror) \
-    static_assert(static_cast<int>(header) == static_cast<int>(mirror), #mirror " differs from zt_image.h")
+#define VFRAME_SAME_VALUE(header, mirror)                              \
+    static_assert(static_cast<int>(header) == static_cast<int>(mirror), \
+                  #mirror " differs from zt_image.h")
 VFRAME_SAME_VALUE(zt_header_INTER_NN, ZT_INTER_NN);
 VFRAME_SAME_VALUE(zt_header_INTER_LINEAR, ZT_INTER_LINEAR);
 VFRAME_SAME_VALUE(zt_header_INTER_CUBIC, ZT_INTER_CUBIC);
