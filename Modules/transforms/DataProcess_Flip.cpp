@@ -103,6 +103,9 @@ void memcpy_sse2(unsigned char* dst, unsigned char* src, int count) {
     if (count > 0) std::memcpy(dst, src, static_cast<std::size_t>(count));
 }
 
+// The pitch is read on one path only: above the byte path it is the Y step of
+// the imaging library's mirror; the byte path takes Y rows width bytes apart.
+// Callers pass packed frames (pitch == width), for which both give one frame.
 extern "C" void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU,
                                        unsigned char* dstV, int pitch, int width, int height,
                                        unsigned char* srcY, unsigned char* srcU,
