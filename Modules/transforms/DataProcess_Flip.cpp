@@ -35,34 +35,31 @@ using vframe_internal::FlipRows;
 // Rounded-up half of a luma extent, without overflow at INT_MAX.
 int half_up(int n) { return static_cast<int>((static_cast<long long>(n) + 1) / 2); }
 
-// Mirrors rows of n bytes in place, rows n bytes apart: the row kernel on the
-// outer pairs of whole vectors, the byte twin on the middle.
-void mirror_rows(const FlipRows& k, unsigned char* plane, std::size_t n, std::size_t rows) {
-    if (n < 2) return;
-    for (std::size_t r = 0; r < rows; ++r) {
-        unsigned char* row = plane + r * n;
-        vframe_internal::VFRAME_ISA::any_row<vframe_internal::kMirrorStep>(
-            n / 2, [&](std::size_t whole) { k.mirror_row(row, n, whole); },
-            [&](std::size_t whole, std::size_t half) {
-                vframe_internal::mirror_row_c(row + whole, n - 2 * whole, half - whole);
-            });
-    }
+// Mirrors a row of n >= 2 bytes in place: the row kernel on the outer pairs
+// of whole vectors, the byte twin on the middle.
+inline void mirror_row(const FlipRows& k, unsigned char* row, std::size_t n) {
+    vframe_internal::VFRAME_ISA::any_row<vframe_internal::kMirrorStep>(
+        n / 2, [&](std::size_t whole) { k.mirror_row(row, n, whole); },
+        [&](std::size_t whole, std::size_t half) {
+            vframe_internal::mirror_row_c(row + whole, n - 2 * whole, half - whole);
+        });
 }
 
 // The in-place mirror of the three planes of a packed frame; U and V rows are
-// worked through together, row by row.
+// worked through together, row by row. Rows of fewer than 2 bytes stay.
 void mirror_planes(const FlipRows& k, unsigned char* Y, unsigned char* U, unsigned char* V,
                    unsigned int width, unsigned int height) {
     if (height < 1) return;
     const std::size_t w = width;
     const std::size_t cw = (w + 1) / 2;
     const std::size_t ch = (static_cast<std::size_t>(height) + 1) / 2;
-    mirror_rows(k, Y, w, height);
-    if (cw < 2) return;
-    for (std::size_t r = 0; r < ch; ++r) {
-        mirror_rows(k, U + r * cw, cw, 1);
-        mirror_rows(k, V + r * cw, cw, 1);
-    }
+    if (w >= 2)
+        for (std::size_t r = 0; r < height; ++r) mirror_row(k, Y + r * w, w);
+    if (cw >= 2)
+        for (std::size_t r = 0; r < ch; ++r) {
+            mirror_row(k, U + r * cw, cw);
+            mirror_row(k, V + r * cw, cw);
+        }
 }
 
 // Brings a source plane into the destination unless they are the same plane;

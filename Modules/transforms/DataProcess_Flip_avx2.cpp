@@ -11,8 +11,8 @@ namespace vframe_internal {
 
 void mirror_row_avx2(unsigned char* row, std::size_t n, std::size_t pairs) {
     using namespace VFRAME_ISA;
-    std::size_t c = 0;
-    for (; c + 32 <= pairs; c += 32) {
+    const std::size_t wide = pairs & ~static_cast<std::size_t>(31);
+    for (std::size_t c = 0; c < wide; c += 32) {
         unsigned char* left = row + c;
         unsigned char* right = row + n - 32 - c;
         const __m256i l = load256(left);
@@ -20,9 +20,9 @@ void mirror_row_avx2(unsigned char* row, std::size_t n, std::size_t pairs) {
         store256(left, reverse_bytes256(r));
         store256(right, reverse_bytes256(l));
     }
-    if (c < pairs) {
-        unsigned char* left = row + c;
-        unsigned char* right = row + n - 16 - c;
+    if (wide < pairs) {
+        unsigned char* left = row + wide;
+        unsigned char* right = row + n - 16 - wide;
         const __m128i l = load128(left);
         const __m128i r = load128(right);
         store128(left, reverse_bytes128(r));
