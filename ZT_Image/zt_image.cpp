@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vframe_common.h"
 #include "zt_area.h"
+#include "zt_image.h"
 #include "zt_internal.h"
 
 namespace {
