@@ -27,7 +27,8 @@ typedef struct IppiRect {
     int height;
 } IppiRect;
 
-/* Interpolation codes and mirror axes. */
+/* Interpolation codes (8, super-sampling: the mean of the covered source area
+   in a shrinking axis, linear in a growing one) and mirror axes. */
 enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4, ZT_INTER_SUPER = 8 };
 enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 
