@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ImageResize/ImageResize.h"
-#include "ImageResize/plane8_kernels.h"
+#include "ImageResize/plane8_reference.h"
 #include "instrset_internal.h"
 
 namespace plane8_test {
