@@ -12,10 +12,13 @@ namespace vframe_internal {
 
 void bitmap_hrow_c(const unsigned char* row, const unsigned char*, const BitmapColumns& cols,
                    std::uint16_t* out) {
-    for (int c = 0; c < cols.n; ++c) {
-        const unsigned char* p0 = row + cols.off[c];
-        const unsigned char* p1 = row + cols.off1[c];
-        const int f = cols.w[4 * c] >> 3;
+    const std::int32_t* off = cols.off;
+    const std::int32_t* off1 = cols.off1;
+    const std::uint16_t* w = cols.w;
+    for (int c = 0, n = cols.n; c < n; ++c) {
+        const unsigned char* p0 = row + off[c];
+        const unsigned char* p1 = row + off1[c];
+        const int f = w[4 * c] >> 3;
         for (int k = 0; k < 3; ++k)
             out[4 * c + k] = static_cast<std::uint16_t>(grid_blend(p0[k], p1[k], f));
         out[4 * c + 3] = p0[3];
@@ -33,7 +36,8 @@ void bitmap_vrow_c(const std::uint16_t* top, const std::uint16_t* bottom, int fy
 
 void bitmap_gather_c(const unsigned char* row, const BitmapGatherColumns& cols,
                      unsigned char* dst) {
-    for (int c = 0; c < cols.n; ++c) std::memcpy(dst + 4 * c, row + cols.off[c], 4);
+    const std::int32_t* off = cols.off;
+    for (int c = 0, n = cols.n; c < n; ++c) std::memcpy(dst + 4 * c, row + off[c], 4);
 }
 
 namespace {
@@ -67,11 +71,12 @@ inline void vblend4_sse2(const std::uint16_t* top, const std::uint16_t* bottom, 
 
 void bitmap_hrow_sse2(const unsigned char* row, const unsigned char* ahead,
                       const BitmapColumns& cols, std::uint16_t* out) {
+    const std::int32_t* off = cols.off;
+    const std::uint16_t* w = cols.w;
     any_row<2>(
         cols.n,
         [&](int whole) {
-            for (int c = 0; c < whole; c += 2)
-                hrow_pair_sse2(row, cols.off + c, cols.w + 4 * c, out + 4 * c);
+            for (int c = 0; c < whole; c += 2) hrow_pair_sse2(row, off + c, w + 4 * c, out + 4 * c);
         },
         [&](int from, int) {
             bitmap_hrow_c(row, ahead, bitmap_columns_from(cols, from), out + 4 * from);
@@ -96,12 +101,14 @@ void bitmap_hvrow_sse2(const unsigned char* row, const unsigned char* ahead,
                        const BitmapColumns& cols, const std::uint16_t* top, int fy,
                        std::uint16_t* bottom, unsigned char* dst) {
     const __m128i wv = vertical_weights_sse2(fy);
+    const std::int32_t* off = cols.off;
+    const std::uint16_t* w = cols.w;
     any_row<4>(
         cols.n,
         [&](int whole) {
             for (int c = 0; c < whole; c += 4) {
-                hrow_pair_sse2(row, cols.off + c, cols.w + 4 * c, bottom + 4 * c);
-                hrow_pair_sse2(row, cols.off + c + 2, cols.w + 4 * c + 8, bottom + 4 * c + 8);
+                hrow_pair_sse2(row, off + c, w + 4 * c, bottom + 4 * c);
+                hrow_pair_sse2(row, off + c + 2, w + 4 * c + 8, bottom + 4 * c + 8);
                 vblend4_sse2(top + 4 * c, bottom + 4 * c, wv, dst + 4 * c);
             }
         },
@@ -113,12 +120,13 @@ void bitmap_hvrow_sse2(const unsigned char* row, const unsigned char* ahead,
 
 void bitmap_gather_sse2(const unsigned char* row, const BitmapGatherColumns& cols,
                         unsigned char* dst) {
+    const std::int32_t* off = cols.off;
     any_row<4>(
         cols.n,
         [&](int whole) {
             for (int c = 0; c < whole; c += 4) {
                 int p[4];
-                for (int i = 0; i < 4; ++i) std::memcpy(&p[i], row + cols.off[c + i], 4);
+                for (int i = 0; i < 4; ++i) std::memcpy(&p[i], row + off[c + i], 4);
                 store128(dst + 4 * c, _mm_setr_epi32(p[0], p[1], p[2], p[3]));
             }
         },

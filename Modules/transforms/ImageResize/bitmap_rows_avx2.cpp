@@ -131,12 +131,13 @@ void bitmap_hrow_avx2(const unsigned char* row, const unsigned char* ahead,
     hrow_groups_avx2(row, ahead, cols.group, cols.w, cols.groups, out);
     const int p = 4 * cols.groups;
     const BitmapColumns rest = bitmap_columns_from(cols, p);
+    const std::int32_t* off = rest.off;
+    const std::uint16_t* w = rest.w;
     std::uint16_t* o = out + 4 * p;
     any_row<4>(
         rest.n,
         [&](int whole) {
-            for (int c = 0; c < whole; c += 4)
-                store256(o + 4 * c, hrow_quad_avx2(row, rest.off + c, rest.w + 4 * c));
+            for (int c = 0; c < whole; c += 4) store256(o + 4 * c, hrow_quad_avx2(row, off + c, w + 4 * c));
         },
         [&](int from, int) { bitmap_hrow_c(row, ahead, bitmap_columns_from(rest, from), o + 4 * from); });
 }
@@ -173,14 +174,17 @@ void bitmap_hvrow_avx2(const unsigned char* row, const unsigned char* ahead,
 // The blocks first; columns that no block takes go to the SSE2 form.
 void bitmap_gather_avx2(const unsigned char* row, const BitmapGatherColumns& cols,
                         unsigned char* dst) {
-    for (int b = 0; b < cols.blocks; ++b) {
-        const __m256i x0 = load256(row + cols.block_off[2 * b]);
-        const __m256i x1 = load256(row + cols.block_off[2 * b + 1]);
-        const __m256i idx = load256(cols.block_idx + 8 * b);
+    const std::int32_t* block_off = cols.block_off;
+    const std::int32_t* block_idx = cols.block_idx;
+    const int blocks = cols.blocks;
+    for (int b = 0; b < blocks; ++b) {
+        const __m256i x0 = load256(row + block_off[2 * b]);
+        const __m256i x1 = load256(row + block_off[2 * b + 1]);
+        const __m256i idx = load256(block_idx + 8 * b);
         store256(dst + 32 * b, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(x0, idx),
                                                   _mm256_permutevar8x32_epi32(x1, idx), 0xF0));
     }
-    const int done = 8 * cols.blocks;
+    const int done = 8 * blocks;
     if (done < cols.n) bitmap_gather_sse2(row, bitmap_gather_from(cols, done), dst + 4 * done);
 }
 

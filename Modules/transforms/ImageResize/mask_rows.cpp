@@ -10,9 +10,11 @@
 namespace vframe_internal {
 
 void mask_hrow_c(const unsigned char* row, const MaskColumns& cols, std::uint16_t* out) {
-    for (int c = 0; c < cols.n; ++c)
-        out[c] = static_cast<std::uint16_t>(
-            grid_blend(row[cols.off[c]], row[cols.off1[c]], cols.w[c] >> 3));
+    const std::int32_t* off = cols.off;
+    const std::int32_t* off1 = cols.off1;
+    const std::uint16_t* w = cols.w;
+    for (int c = 0, n = cols.n; c < n; ++c)
+        out[c] = static_cast<std::uint16_t>(grid_blend(row[off[c]], row[off1[c]], w[c] >> 3));
 }
 
 void mask_vrow_apply_c(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
@@ -31,9 +33,11 @@ void mask_vrow_apply_c(const std::uint16_t* top, const std::uint16_t* bottom, in
 void mask_hrow_sse2(const unsigned char* row, const MaskColumns& cols, std::uint16_t* out) {
     using namespace VFRAME_ISA;
     const __m128i low = _mm_set1_epi16(0x00FF);
+    const std::int32_t* off = cols.off;
+    const std::uint16_t* w = cols.w;
     auto pair = [&](int c) {
         std::uint16_t two;
-        std::memcpy(&two, row + cols.off[c], 2);
+        std::memcpy(&two, row + off[c], 2);
         return static_cast<int>(two);
     };
     any_row<8>(
@@ -50,7 +54,7 @@ void mask_hrow_sse2(const unsigned char* row, const MaskColumns& cols, std::uint
                 v = _mm_insert_epi16(v, pair(c + 6), 6);
                 v = _mm_insert_epi16(v, pair(c + 7), 7);
                 store128(out + c,
-                         blend12_128(_mm_and_si128(v, low), _mm_srli_epi16(v, 8), load128(cols.w + c)));
+                         blend12_128(_mm_and_si128(v, low), _mm_srli_epi16(v, 8), load128(w + c)));
             }
         },
         [&](int from, int) {

@@ -11,11 +11,14 @@
 namespace vframe_internal {
 
 void blend_row_c(const std::uint8_t* row, const BlendTaps& t, std::int16_t* out) {
-    for (int c = 0; c < t.n; ++c) {
-        const int a = row[t.x0[c]];
-        const int f = t.w8[c] >> 3;
-        if (c < t.npair && f != 0) {
-            const int b = row[t.x0[c] + 1];
+    const std::int32_t* x0 = t.x0;
+    const std::int16_t* w8 = t.w8;
+    const int npair = t.npair;
+    for (int c = 0, n = t.n; c < n; ++c) {
+        const int a = row[x0[c]];
+        const int f = w8[c] >> 3;
+        if (c < npair && f != 0) {
+            const int b = row[x0[c] + 1];
             out[c] = static_cast<std::int16_t>((a * (kGridOne - f) + b * f) >> kGridBits);
         } else {
             out[c] = static_cast<std::int16_t>(a);
@@ -32,8 +35,9 @@ void blend_cols_c(const std::int16_t* top, const std::int16_t* bot, int fy8, int
 
 void gather_row_c(const std::uint8_t* src, const GatherTaps& t, std::uint8_t* dst) {
     const std::int32_t* x = t.x;
+    const int n = t.n;
     int c = 0;
-    for (; c + 4 <= t.n; c += 4) {
+    for (; c + 4 <= n; c += 4) {
         const std::uint8_t v0 = src[x[c]], v1 = src[x[c + 1]];
         const std::uint8_t v2 = src[x[c + 2]], v3 = src[x[c + 3]];
         dst[c] = v0;
@@ -41,7 +45,7 @@ void gather_row_c(const std::uint8_t* src, const GatherTaps& t, std::uint8_t* ds
         dst[c + 2] = v2;
         dst[c + 3] = v3;
     }
-    for (; c < t.n; ++c) dst[c] = src[x[c]];
+    for (; c < n; ++c) dst[c] = src[x[c]];
 }
 
 void mean4_c(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
@@ -65,6 +69,7 @@ void blend_row_sse2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* o
     using namespace VFRAME_ISA;
     const __m128i lo = _mm_set1_epi16(0xff);
     const std::int32_t* x0 = t.x0;
+    const std::int16_t* w8 = t.w8;
     const int whole = t.npair - t.npair % 8;
     for (int c = 0; c < whole; c += 8) {
         __m128i p = _mm_cvtsi32_si128(load_pair(row + x0[c]));
@@ -75,7 +80,7 @@ void blend_row_sse2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* o
         p = _mm_insert_epi16(p, load_pair(row + x0[c + 5]), 5);
         p = _mm_insert_epi16(p, load_pair(row + x0[c + 6]), 6);
         p = _mm_insert_epi16(p, load_pair(row + x0[c + 7]), 7);
-        store128(out + c, blend12_128(_mm_and_si128(p, lo), _mm_srli_epi16(p, 8), load128(t.w8 + c)));
+        store128(out + c, blend12_128(_mm_and_si128(p, lo), _mm_srli_epi16(p, 8), load128(w8 + c)));
     }
     blend_row_c(row, blend_taps_from(t, whole), out + whole);
 }

@@ -14,14 +14,17 @@ void blend_row_avx2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* o
     using namespace VFRAME_ISA;
     const __m256i lo8 = _mm256_set1_epi16(0xff);
     const std::int32_t* x0 = t.x0;
+    const std::int16_t* w8 = t.w8;
+    const std::uint8_t* shuf = t.shuf;
+    const int nshuf = t.nshuf;
     int c = 0;
-    for (; c < t.nshuf; c += 16) {
+    for (; c < nshuf; c += 16) {
         const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0[c]));
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0[c + 8]));
         const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
-        const __m256i p = _mm256_shuffle_epi8(win, load256(t.shuf + 2 * c));
+        const __m256i p = _mm256_shuffle_epi8(win, load256(shuf + 2 * c));
         store256(out + c, blend12_256(_mm256_and_si256(p, lo8), _mm256_srli_epi16(p, 8),
-                                      load256(t.w8 + c)));
+                                      load256(w8 + c)));
     }
     blend_row_sse2(row, blend_taps_from(t, c), out + c);
 }
@@ -48,12 +51,14 @@ void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
 void gather_row_avx2(const std::uint8_t* src, const GatherTaps& t, std::uint8_t* dst) {
     using namespace VFRAME_ISA;
     const std::int32_t* x = t.x;
+    const std::uint8_t* shuf = t.shuf;
+    const int nshuf = t.nshuf;
     int c = 0;
-    for (; c < t.nshuf; c += 16) {
+    for (; c < nshuf; c += 16) {
         const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c]));
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c + 8]));
         const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
-        const __m256i p = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(win, load256(t.shuf + 2 * c)), 0x08);
+        const __m256i p = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(win, load256(shuf + 2 * c)), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm256_castsi256_si128(p));
     }
     gather_row_c(src, gather_taps_from(t, c), dst + c);
