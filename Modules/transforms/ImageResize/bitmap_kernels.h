@@ -5,7 +5,9 @@
 //
 // Pixels are 4 bytes, bytes 0..2 colour and byte 3 alpha. Filtered rows hold
 // one 16-bit lane per byte. A vector form handles whole vectors and finishes
-// the row with its byte twin (row_any.h).
+// the row with its byte twin (row_any.h). The AVX2 forms with a fast case for
+// some columns (column groups, gather blocks) leave the other columns to their
+// plain vector form.
 #ifndef VFRAME_IMAGERESIZE_BITMAP_KERNELS_H
 #define VFRAME_IMAGERESIZE_BITMAP_KERNELS_H
 

@@ -145,14 +145,21 @@ void bitmap_hrow_avx2(const unsigned char* row, const unsigned char* ahead,
 void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
                       unsigned char* dst) {
     const __m256i wv = vertical_weights_avx2(fy);
-    any_row<8>(
+    // A vector holds 4 pixels; two are packed into one store where they can.
+    any_row<4>(
         n,
         [&](int whole) {
-            for (int c = 0; c < whole; c += 8) {
+            int c = 0;
+            for (; c + 8 <= whole; c += 8) {
                 const __m256i v0 = blend12_256(load256(top + 4 * c), load256(bottom + 4 * c), wv);
                 const __m256i v1 =
                     blend12_256(load256(top + 4 * c + 16), load256(bottom + 4 * c + 16), wv);
                 store256(dst + 4 * c, pack_bytes_256(v0, v1));
+            }
+            if (c < whole) {
+                const __m256i v = blend12_256(load256(top + 4 * c), load256(bottom + 4 * c), wv);
+                const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm256_castsi256_si128(p));
             }
         },
         [&](int from, int to) {

@@ -1,7 +1,10 @@
 // Row kernels of the 8-bit plane and chroma-plane resizes: byte-at-a-time (_c),
 // SSE2 and AVX2 forms of one signature each, and the kernel table an entry
 // point fills from the processor path. Declarations and plain records only:
-// the AVX2 unit includes this header.
+// the AVX2 unit includes this header. A vector form handles whole vectors and
+// finishes the row with its byte twin (row_any.h); the AVX2 forms leave the
+// columns that have no shuffle controls to the SSE2 form (blend) or the byte
+// form (gather).
 #ifndef VFRAME_IMAGERESIZE_PLANE8_KERNELS_H
 #define VFRAME_IMAGERESIZE_PLANE8_KERNELS_H
 

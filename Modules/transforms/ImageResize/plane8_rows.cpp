@@ -164,8 +164,7 @@ int build_gather_shuffles(const std::int32_t* x, int n, std::uint8_t* shuf) {
     return c;
 }
 
-// Gathers and means have no AVX2 form of their own beyond the shuffled
-// gather; the SSE2 path gathers byte by byte.
+// The mean has no AVX2 form and the gather no SSE2 form.
 Plane8Kernels plane8_kernels(CpuPath path) {
     if (path >= CpuPath::kAvx2)
         return {blend_row_avx2, blend_cols_avx2, gather_row_avx2, mean4_sse2, true};

@@ -33,13 +33,20 @@ void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
                      std::uint8_t* dst) {
     using namespace VFRAME_ISA;
     const __m256i w = _mm256_set1_epi16(static_cast<short>(fy8));
-    any_row<32>(
+    // A vector holds 16 columns; two are packed into one store where they can.
+    any_row<16>(
         n,
         [&](int whole) {
-            for (int c = 0; c < whole; c += 32) {
+            int c = 0;
+            for (; c + 32 <= whole; c += 32) {
                 const __m256i v0 = blend12_256(load256(top + c), load256(bot + c), w);
                 const __m256i v1 = blend12_256(load256(top + c + 16), load256(bot + c + 16), w);
                 store256(dst + c, pack_bytes_256(v0, v1));
+            }
+            if (c < whole) {
+                const __m256i v = blend12_256(load256(top + c), load256(bot + c), w);
+                const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm256_castsi256_si128(p));
             }
         },
         [&](int from, int to) { blend_cols_c(top + from, bot + from, fy8, to - from, dst + from); });
