@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "ImageResize/DIBResize_internal.h"
+#include "ImageResize/bitmap_reference.h"
 #include "ImageResize/ImageResize.h"
-#include "ImageResize/plane8_kernels.h"
+#include "ImageResize/plane8_reference.h"
 #include "cpu_path_scope.h"
 #include "fuzz_plane.h"
 
@@ -159,16 +159,16 @@ void fuzz_plane8(FuzzedDataProvider& in) {
     const IMAGE_INTERPOLATION interp = interpolation(in);
     Kernel ref = nullptr;
     if (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR)
-        ref = vframe_internal::ref_ResizeBiLiner8;
+        ref = vframe_internal::dib_resize_bilinear8_reference;
     else if (interp == INTERPOLATION_NEAREST)
-        ref = vframe_internal::ref_ResizeNear8;
+        ref = vframe_internal::dib_resize_near8_reference;
     compare(in, s, d, ref, [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResize8(a, b, interp); });
 }
 
 void fuzz_simulate(FuzzedDataProvider& in) {
     const Picture s = picture(in, 1, 150, 24, false, false);
     const Picture d = picture(in, 1, 150, 24, false, true);
-    compare(in, s, d, vframe_internal::ref_ResizeBiLinerY_Simulate, DIB_ResizeBiLinerY_Simulate);
+    compare(in, s, d, vframe_internal::dib_resize_simulate_reference, DIB_ResizeBiLinerY_Simulate);
 }
 
 void fuzz_chroma(FuzzedDataProvider& in) {
@@ -177,9 +177,9 @@ void fuzz_chroma(FuzzedDataProvider& in) {
     const IMAGE_INTERPOLATION interp = interpolation(in);
     Kernel ref = nullptr;
     if (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR)
-        ref = vframe_internal::ref_ResizeBiLinerUV;
+        ref = vframe_internal::dib_resize_bilinear_uv_reference;
     else if (interp == INTERPOLATION_NEAREST)
-        ref = vframe_internal::ref_ResizeNearUV;
+        ref = vframe_internal::dib_resize_near_uv_reference;
     compare(in, s, d, ref, [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResizeUV(a, b, interp); });
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ImageResize/DIBResize_internal.h"
+#include "ImageResize/bitmap_reference.h"
 #include "ImageResize/ImageResize.h"
 #include "bitmap_test_util.h"
 

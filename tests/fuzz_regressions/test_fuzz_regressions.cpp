@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ImageResize/DIBResize_internal.h"
+#include "ImageResize/bitmap_reference.h"
 #include "ImageResize/ImageResize.h"
-#include "ImageResize/plane8_kernels.h"
+#include "ImageResize/plane8_reference.h"
 #include "cpu_paths.h"
 #include "guarded_buffer.h"
 
@@ -45,7 +45,7 @@ int near8(IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize8(s, d, INTERPOL
 const Finding kFindings[] = {
     // The nearest 8-bit resize read 16-byte windows past the end of a packed
     // source whose region is the whole plane.
-    {"Near8 packed 20x48 to 34x61", near8, vframe_internal::ref_ResizeNear8,
+    {"Near8 packed 20x48 to 34x61", near8, vframe_internal::dib_resize_near8_reference,
      {20, 48, 20, 1, 8, 0, 0, 20, 48}, {34, 61, 34, 1, 8, 0, 0, 34, 61}},
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ImageResize/ImageResize.h"
-#include "ImageResize/plane8_kernels.h"
+#include "ImageResize/plane8_reference.h"
 
 namespace plane8_test {
 

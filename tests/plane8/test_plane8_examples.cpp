@@ -279,11 +279,11 @@ TEST(Plane8Refusal, NothingWritten) {
         {"DIB_ResizeBiLinerY_Simulate", DIB_ResizeBiLinerY_Simulate, true, false},
         {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, true, false},
         {"DIB_ResizeNearUV", DIB_ResizeNearUV, true, false},
-        {"ref_ResizeBiLiner8", vframe_internal::ref_ResizeBiLiner8, true, true},
-        {"ref_ResizeNear8", vframe_internal::ref_ResizeNear8, false, false},
-        {"ref_ResizeBiLinerY_Simulate", vframe_internal::ref_ResizeBiLinerY_Simulate, true, false},
-        {"ref_ResizeBiLinerUV", vframe_internal::ref_ResizeBiLinerUV, true, false},
-        {"ref_ResizeNearUV", vframe_internal::ref_ResizeNearUV, true, false},
+        {"dib_resize_bilinear8_reference", vframe_internal::dib_resize_bilinear8_reference, true, true},
+        {"dib_resize_near8_reference", vframe_internal::dib_resize_near8_reference, false, false},
+        {"dib_resize_simulate_reference", vframe_internal::dib_resize_simulate_reference, true, false},
+        {"dib_resize_bilinear_uv_reference", vframe_internal::dib_resize_bilinear_uv_reference, true, false},
+        {"dib_resize_near_uv_reference", vframe_internal::dib_resize_near_uv_reference, true, false},
     };
     struct Change {
         const char* name;
@@ -331,9 +331,9 @@ TEST(Plane8Refusal, LargestSourceExtentAccepted) {
         IMG_PARAM d = desc(got.data(), 3, 2, 3, 0, 0, 3, 2);
         IMG_PARAM r = desc(want.data(), 3, 2, 3, 0, 0, 3, 2);
         EXPECT_EQ(k(s, d), 1);
-        const Kernel ref = k == DIB_ResizeBiLiner8    ? vframe_internal::ref_ResizeBiLiner8
-                           : k == DIB_ResizeNear8     ? vframe_internal::ref_ResizeNear8
-                                                      : vframe_internal::ref_ResizeBiLinerY_Simulate;
+        const Kernel ref = k == DIB_ResizeBiLiner8    ? vframe_internal::dib_resize_bilinear8_reference
+                           : k == DIB_ResizeNear8     ? vframe_internal::dib_resize_near8_reference
+                                                      : vframe_internal::dib_resize_simulate_reference;
         EXPECT_EQ(ref(s, r), 1);
         EXPECT_EQ(got, want);
         // Region pixel (0, 1) is the first sample of the source's only row.

@@ -22,12 +22,12 @@ struct KernelCase {
 };
 
 const KernelCase kKernels[] = {
-    {"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, vframe_internal::ref_ResizeBiLiner8, Rows::kBottomUp},
-    {"DIB_ResizeNear8", DIB_ResizeNear8, vframe_internal::ref_ResizeNear8, Rows::kTopDown},
+    {"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, vframe_internal::dib_resize_bilinear8_reference, Rows::kBottomUp},
+    {"DIB_ResizeNear8", DIB_ResizeNear8, vframe_internal::dib_resize_near8_reference, Rows::kTopDown},
     {"DIB_ResizeBiLinerY_Simulate", DIB_ResizeBiLinerY_Simulate,
-     vframe_internal::ref_ResizeBiLinerY_Simulate, Rows::kTopDown},
-    {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, vframe_internal::ref_ResizeBiLinerUV, Rows::kChroma},
-    {"DIB_ResizeNearUV", DIB_ResizeNearUV, vframe_internal::ref_ResizeNearUV, Rows::kChroma},
+     vframe_internal::dib_resize_simulate_reference, Rows::kTopDown},
+    {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, vframe_internal::dib_resize_bilinear_uv_reference, Rows::kChroma},
+    {"DIB_ResizeNearUV", DIB_ResizeNearUV, vframe_internal::dib_resize_near_uv_reference, Rows::kChroma},
 };
 
 struct Geometry {

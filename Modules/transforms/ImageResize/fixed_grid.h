@@ -1,5 +1,6 @@
 // The 12-bit fixed-point sampling grid of the library's own resize kernels,
-// and the descriptor checks and row addressing they share. Internal.
+// and the descriptor checks and row addressing they share. Internal; included
+// by baseline units only.
 //
 // Destination position c (column or row, from 0) maps to the source position
 // P = c * step, kept as a running sum, with
@@ -84,6 +85,40 @@ inline std::ptrdiff_t bottom_up_row_offset(const IMG_PARAM& p, int y) {
 }
 inline std::ptrdiff_t top_down_row_offset(const IMG_PARAM& p, int y) {
     return (static_cast<std::ptrdiff_t>(p.roi_y) + y) * p.pitch;
+}
+
+// Region row y of a 32-bit bottom-up bitmap, from column roi_x.
+inline const unsigned char* bitmap_row(const IMG_PARAM& p, int y) {
+    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
+}
+inline unsigned char* bitmap_row(IMG_PARAM& p, int y) {
+    return p.data + bottom_up_row_offset(p, y) + 4 * static_cast<std::ptrdiff_t>(p.roi_x);
+}
+
+// The checks every bottom-up bitmap kernel (bitmap, alpha, mask) makes before
+// touching a pixel.
+inline bool bitmap_arguments_ok(const IMG_PARAM& src, const IMG_PARAM& dst) {
+    if (!grid_source_ok(src, true) || !grid_region_ok(dst, true)) return false;
+    return dst.roi_width != 1 && dst.roi_height != 1;
+}
+
+// Bytes per mask sample of the bilinear mask kernel: bit_count / 8 for a
+// bit_count of 16, 24 or 32, else 1. Its value is the sample's last byte.
+inline int mask_sample_bytes(const IMG_PARAM& mask) {
+    switch (mask.bit_count) {
+        case 16:
+        case 24:
+        case 32:
+            return mask.bit_count / 8;
+        default:
+            return 1;
+    }
+}
+
+// Mask row y of the region (bottom-up), pointing at the value byte of sample 0.
+inline const unsigned char* mask_row(const IMG_PARAM& m, int y, int bytes) {
+    return m.data + bottom_up_row_offset(m, y) + bytes * static_cast<std::ptrdiff_t>(m.roi_x) +
+           (bytes - 1);
 }
 
 }  // namespace vframe_internal
