@@ -18,11 +18,16 @@ constexpr int kCpuPathCount = 4;
 //     AVX2, kSsse3 at level 4 and above, kSse2 else (features decide here);
 //   - capped by force_cpu_path_for_testing.
 // The level is queried on every call (instrset_detect caches it); the AVX2
-// probe runs once per process.
+// probe runs once per process. Both are stored whole, so threads that ask
+// first at the same time each see a complete answer.
 CpuPath cpu_path();
 
-// The best path of this processor, ignoring the testing cap.
+// The best path of this processor, ignoring the testing cap:
+// cpu_path_of(instrset_detect(), AVX2 with the operating system's support).
 CpuPath detected_cpu_path();
+
+// The rule above for a given level and AVX2 support.
+CpuPath cpu_path_of(int level, bool avx2);
 
 // "byte", "sse2", "ssse3" or "avx2".
 const char* cpu_path_name(CpuPath path);

@@ -10,7 +10,6 @@ namespace {
 // -1 until the first query, then the level.
 std::atomic<int> g_instrset_level{-1};
 std::atomic<int> g_avx2_state{-1};  // -1 not detected, 0 absent, 1 present
-std::atomic<int> g_avx2_forced{-1};
 
 // The level ladder: MMX and SSE give 1, then each of SSE2, SSE3, SSSE3, SSE4.1
 // and SSE4.2 in turn adds one until the first missing feature.
@@ -60,12 +59,8 @@ bool cpu_has_avx2() {
         state = detect_avx2() ? 1 : 0;
         g_avx2_state.store(state, std::memory_order_relaxed);
     }
-    const int forced = g_avx2_forced.load(std::memory_order_relaxed);
-    if (forced == 0) return false;
     return state == 1;
 }
-
-void force_avx2_for_testing(int state) { g_avx2_forced.store(state); }
 
 }  // namespace vframe_internal
 

@@ -19,12 +19,9 @@ void set_instrset_level_for_testing(int level);
 // Reads the cached level without detecting.
 int cached_instrset_level();
 
-// AVX2 with the operating system's support for the YMM state. Used by the
-// library's optional AVX2 kernels, which write the same bytes as the SSE2 ones.
+// AVX2 with the operating system's support for the YMM state, probed once per
+// process. cpu_path() reads it; kernels never ask it directly.
 bool cpu_has_avx2();
-// Forces cpu_has_avx2(): 0 false, 1 true (only honoured if the processor has it),
-// -1 back to detection.
-void force_avx2_for_testing(int state);
 
 }  // namespace vframe_internal
 

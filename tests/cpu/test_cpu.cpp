@@ -76,31 +76,32 @@ TEST(InstrsetLevel, FmaAndXopQueriesAreFalseAndCacheTheLevel) {
 // lowers the result.
 TEST(CpuPath, FollowsLevelThenFeatures) {
     using vframe_internal::CpuPath;
-    using vframe_internal::cpu_path;
-    const int level = instrset_detect();
+    using vframe_internal::cpu_path_of;
     struct Case {
         int level;
-        int avx2;  // as for force_avx2_for_testing
+        bool avx2;
         CpuPath path;
     };
     const Case cases[] = {
-        {0, -1, CpuPath::kByte}, {1, -1, CpuPath::kByte}, {2, 0, CpuPath::kSse2},
-        {3, 0, CpuPath::kSse2},  {4, 0, CpuPath::kSsse3}, {6, 0, CpuPath::kSsse3},
+        {0, false, CpuPath::kByte},  {1, true, CpuPath::kByte},   {2, false, CpuPath::kSse2},
+        {3, false, CpuPath::kSse2},  {4, false, CpuPath::kSsse3}, {6, false, CpuPath::kSsse3},
+        {2, true, CpuPath::kAvx2},   {6, true, CpuPath::kAvx2},
     };
-    for (const Case& c : cases) {
-        vframe_internal::set_instrset_level_for_testing(c.level);
-        vframe_internal::force_avx2_for_testing(c.avx2);
-        EXPECT_EQ(cpu_path(), c.path) << "level " << c.level;
-    }
-    vframe_internal::force_avx2_for_testing(-1);
+    for (const Case& c : cases)
+        EXPECT_EQ(cpu_path_of(c.level, c.avx2), c.path) << "level " << c.level << " avx2 " << c.avx2;
+
+    // The exported level feeds the path: a level below 2 is the byte path.
+    vframe_internal::set_instrset_level_for_testing(1);
+    EXPECT_EQ(vframe_internal::cpu_path(), CpuPath::kByte);
     vframe_internal::set_instrset_level_for_testing(-1);
-    EXPECT_EQ(instrset_detect(), level);
+
     const CpuPath best = vframe_internal::detected_cpu_path();
-    EXPECT_EQ(cpu_path(), best);
+    EXPECT_EQ(vframe_internal::cpu_path(), best);
     vframe_internal::force_cpu_path_for_testing(static_cast<int>(CpuPath::kByte));
-    EXPECT_EQ(cpu_path(), CpuPath::kByte);
+    EXPECT_EQ(vframe_internal::cpu_path(), CpuPath::kByte);
+    EXPECT_EQ(vframe_internal::detected_cpu_path(), best);
     vframe_internal::force_cpu_path_for_testing(static_cast<int>(CpuPath::kAvx2) + 1);
-    EXPECT_EQ(cpu_path(), best);
+    EXPECT_EQ(vframe_internal::cpu_path(), best);
     vframe_internal::force_cpu_path_for_testing(-1);
 }
 
