@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vframe_common.h"
+#include "zt_image.h"
 #include "zt_internal.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <immintrin.h>
 
 #include "zt_internal.h"
+#include "zt_simd128.h"
 
 namespace zt_internal {
-
+namespace ZT_ISA {
 namespace {
 
-inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 inline __m256i load2(const void* lo, const void* hi) {
@@ -47,6 +47,9 @@ inline void interleave(const __m256i in[16], __m256i out[16]) {
 }
 
 }  // namespace
+}  // namespace ZT_ISA
+
+using namespace ZT_ISA;
 
 void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m256i w = _mm256_set1_epi16(static_cast<short>(w1));
@@ -102,6 +105,7 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
     horz_nearest_span(t, row, out, p.units * 32, t.count);
 }
 
+namespace ZT_ISA {
 namespace {
 
 // Two slots, one per lane, with their shuffle and weights already loaded.
@@ -110,6 +114,7 @@ inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t*
 }
 
 }  // namespace
+}  // namespace ZT_ISA
 
 void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;

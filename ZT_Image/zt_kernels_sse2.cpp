@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "zt_internal.h"
+#include "zt_simd128.h"
 
 namespace zt_internal {
 
+namespace ZT_ISA {
 namespace {
 
 // (x * w + 2^14) >> 15 per 16-bit lane, as pmulhrsw computes it, for products
@@ -19,23 +21,10 @@ inline __m128i mulhrs(__m128i x, __m128i w) {
     return _mm_srai_epi16(_mm_add_epi16(q, _mm_set1_epi16(1)), 1);
 }
 
-inline __m128i reverse16(__m128i v) {
-    v = _mm_shufflelo_epi16(v, 0x1B);
-    v = _mm_shufflehi_epi16(v, 0x1B);
-    v = _mm_shuffle_epi32(v, 0x4E);
-    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-
-
-// One round of the transpose network: register k with register k + 8.
-inline void interleave(const __m128i in[16], __m128i out[16]) {
-    for (int k = 0; k < 8; ++k) {
-        out[2 * k] = _mm_unpacklo_epi8(in[k], in[k + 8]);
-        out[2 * k + 1] = _mm_unpackhi_epi8(in[k], in[k + 8]);
-    }
-}
-
 }  // namespace
+}  // namespace ZT_ISA
+
+using namespace ZT_ISA;
 
 void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));

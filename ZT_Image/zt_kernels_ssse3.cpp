@@ -5,31 +5,29 @@
 #include <tmmintrin.h>
 
 #include "zt_internal.h"
+#include "zt_simd128.h"
 
 namespace zt_internal {
 
+namespace ZT_ISA {
 namespace {
-
-inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
-inline __m128i reverse16(__m128i v) {
-    return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-}
 
 inline __m128i round_shift(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
 
 }  // namespace
+}  // namespace ZT_ISA
+
+using namespace ZT_ISA;
 
 void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
     int i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m128i va = load(a + i), vb = load(b + i);
+        const __m128i va = load128(a + i), vb = load128(b + i);
         const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
         const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
-        store(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
-        store(out + i + 8,
+        store128(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
+        store128(out + i + 8,
               _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
     }
     vert_linear_c(a + i, b + i, w1, out + i, n - i);
@@ -43,12 +41,12 @@ void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4]
     for (; i + 16 <= n; i += 16) {
         __m128i s0 = zero, s1 = zero;
         for (int k = 0; k < 4; ++k) {
-            const __m128i v = load(rows[k] + i);
+            const __m128i v = load128(rows[k] + i);
             s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
             s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
         }
-        store(out + i, s0);
-        store(out + i + 8, s1);
+        store128(out + i, s0);
+        store128(out + i + 8, s1);
     }
     const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
     vert_cubic_c(rest, w, out + i, n - i);
@@ -65,16 +63,17 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
         }
         const std::size_t s = static_cast<std::size_t>(u) * p.slots;
         if (p.slots == 1) {
-            store(o, _mm_shuffle_epi8(load(row + p.base[s]), load(&p.mask[s * 16])));
+            store128(o, _mm_shuffle_epi8(load128(row + p.base[s]), load128(&p.mask[s * 16])));
         } else {
-            const __m128i lo = _mm_shuffle_epi8(load(row + p.base[s]), load(&p.mask[s * 16]));
-            const __m128i hi = _mm_shuffle_epi8(load(row + p.base[s + 1]), load(&p.mask[(s + 1) * 16]));
-            store(o, _mm_unpacklo_epi64(lo, hi));
+            const __m128i lo = _mm_shuffle_epi8(load128(row + p.base[s]), load128(&p.mask[s * 16]));
+            const __m128i hi = _mm_shuffle_epi8(load128(row + p.base[s + 1]), load128(&p.mask[(s + 1) * 16]));
+            store128(o, _mm_unpacklo_epi64(lo, hi));
         }
     }
     horz_nearest_span(t, row, out, p.units * 16, t.count);
 }
 
+namespace ZT_ISA {
 namespace {
 
 // 16 outputs of a linear unit from the loaded shuffles and weights.
@@ -82,7 +81,7 @@ inline __m128i linear_unit(const GatherView& p, std::size_t s, const std::int16_
                            const __m128i w[4]) {
     __m128i r[4];
     for (int g = 0; g < 4; ++g)
-        r[g] = round_shift(_mm_madd_epi16(_mm_shuffle_epi8(load(v + p.base[s + g]), m[g]), w[g]));
+        r[g] = round_shift(_mm_madd_epi16(_mm_shuffle_epi8(load128(v + p.base[s + g]), m[g]), w[g]));
     return _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
 }
 
@@ -90,8 +89,8 @@ inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t
                           const __m128i w[8], bool shared) {
     __m128i r[4];
     for (int g = 0; g < 4; ++g) {
-        const __m128i lo = load(v + p.base[s + 2 * g]);
-        const __m128i hi = shared ? lo : load(v + p.base[s + 2 * g + 1]);
+        const __m128i lo = load128(v + p.base[s + 2 * g]);
+        const __m128i hi = shared ? lo : load128(v + p.base[s + 2 * g + 1]);
         const __m128i a = _mm_madd_epi16(_mm_shuffle_epi8(lo, m[2 * g]), w[2 * g]);
         const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(hi, m[2 * g + 1]), w[2 * g + 1]);
         r[g] = round_shift(_mm_add_epi32(a, b));
@@ -100,6 +99,7 @@ inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t
 }
 
 }  // namespace
+}  // namespace ZT_ISA
 
 void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;
@@ -111,8 +111,8 @@ void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std:
         }
         const std::size_t s = static_cast<std::size_t>(u) * 4;
         __m128i m[4], w[4];
-        for (int g = 0; g < 4; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
-        for (int q = 0; q < rows; ++q) store(out[q] + u * 16, linear_unit(p, s, t[q], m, w));
+        for (int g = 0; g < 4; ++g) m[g] = load128(&p.mask[(s + g) * 16]), w[g] = load128(&p.weight[(s + g) * 8]);
+        for (int q = 0; q < rows; ++q) store128(out[q] + u * 16, linear_unit(p, s, t[q], m, w));
     }
     for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
@@ -127,25 +127,25 @@ void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
         __m128i m[8], w[8];
-        for (int g = 0; g < 8; ++g) m[g] = load(&p.mask[(s + g) * 16]), w[g] = load(&p.weight[(s + g) * 8]);
+        for (int g = 0; g < 8; ++g) m[g] = load128(&p.mask[(s + g) * 16]), w[g] = load128(&p.weight[(s + g) * 8]);
         const bool shared = p.fits[u] == 2;
-        for (int q = 0; q < rows; ++q) store(out[q] + u * 16, cubic_unit(p, s, t[q], m, w, shared));
+        for (int q = 0; q < rows; ++q) store128(out[q] + u * 16, cubic_unit(p, s, t[q], m, w, shared));
     }
     for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {
     int i = 0;
-    for (; i + 16 <= w; i += 16) store(dst + i, reverse16(load(src + w - 16 - i)));
+    for (; i + 16 <= w; i += 16) store128(dst + i, reverse16(load128(src + w - 16 - i)));
     for (; i < w; ++i) dst[i] = src[w - 1 - i];
 }
 
 void reverse_in_place_ssse3(std::uint8_t* row, int w) {
     int l = 0, r = w - 16;
     for (; l + 16 <= r; l += 16, r -= 16) {
-        const __m128i a = load(row + l), b = load(row + r);
-        store(row + l, reverse16(b));
-        store(row + r, reverse16(a));
+        const __m128i a = load128(row + l), b = load128(row + r);
+        store128(row + l, reverse16(b));
+        store128(row + r, reverse16(a));
     }
     reverse_in_place_c(row + l, r + 16 > l ? r + 16 - l : 0);
 }

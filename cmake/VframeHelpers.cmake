@@ -55,6 +55,9 @@ function(vframe_add_objects name dir includes defs out_objects)
       endif()
       list(APPEND objects $<TARGET_OBJECTS:${name}_${isa}>)
       list(APPEND targets ${name}_${isa})
+      # Every instruction-set object library, for the check of their symbols
+      # (tests/isa_symbols).
+      set_property(GLOBAL APPEND PROPERTY VFRAME_ISA_OBJECT_LIBRARIES ${name}_${isa})
     endif()
   endforeach()
   foreach(t IN LISTS targets)

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "fuzz_plane.h"
-#include "vframe_common.h"
+#include "zt_image.h"
 #include "zt_internal.h"
 
 using vframe_fuzz::Plane;

@@ -1,4 +1,6 @@
-// The exported rotate entry point. It lives apart from the kernels so that a
+// The exported rotate entry point. It lives apart from the single-thread form
+// so that the band driver (thread_Parallel/MultiThread_Rotate.cpp), which runs
+// that form on each band, never calls back up to the entry point, and a
 // program using only the single-thread path does not pull in the worker pool.
 #include "DataProcess_Rotate.h"
 #include "instrset_detect.h"

@@ -2,10 +2,12 @@
 // several instruction-set units share (inline functions, templates) are
 // defined inside it, so an AVX2 unit's copy of a helper never has the name of
 // the baseline copy: the linker cannot hand AVX2 code to a plain x86-64 caller.
+// They are also static (internal linkage), so no instruction-set object
+// defines a weak symbol at all; tests/isa_symbols checks every such object.
 //
 //   namespace vframe_internal {
 //   namespace VFRAME_ISA {
-//   inline __m128i blend12(...) { ... }
+//   static inline __m128i blend12(...) { ... }
 //   }
 //   }
 #ifndef VFRAME_ISA_NAMESPACE_H

@@ -10,9 +10,10 @@ namespace vframe_internal {
 namespace VFRAME_ISA {
 
 // Runs body(whole) on the first whole = n - n % kStep columns, then
-// tail(whole, n) on the rest. Either part may be empty.
+// tail(whole, n) on the rest. Either part may be empty. Static, so that no
+// instance is ever a weak symbol (tests/isa_symbols checks it).
 template <int kStep, class N, class Body, class Tail>
-inline void any_row(N n, Body&& body, Tail&& tail) {
+static inline void any_row(N n, Body&& body, Tail&& tail) {
     static_assert(kStep > 0, "a vector holds at least one column");
     const N whole = n - n % kStep;
     if (whole > 0) body(whole);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "guarded_buffer.h"
-#include "vframe_common.h"
+#include "zt_image.h"
 
 namespace zt_test {
 

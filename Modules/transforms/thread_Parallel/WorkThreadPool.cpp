@@ -14,7 +14,7 @@
 #include <memory>
 #include <utility>
 
-#include "parallel_internal.h"
+#include "pool_internal.h"
 
 TWorkThreadPool g_work_thread_pool;
 

@@ -1,10 +1,8 @@
-// Internal hooks of the worker pool and the band drivers. Not installed, not
-// exported: tests reach them by linking the static build of the library.
+// Internal hooks of the band drivers, and through pool_internal.h those of
+// the worker pool. Not installed, not exported: tests reach them by linking
+// the static build of the library.
 #ifndef VFRAME_PARALLEL_INTERNAL_H
 #define VFRAME_PARALLEL_INTERNAL_H
-
-#include <pthread.h>
-#include <sys/types.h>
 
 #include <cstddef>
 #include <vector>
@@ -12,21 +10,9 @@
 #include "MultiThread_Resize.h"
 #include "MultiThread_Rotate.h"
 #include "WorkThreadPool.h"
+#include "pool_internal.h"
 
 namespace vframe_internal {
-
-// Stand-ins for the system calls the pool makes; nullptr restores the system's.
-using PoolPipeFn = int (*)(int fds[2]);
-using PoolThreadCreateFn = int (*)(pthread_t* id, const pthread_attr_t* attr,
-                                   void* (*body)(void*), void* arg);
-using PoolReadFn = ssize_t (*)(int fd, void* buf, size_t count);
-void set_pool_pipe_for_testing(PoolPipeFn fn);
-void set_pool_thread_create_for_testing(PoolThreadCreateFn fn);
-// Used by the workers for their token reads (so it is called on worker threads).
-void set_pool_read_for_testing(PoolReadFn fn);
-
-// Every descriptor the pool's channels hold, channel set A first, then set B.
-std::vector<int> pool_descriptors(const TWorkThreadPool& pool);
 
 // True when b bands of the resize split give exactly the bytes of the
 // whole-frame resize with this interpolation.

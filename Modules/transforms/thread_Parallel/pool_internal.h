@@ -1,0 +1,31 @@
+// Internal hooks of the worker pool. Not installed, not exported: tests reach
+// them by linking the static build of the library.
+#ifndef VFRAME_POOL_INTERNAL_H
+#define VFRAME_POOL_INTERNAL_H
+
+#include <pthread.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "WorkThreadPool.h"
+
+namespace vframe_internal {
+
+// Stand-ins for the system calls the pool makes; nullptr restores the system's.
+using PoolPipeFn = int (*)(int fds[2]);
+using PoolThreadCreateFn = int (*)(pthread_t* id, const pthread_attr_t* attr,
+                                   void* (*body)(void*), void* arg);
+using PoolReadFn = ssize_t (*)(int fd, void* buf, size_t count);
+void set_pool_pipe_for_testing(PoolPipeFn fn);
+void set_pool_thread_create_for_testing(PoolThreadCreateFn fn);
+// Used by the workers for their token reads (so it is called on worker threads).
+void set_pool_read_for_testing(PoolReadFn fn);
+
+// Every descriptor the pool's channels hold, channel set A first, then set B.
+std::vector<int> pool_descriptors(const TWorkThreadPool& pool);
+
+}  // namespace vframe_internal
+
+#endif  // VFRAME_POOL_INTERNAL_H
