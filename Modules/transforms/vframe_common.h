@@ -97,9 +97,9 @@ enum IMAGE_INTERPOLATION : int {
 // ippiMirror_8u_C1R) on single-channel 8-bit images with top-down rows; a step
 // is the byte distance between row starts. They write nothing outside the
 // destination region and may be called from several threads on different
-// buffers. A host may supply its own libZT_Image.so in place of ours. They mirror the
-// imaging library's own header ZT_Image/zt_image.h; zt_image_mirror_check.cpp
-// checks at compile time that the two agree.
+// buffers. A host may supply its own libZT_Image.so in place of ours. These
+// declarations mirror the imaging library's own header ZT_Image/zt_image.h;
+// zt_image_mirror_check.cpp checks at compile time that the two agree.
 extern "C" {
 
 struct IppiSize {
