@@ -7,6 +7,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -21,6 +23,17 @@ TWorkThreadPool g_work_thread_pool;
 namespace {
 
 enum : int { kCreated = 0, kIdle = 1, kBusy = 2, kQuit = 3, kExited = 4 };
+
+constexpr int kDefaultThreads = 2;
+constexpr int kMaxThreads = 64;
+
+// The count the host chose, and whether a started pool may still run another.
+std::atomic<int> g_requested_threads{kDefaultThreads};
+std::atomic<bool> g_count_changed{false};
+
+// Longest spin of an idle worker before it blocks in its pipe read: a batch
+// that follows within it is taken up without a wake-up of the thread.
+constexpr long long kSpinCapNs = 50000;
 
 std::atomic<vframe_internal::PoolPipeFn> g_pipe_fn{nullptr};
 std::atomic<vframe_internal::PoolThreadCreateFn> g_thread_create_fn{nullptr};
@@ -48,6 +61,33 @@ void store_state(int* s, int v) { __atomic_store_n(s, v, __ATOMIC_RELEASE); }
 bool swap_state(int* s, int expected, int desired) {
     return __atomic_compare_exchange_n(s, &expected, desired, false, __ATOMIC_ACQ_REL,
                                        __ATOMIC_ACQUIRE);
+}
+
+long long now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+inline void cpu_relax() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Watches an idle worker's state for at most budget_ns; returns the state
+// once it is no longer idle, or idle when the time ran out.
+int spin_while_idle(const int* state, long long budget_ns) {
+    if (budget_ns <= 0) return kIdle;
+    const long long end = now_ns() + budget_ns;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            const int s = load_state(state);
+            if (s != kIdle) return s;
+            cpu_relax();
+        }
+        if (now_ns() >= end) return kIdle;
+    }
 }
 
 void close_channel(TCriticalSection* c) {
@@ -111,10 +151,8 @@ void end_after_failed_read(TWorkThread* t) {
 class BatchGuard {
 public:
     explicit BatchGuard(TWorkThreadPool& pool)
-        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_ACQUIRE) == 0) {}
-    ~BatchGuard() {
-        if (owned_) __atomic_store_n(&pool_.busy, 0, __ATOMIC_RELEASE);
-    }
+        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) == 0) {}
+    ~BatchGuard();
     BatchGuard(const BatchGuard&) = delete;
     BatchGuard& operator=(const BatchGuard&) = delete;
     bool owned() const { return owned_; }
@@ -123,6 +161,36 @@ private:
     TWorkThreadPool& pool_;
     bool owned_;
 };
+
+// With the pool's batch flag held: a started pool whose count is not the one
+// the host chose stops its workers, and the next work_execute starts anew.
+void apply_count_change(TWorkThreadPool& pool) {
+    g_count_changed.store(false);
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) return;
+    if (pool.thread_count == g_requested_threads.load()) return;
+    pool.free_threads();
+    __atomic_store_n(&pool.initialised, 0, __ATOMIC_RELEASE);
+}
+
+// A change of count is applied by whichever thread holds the batch flag after
+// it was made: the thread that made it when the pool is free, else the batch
+// thread as it lets the flag go (the flag is tried again after the release,
+// so a change made during the release is not missed).
+void apply_pending_count_change() {
+    TWorkThreadPool& pool = g_work_thread_pool;
+    while (g_count_changed.load()) {
+        if (__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) != 0) return;
+        apply_count_change(pool);
+        __atomic_store_n(&pool.busy, 0, __ATOMIC_SEQ_CST);
+    }
+}
+
+BatchGuard::~BatchGuard() {
+    if (!owned_) return;
+    if (&pool_ == &g_work_thread_pool && g_count_changed.load()) apply_count_change(pool_);
+    __atomic_store_n(&pool_.busy, 0, __ATOMIC_SEQ_CST);
+    if (&pool_ == &g_work_thread_pool) apply_pending_count_change();
+}
 
 void run_inline(void (**funcs)(void*), int stride, void** args, int n) {
     for (int i = 0; i < n; ++i) funcs[static_cast<ptrdiff_t>(i) * stride](args[i]);
@@ -151,7 +219,7 @@ TCriticalSection::TCriticalSection() : fd_read(-1), fd_write(-1) {
     fd_write = fds[1];
 }
 
-TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0) {}
+TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0), batch_threads(0) {}
 
 TWorkThreadPool::~TWorkThreadPool() {
     free_threads();
@@ -216,6 +284,7 @@ void TWorkThreadPool::inti_threads() {
     channels_b.resize(static_cast<size_t>(live));
 
     for (TWorkThread& t : workers) swap_state(&t.state, kCreated, kIdle);
+    __atomic_store_n(&batch_threads, live + 1, __ATOMIC_RELEASE);
     __atomic_store_n(&initialised, 1, __ATOMIC_RELEASE);
 }
 
@@ -272,6 +341,7 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
 }
 
 void TWorkThreadPool::free_threads() {
+    __atomic_store_n(&batch_threads, 0, __ATOMIC_RELEASE);
     if (!workers.empty()) {
         for (TWorkThread& t : workers) {
             for (;;) {
@@ -312,25 +382,46 @@ void do_work_end(TWorkThread* worker) {
 
 void* thread_dowork(void* worker) {
     TWorkThread* t = static_cast<TWorkThread*>(worker);
+    long long last_job_ns = 0;
     for (;;) {
-        if (!read_token(t->cur_channel->fd_read)) {
-            end_after_failed_read(t);
-            return nullptr;
-        }
-        if (load_state(&t->state) == kQuit) {
+        // A batch that comes while the worker spins is run before its token
+        // is read (the token is written right after the state, and is read
+        // after the job without waiting). The spin lasts no longer than the
+        // worker's last job, so it never costs more than a band.
+        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, kSpinCapNs));
+        if (seen == kQuit) {
             store_state(&t->state, kExited);
             return nullptr;
         }
-        store_state(&t->state, kBusy);
-        if (t->job_func) t->job_func(t->job_arg);
+        const bool early = seen == kBusy;
+        if (!early) {
+            if (!read_token(t->cur_channel->fd_read)) {
+                end_after_failed_read(t);
+                return nullptr;
+            }
+            if (load_state(&t->state) == kQuit) {
+                store_state(&t->state, kExited);
+                return nullptr;
+            }
+            store_state(&t->state, kBusy);
+        }
+        if (t->job_func) {
+            const long long start = now_ns();
+            t->job_func(t->job_arg);
+            last_job_ns = now_ns() - start;
+        }
+        if (early && !read_token(t->cur_channel->fd_read)) {
+            t->job_func = nullptr;
+            store_state(&t->state, kExited);
+            return nullptr;
+        }
         do_work_end(t);
     }
 }
 
 int CWorkThreadPool::best_work_count() {
-    const TWorkThreadPool& pool = g_work_thread_pool;
-    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) return 1;
-    return static_cast<int>(pool.workers.size()) + 1;
+    const int n = __atomic_load_n(&g_work_thread_pool.batch_threads, __ATOMIC_ACQUIRE);
+    return n > 0 ? n : 1;
 }
 
 void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
@@ -341,13 +432,27 @@ void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
         run_inline(funcs, 0, args, n);
         return;
     }
-    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) pool.inti_threads();
+    if (g_count_changed.load()) apply_count_change(pool);
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) {
+        pool.thread_count = g_requested_threads.load();
+        pool.inti_threads();
+    }
     run_batches(pool, funcs, 0, args, n);
 }
 
 void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int n) {
     g_work_thread_pool.private_work_execute(funcs, 1, args, n);
 }
+
+int SetThreadCount(int threads) {
+    const int n = std::min(std::max(threads, 1), kMaxThreads);
+    g_requested_threads.store(n);
+    g_count_changed.store(true);
+    apply_pending_count_change();
+    return n;
+}
+
+int GetThreadCount(void) { return g_requested_threads.load(); }
 
 namespace vframe_internal {
 
