@@ -34,6 +34,7 @@ std::atomic<bool> g_count_changed{false};
 // Longest spin of an idle worker before it blocks in its pipe read: a batch
 // that follows within it is taken up without a wake-up of the thread.
 constexpr long long kSpinCapNs = 50000;
+std::atomic<long long> g_spin_cap_ns{kSpinCapNs};
 
 std::atomic<vframe_internal::PoolPipeFn> g_pipe_fn{nullptr};
 std::atomic<vframe_internal::PoolThreadCreateFn> g_thread_create_fn{nullptr};
@@ -388,7 +389,7 @@ void* thread_dowork(void* worker) {
         // is read (the token is written right after the state, and is read
         // after the job without waiting). The spin lasts no longer than the
         // worker's last job, so it never costs more than a band.
-        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, kSpinCapNs));
+        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, g_spin_cap_ns.load()));
         if (seen == kQuit) {
             store_state(&t->state, kExited);
             return nullptr;
@@ -459,6 +460,7 @@ namespace vframe_internal {
 void set_pool_pipe_for_testing(PoolPipeFn fn) { g_pipe_fn.store(fn); }
 void set_pool_thread_create_for_testing(PoolThreadCreateFn fn) { g_thread_create_fn.store(fn); }
 void set_pool_read_for_testing(PoolReadFn fn) { g_read_fn.store(fn); }
+void set_pool_spin_cap_for_testing(long long ns) { g_spin_cap_ns.store(ns < 0 ? kSpinCapNs : ns); }
 
 std::vector<int> pool_descriptors(const TWorkThreadPool& pool) {
     std::vector<int> fds;
