@@ -125,22 +125,23 @@ void OpencvResize4Kto1080AllCores(benchmark::State& state) {
 }
 #endif
 
-// Batches of empty jobs back to back: with the spin the workers take the next
-// batch up without a wake-up; with a spin of 0 every batch wakes them.
+// A job of 20 us: a short band.
+void short_band(void*) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+// Batches of short bands back to back; the time above 20 us is the pool's.
+// With the spin the workers take the next batch up without a wake-up; with a
+// spin of 0 every batch wakes them from their pipe reads.
 template <int Threads, bool Spin>
-void EmptyBatches(benchmark::State& state) {
+void ShortBatches(benchmark::State& state) {
     use_threads(Threads);
     vframe_internal::set_pool_spin_cap_for_testing(Spin ? -1 : 0);
-    // One batch so that the workers have a job time (their spin lasts no
-    // longer than their last job).
     std::vector<void*> args(Threads, nullptr);
-    auto short_job = [](void*) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    };
-    CWorkThreadPool::work_execute(short_job, args.data(), Threads);
-    for (auto _ : state) CWorkThreadPool::work_execute(nothing, args.data(), Threads);
+    CWorkThreadPool::work_execute(short_band, args.data(), Threads);
+    for (auto _ : state) CWorkThreadPool::work_execute(short_band, args.data(), Threads);
     vframe_internal::set_pool_spin_cap_for_testing(-1);
 }
 
@@ -177,10 +178,10 @@ VFRAME_BENCH("YV12_Rotate90_4K_Threads", "vframe_8t", Rotate90_4K<8>);
 VFRAME_BENCH("YV12_Copy_4K_Threads", "memcpy", Copy4K<1>);
 VFRAME_BENCH("YV12_Copy_4K_Threads", "memcpy_mt", Copy4K<2>);
 VFRAME_BENCH("YV12_Copy_4K_Threads", "memcpy_8t", Copy4K<8>);
-VFRAME_BENCH("Pool_EmptyBatches_Spin", "vframe_mt", (EmptyBatches<2, true>));
-VFRAME_BENCH("Pool_EmptyBatches_NoSpin", "vframe_mt", (EmptyBatches<2, false>));
-VFRAME_BENCH("Pool_EmptyBatches_Spin", "vframe_8t", (EmptyBatches<8, true>));
-VFRAME_BENCH("Pool_EmptyBatches_NoSpin", "vframe_8t", (EmptyBatches<8, false>));
+VFRAME_BENCH("Pool_ShortBatches_Spin", "vframe_mt", (ShortBatches<2, true>));
+VFRAME_BENCH("Pool_ShortBatches_NoSpin", "vframe_mt", (ShortBatches<2, false>));
+VFRAME_BENCH("Pool_ShortBatches_Spin", "vframe_8t", (ShortBatches<8, true>));
+VFRAME_BENCH("Pool_ShortBatches_NoSpin", "vframe_8t", (ShortBatches<8, false>));
 static benchmark::internal::Benchmark* const pause2 =
     manual("Pool_EmptyBatchAfterPause/vframe_mt", EmptyBatchAfterPause<2>);
 static benchmark::internal::Benchmark* const pause8 =
