@@ -6,8 +6,10 @@
 // time; a thread that finds the pool busy runs its jobs itself, in order, so
 // hosts may call from several threads. A job that throws on the calling
 // thread is rethrown once every worker is done; jobs on a worker must not
-// throw. Hosts need none of this directly: Resize_dispatch and Rotate_dispatch
-// with flag 1 use it.
+// throw. A worker that finishes a job watches its state for as long as that
+// job took (at most 50 us) before it blocks in its read, so a batch that
+// follows soon is taken up without a wake-up. Hosts need none of this but
+// SetThreadCount: Resize_dispatch and Rotate_dispatch with flag 1 use it.
 #ifndef VFRAME_WORKTHREADPOOL_H
 #define VFRAME_WORKTHREADPOOL_H
 
