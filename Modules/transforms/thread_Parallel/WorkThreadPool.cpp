@@ -111,13 +111,15 @@ void write_token(const TCriticalSection* c) {
 }
 
 // Blocks until a whole token has been read. False when the read failed with
-// anything but an interruption: the channel is unusable.
-bool read_token(int fd) {
+// anything but an interruption: the channel is unusable. A worker that blocked
+// yields after each read (it was just woken); one that took its batch up
+// while spinning reads a token that is already there and goes on at once.
+bool read_token(int fd, bool yield = true) {
     unsigned char token[4];
     size_t got = 0;
     while (got < sizeof token) {
         const ssize_t r = read_some(fd, token + got, sizeof token - got);
-        sched_yield();
+        if (yield) sched_yield();
         if (r > 0) {
             got += static_cast<size_t>(r);
         } else if (r < 0 && errno != EINTR) {
@@ -330,11 +332,16 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
     } catch (...) {
         failure = std::current_exception();
     }
+    // A short spin first: the workers' bands end about when this one does,
+    // and a yield on a loaded processor may give it away for a time slice.
     for (size_t k = 0; k < count; ++k) {
-        for (;;) {
+        for (int looks = 0;; ++looks) {
             const int s = load_state(&workers[k].state);
             if (s == kIdle || s == kExited) break;
-            sched_yield();
+            if (looks < 4096)
+                cpu_relax();
+            else
+                sched_yield();
         }
     }
     channels_a.swap(channels_b);
@@ -411,7 +418,7 @@ void* thread_dowork(void* worker) {
             t->job_func(t->job_arg);
             last_job_ns = now_ns() - start;
         }
-        if (early && !read_token(t->cur_channel->fd_read)) {
+        if (early && !read_token(t->cur_channel->fd_read, false)) {
             t->job_func = nullptr;
             store_state(&t->state, kExited);
             return nullptr;
