@@ -22,8 +22,12 @@ IMG_PARAM whole(int w, int h) {
 }
 
 // The first parallel call starts the pool and runs one band; start it before
-// timing so every measured call runs two bands.
-void start_pool() { CWorkThreadPool::work_execute([](void*) {}, nullptr, 0); }
+// timing so every measured call runs two bands (also after rows with other
+// counts in the same run).
+void start_pool() {
+    SetThreadCount(2);
+    CWorkThreadPool::work_execute([](void*) {}, nullptr, 0);
+}
 
 template <int Flag>
 void ResizeDispatch1080to720(benchmark::State& state) {

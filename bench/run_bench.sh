@@ -5,7 +5,8 @@
 #   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Resize
 # Environment: BENCH_CPU (processor to pin to, default the last one allowed),
 # BENCH_CPU_PAIR (two processors for the two-thread rows, default the last two),
-# BENCH_BUILD (build folder, default build-bench).
+# BENCH_CPU_EIGHT (eight processors for the eight-thread rows and OpenCV on all
+# of them, default the last eight), BENCH_BUILD (build folder, default build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,17 +39,25 @@ fi
 if [ -z "${BENCH_CPU_PAIR:-}" ]; then
   BENCH_CPU_PAIR=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')
 fi
+# Eight-thread rows (impl suffix _8t) and OpenCV with its own threading
+# (opencv_all) run in a third pass pinned to eight processors.
+if [ -z "${BENCH_CPU_EIGHT:-}" ]; then
+  BENCH_CPU_EIGHT=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-8:])))')
+fi
 json="$build/bench_results.json"
 json_mt="$build/bench_results_mt.json"
-echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR); results in $json" >&2
+json_8t="$build/bench_results_8t.json"
+echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, eight-thread rows on $BENCH_CPU_EIGHT); results in $json" >&2
 common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
         --benchmark_format=json --benchmark_out_format=json)
 taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json" \
-  --benchmark_filter='-vframe_mt' "$@" >/dev/null
+  --benchmark_filter='-_mt|_8t|opencv_all' "$@" >/dev/null
 taskset -c "$BENCH_CPU_PAIR" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_mt" \
-  --benchmark_filter='vframe_mt' "$@" >/dev/null
+  --benchmark_filter='_mt' "$@" >/dev/null
+taskset -c "$BENCH_CPU_EIGHT" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_8t" \
+  --benchmark_filter='_8t|opencv_all' "$@" >/dev/null
 
-python3 - "$json" "$json_mt" <<'PY'
+python3 - "$json" "$json_mt" "$json_8t" <<'PY'
 import json
 import sys
 

@@ -1,6 +1,7 @@
 // The exported YV12 entry points on frames derived from the input: every
 // buffer holds exactly the bytes the call may touch, and the paths that must
 // agree (single thread and pool, byte kernels and vector kernels) are compared.
+// The pool's thread count and a band count of 1 to 16 come from the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "DataProcess_Flip.h"
@@ -8,6 +9,8 @@
 #include "DataProcess_Rotate.h"
 #include "cpu_path_scope.h"
 #include "fuzz_plane.h"
+#include "thread_Parallel/WorkThreadPool.h"
+#include "thread_Parallel/parallel_internal.h"
 
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
@@ -47,14 +50,23 @@ void fuzz_resize(FuzzedDataProvider& in) {
               Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in)};
     Frame one{Plane(plane_span(dw, dh, Pd), in), Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in),
               Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in)};
-    Frame two = one;
+    Frame two = one, bands = one;
+    SetThreadCount(in.ConsumeIntegralInRange(1, 4));
+    const int b = in.ConsumeIntegralInRange(1, 16);
     Resize_dispatch(one.y.data(), one.u.data(), one.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, S, D, interp, 0);
     Resize_dispatch(two.y.data(), two.u.data(), two.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, S, D, interp, 1);
-    require_same(one.y, two.y);
-    require_same(one.u, two.u);
-    require_same(one.v, two.v);
+    // b bands, run here one after another.
+    auto records = vframe_internal::resize_band_records(
+        bands.y.data(), bands.u.data(), bands.v.data(), src.y.data(), src.u.data(), src.v.data(),
+        Pd, Ps, S, D, interp, b);
+    for (auto& r : records) Resize_YUYV_Parallel_callback(&r);
+    for (Frame* f : {&two, &bands}) {
+        require_same(one.y, f->y);
+        require_same(one.u, f->u);
+        require_same(one.v, f->v);
+    }
 }
 
 void fuzz_rotate(FuzzedDataProvider& in) {
@@ -75,7 +87,9 @@ void fuzz_rotate(FuzzedDataProvider& in) {
     Frame src{src_plane(src_w, src_h, Ps), src_plane(csw, csh, cPs), src_plane(csw, csh, cPs)};
     Frame ref{Plane(plane_span(w, h, Pd), in), Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in),
               Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in)};
-    Frame vec = ref, par = ref;
+    Frame vec = ref, par = ref, bands = ref;
+    SetThreadCount(in.ConsumeIntegralInRange(1, 4));
+    const int b = in.ConsumeIntegralInRange(1, 16);
     {
         vframe_test::ScopedCpuPath byte_path(vframe_test::CpuPath::kByte);
         Rotate_dispatch(ref.y.data(), ref.u.data(), ref.v.data(), src.y.data(), src.u.data(),
@@ -85,7 +99,11 @@ void fuzz_rotate(FuzzedDataProvider& in) {
                     src.v.data(), Pd, Ps, w, h, angle, 0);
     Rotate_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, w, h, angle, 1);
-    for (Frame* f : {&vec, &par}) {
+    auto records = vframe_internal::rotate_band_records(
+        bands.y.data(), bands.u.data(), bands.v.data(), src.y.data(), src.u.data(), src.v.data(),
+        Pd, Ps, w, h, angle, b);
+    for (auto& r : records) DECODE_YUYV_Parallel_callback(&r);
+    for (Frame* f : {&vec, &par, &bands}) {
         require_same(ref.y, f->y);
         require_same(ref.u, f->u);
         require_same(ref.v, f->v);

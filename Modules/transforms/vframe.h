@@ -7,7 +7,7 @@
 //   MacVersion.h        GetMultiVersion
 //   instrset_detect.h, cpu.h   the processor level and description
 //   WorkThreadPool.h, MultiThread_Resize.h, MultiThread_Rotate.h
-//                       the worker pool and the band drivers
+//                       the worker pool (SetThreadCount) and the band drivers
 #ifndef VFRAME_H
 #define VFRAME_H
 

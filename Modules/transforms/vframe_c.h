@@ -1,9 +1,10 @@
 /* The entry points of libvframe with C names, for C99 and C++ programs alike:
- * the YV12 resize, the right-angle rotation, the two flips and the version
- * query, with the image descriptor IMG_PARAM and the interpolation values.
+ * the YV12 resize, the right-angle rotation, the two flips, the pool's thread
+ * count and the version query, with the image descriptor IMG_PARAM and the interpolation values.
  * Link with -lvframe -lZT_Image (pkg-config vframe). The full contract of each
  * call is with its C++ declaration: DataProcess_Resize.h, DataProcess_Rotate.h,
- * DataProcess_Flip.h, MacVersion.h, and vframe_common.h for the records. */
+ * DataProcess_Flip.h, WorkThreadPool.h, MacVersion.h, and vframe_common.h for
+ * the records. */
 #ifndef VFRAME_C_H
 #define VFRAME_C_H
 
@@ -13,6 +14,7 @@
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
 #include "DataProcess_Flip.h"
+#include "thread_Parallel/WorkThreadPool.h"
 #include "../../MacVersion/MacVersion.h"
 
 #else /* C: the same records and calls, declared for a C compiler. */
@@ -60,6 +62,16 @@ void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned c
 /* Turns a packed YV12 frame upside down, in place. */
 void FlipImageVert_dispatch(unsigned char* Y, unsigned char* U, unsigned char* V, int pitch,
                             int width, int height);
+
+/* Sets the number of threads that run one parallel call (flag 1), the
+ * calling thread included: 1 to 64, values outside clamped; returns the count
+ * now in force. The default is 2. A started pool takes the new count once no
+ * parallel call runs; the next parallel call then runs on the calling thread
+ * alone and starts it. Safe from any thread at any time. */
+int SetThreadCount(int threads);
+
+/* The count SetThreadCount set last; 2 until it is called. */
+int GetThreadCount(void);
 
 /* Writes the version text, "5,2,0,1", and a zero into buffer (8 bytes or
  * more); returns 7. */

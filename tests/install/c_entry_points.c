@@ -152,6 +152,14 @@ static void check_flips(void) {
     }
 }
 
+/* The count is clamped to 1..64 and reads back as set. */
+static void check_thread_count(void) {
+    CHECK(GetThreadCount() == 2);
+    CHECK(SetThreadCount(0) == 1 && GetThreadCount() == 1);
+    CHECK(SetThreadCount(1000) == 64 && GetThreadCount() == 64);
+    CHECK(SetThreadCount(3) == 3 && GetThreadCount() == 3);
+}
+
 int main(void) {
     int angles[3] = {90, 180, 270};
     int i, flag;
@@ -161,6 +169,9 @@ int main(void) {
         check_resize(flag);
         for (i = 0; i < 3; ++i) check_rotate(angles[i], flag);
     }
+    check_thread_count();
+    for (i = 0; i < 3; ++i) check_rotate(angles[i], 1);
+    check_resize(1);
     check_flips();
     if (failures == 0) printf("C entry points: ok\n");
     return failures == 0 ? 0 : 1;

@@ -330,13 +330,13 @@ TEST(ParallelResize, ExactGeometryEqualsTheSingleThreadPathForEveryFilter) {
         ASSERT_TRUE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
         for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
                                            INTERPOLATION_CONVOLVE}) {
-            // A cubic enlargement of the rows runs as one band.
-            const bool cubic_up = interp == INTERPOLATION_CONVOLVE && k.D.roi_height > k.S.roi_height;
+            // A cubic enlargement of the rows splits with every band seeing the
+            // whole source plane, so its first rows read the rows above it.
             EXPECT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
                                                            nullptr, nullptr, k.dw, k.sw, k.S,
                                                            k.D, interp, 2)
                           .size(),
-                      cubic_up ? 1u : 2u);
+                      2u);
             for (unsigned char fill : {0x00, 0xFF}) {
                 resize_both_ways(k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
@@ -393,8 +393,6 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
          geometry(192, 108, 0, 0, 192, 108), 128, 72, geometry(128, 72, 0, 0, 128, 70)},
         {"odd destination region top", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
          geometry(128, 72, 0, 11, 128, 48)},
-        {"source region not centred", 192, 108, geometry(192, 108, 0, 10, 192, 80), 128, 72,
-         geometry(128, 72, 0, 6, 128, 60)},
         {"destination region of 3 rows", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
          geometry(128, 72, 0, 0, 128, 3)},
         {"odd frame sizes", 191, 107, geometry(191, 107, 3, 5, 181, 97), 127, 71,
@@ -416,6 +414,39 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
                 resize_both_ways(k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
             }
+        }
+    }
+}
+
+// A source region off the centre does not split into equal bands of source
+// rows, but its rows 0, 6, ..., 54 (of 60) start on source rows 0, 8, ..., 72
+// luma and chroma alike: two bands at row 30 (source row 40), each with the
+// whole source plane as its picture.
+TEST(ParallelResize, AnUncentredRegionSplitsAtAnExactRow) {
+    start_pool();
+    const ResizeCase k{"source region not centred", 192, 108, geometry(192, 108, 0, 10, 192, 80),
+                       128, 72, geometry(128, 72, 0, 6, 128, 60)};
+    EXPECT_FALSE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
+    const auto bands = vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, k.dw, k.sw, k.S,
+                                                            k.D, INTERPOLATION_BILINEAR, 2);
+    ASSERT_EQ(bands.size(), 2u);
+    const int want[2][4] = {{10, 40, 6, 30}, {50, 40, 36, 30}};  // source, destination roi_y/height
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bands[i].S.height, 108);
+        EXPECT_EQ(bands[i].S.roi_y, want[i][0]);
+        EXPECT_EQ(bands[i].S.roi_height, want[i][1]);
+        EXPECT_EQ(bands[i].D.height, 72);
+        EXPECT_EQ(bands[i].D.roi_y, want[i][2]);
+        EXPECT_EQ(bands[i].D.roi_height, want[i][3]);
+    }
+    Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
+    for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
+                                       INTERPOLATION_CONVOLVE}) {
+        for (unsigned char fill : {0x00, 0xFF}) {
+            resize_both_ways(k, interp, 1, fill, par, ref);
+            EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
         }
     }
 }

@@ -96,8 +96,8 @@ TEST_F(ToolRun, EveryTransformMovesEverySampleWhereItBelongs) {
         const std::string input = random_i420(s, 2, seed++);
         write_file(dir / "in.yuv", input);
         for (const Transform& t : transforms())
-            for (const char* threads : {"1", "2"}) {
-                if (t.args[0] == "flip" && threads[0] == '2') continue;
+            for (const char* threads : {"1", "2", "auto"}) {
+                if (t.args[0] == "flip" && threads[0] != '1') continue;
                 SCOPED_TRACE(std::string(t.name) + " " + to_string(s) + " threads " + threads);
                 std::vector<std::string> args =
                     with(t.args, {dir / "in.yuv", dir / "out.yuv", "-s", to_string(s), "--quiet"});
@@ -259,7 +259,7 @@ TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {
     const FrameSize destinations[] = {{33, 21}, {3, 3}, {2, 5}, {5, 2}, {65, 49}, {7, 480}};
     for (FrameSize d : destinations)
         for (const char* interp : {"nearest", "bilinear", "cubic"})
-            for (const char* threads : {"1", "2"}) {
+            for (const char* threads : {"1", "2", "auto"}) {
                 SCOPED_TRACE(to_string(d) + " " + interp + " threads " + threads);
                 const RunResult r =
                     run_vframe({"resize", "testsrc:64x48:2", dir / "out.yuv", "--to", to_string(d),

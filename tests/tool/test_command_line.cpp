@@ -1,6 +1,8 @@
 // The command line: what each spelling asks for, and one usage line per mistake.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,14 @@ TEST(CommandLine, DefaultsAndBothNames) {
     // Numbers are decimal: leading zeros are allowed, prefixes are not.
     EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "090"}).options.angle, 90);
     EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads, 2);
+    // auto: every processor, at most 8; a count up to the processors is taken.
+    const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    EXPECT_EQ(parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--threads", "auto"}).options.threads,
+              std::min(processors, 8));
+    const std::string all = std::to_string(processors);
+    EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "90", "--threads", all.c_str()})
+                  .options.threads,
+              processors);
     EXPECT_EQ(parse({"flip", "i.y4m", "o.y4m", "--vertical"}).options.axis, FlipAxis::kVertical);
     EXPECT_EQ(parse({"flip", "i.yuv", "o.y4m", "--vertical", "-r", "30000/1001"}).options.rate,
               "30000:1001");
@@ -115,7 +125,9 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"resize", "testsrc", "out.y4m", "--to", "1x64"}, "--to: the destination must be at least 2x2"},
         {{"resize", "testsrc", "out.y4m", "--to", "16385x64"}, "--to: frame size 16385x64 exceeds the limit"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--interp", "lanczos"}, "--interp: lanczos not in"},
-        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "4"}, "--threads: expected 1 or 2, got '4'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "0"}, "--threads: expected 1 to "},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "100000"}, "--threads: expected 1 to "},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "Auto"}, "or auto, got 'Auto'"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3"},
          "--crop: expected X,Y,WIDTH,HEIGHT"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"}, "--crop: expected"},

@@ -1,6 +1,9 @@
 #include "command_line.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -110,6 +113,18 @@ int parse_choice(const std::string& text, const char* option, std::initializer_l
     throw usage_error(std::string(option) + ": expected " + expected + ", got '" + text + "'");
 }
 
+// --threads: a count from 1 to the number of processors, or auto for that
+// number, at most 8 (more bands than that gain little on one frame).
+int parse_threads(const std::string& text) {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const int processors = online > 0 ? static_cast<int>(std::min(online, 64L)) : 1;
+    if (text == "auto") return std::min(processors, 8);
+    int v = 0;
+    if (parse_decimal(text, v) && v >= 1 && v <= processors) return v;
+    throw usage_error("--threads: expected 1 to " + std::to_string(processors) +
+                      " (the processors here) or auto, got '" + text + "'");
+}
+
 }  // namespace
 
 bool parse_decimal(const std::string& s, int& out) {
@@ -181,8 +196,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation);
     resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");
-    resize->add_option("--threads", resize_threads, "1, or 2 for the parallel path")
-        ->type_name("1|2")
+    resize->add_option("--threads", resize_threads,
+                       "threads per frame, 1 to the processors here, or auto (at most 8)")
+        ->type_name("N|auto")
         ->default_str("1");
 
     auto* rotate = app.add_subcommand(
@@ -191,8 +207,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     rotate->add_option("--angle", angle, "degrees counter-clockwise")
         ->type_name("90|180|270")
         ->required();
-    rotate->add_option("--threads", rotate_threads, "1, or 2 for the parallel path")
-        ->type_name("1|2")
+    rotate->add_option("--threads", rotate_threads,
+                       "threads per frame, 1 to the processors here, or auto (at most 8)")
+        ->type_name("N|auto")
         ->default_str("1");
 
     auto* flip = app.add_subcommand("flip", "mirror frames left to right or upside down");
@@ -274,10 +291,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         for (std::size_t i = 0; i < kInterpolationCount; ++i)
             if (interp == kInterpolations[i].name) o.interpolation = kInterpolations[i].selector;
         if (!crop.empty()) o.crop = parse_crop(crop);
-        o.threads = parse_choice(resize_threads, "--threads", {1, 2}, "1 or 2");
+        o.threads = parse_threads(resize_threads);
     } else if (rotate->parsed()) {
         o.angle = parse_choice(angle, "--angle", {90, 180, 270}, "90, 180 or 270");
-        o.threads = parse_choice(rotate_threads, "--threads", {1, 2}, "1 or 2");
+        o.threads = parse_threads(rotate_threads);
     } else if (flip->parsed()) {
         if (!horizontal && !vertical)
             throw usage_error("flip: give --horizontal or --vertical (see vframe flip --help)");

@@ -3,14 +3,18 @@
 #include "DataProcess_Flip.h"
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
+#include "thread_Parallel/WorkThreadPool.h"
 #include "tool_error.h"
 
 namespace vframe_tool {
 
 namespace {
 
+// More than one thread: the parallel path, on a pool of that many threads.
 int pool_flag(int threads) {
-    return threads == 2 ? 1 : 0;
+    if (threads <= 1) return 0;
+    SetThreadCount(threads);
+    return 1;
 }
 
 class ResizeOp : public FrameOp {

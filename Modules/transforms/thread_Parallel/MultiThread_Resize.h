@@ -21,9 +21,11 @@ struct VFRAME_API Resize_YV12_Parallel_WorkData {
     IMAGE_INTERPOLATION interp;
 };
 
-// Cuts the frame into best_work_count() bands of whole rows (one band when the
-// geometry does not split into equal even bands) and runs them on the pool;
-// returns when all are done. The bytes are those of Resize_dispatch_SThread.
+// Cuts the frame into best_work_count() bands of whole rows and runs them on
+// the pool; returns when all are done. Bands start at destination rows the
+// whole-frame mapping puts on a source row exactly (luma and chroma), so fewer
+// bands, down to one, run where the geometry has too few such rows. The bytes
+// are those of Resize_dispatch_SThread.
 VFRAME_API void Resize_YV12_Parallel(unsigned char* dstY, unsigned char* dstU,
                                      unsigned char* dstV, unsigned char* srcY, unsigned char* srcU,
                                      unsigned char* srcV, int Pd, int Ps, IMG_PARAM S, IMG_PARAM D,

@@ -7,6 +7,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -21,6 +23,18 @@ TWorkThreadPool g_work_thread_pool;
 namespace {
 
 enum : int { kCreated = 0, kIdle = 1, kBusy = 2, kQuit = 3, kExited = 4 };
+
+constexpr int kDefaultThreads = 2;
+constexpr int kMaxThreads = 64;
+
+// The count the host chose, and whether a started pool may still run another.
+std::atomic<int> g_requested_threads{kDefaultThreads};
+std::atomic<bool> g_count_changed{false};
+
+// Longest spin of an idle worker before it blocks in its pipe read: a batch
+// that follows within it is taken up without a wake-up of the thread.
+constexpr long long kSpinCapNs = 50000;
+std::atomic<long long> g_spin_cap_ns{kSpinCapNs};
 
 std::atomic<vframe_internal::PoolPipeFn> g_pipe_fn{nullptr};
 std::atomic<vframe_internal::PoolThreadCreateFn> g_thread_create_fn{nullptr};
@@ -50,6 +64,33 @@ bool swap_state(int* s, int expected, int desired) {
                                        __ATOMIC_ACQUIRE);
 }
 
+long long now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+inline void cpu_relax() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Watches an idle worker's state for at most budget_ns; returns the state
+// once it is no longer idle, or idle when the time ran out.
+int spin_while_idle(const int* state, long long budget_ns) {
+    if (budget_ns <= 0) return kIdle;
+    const long long end = now_ns() + budget_ns;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            const int s = load_state(state);
+            if (s != kIdle) return s;
+            cpu_relax();
+        }
+        if (now_ns() >= end) return kIdle;
+    }
+}
+
 void close_channel(TCriticalSection* c) {
     if (!c) return;
     if (c->fd_read >= 0) close(c->fd_read);
@@ -70,13 +111,15 @@ void write_token(const TCriticalSection* c) {
 }
 
 // Blocks until a whole token has been read. False when the read failed with
-// anything but an interruption: the channel is unusable.
-bool read_token(int fd) {
+// anything but an interruption: the channel is unusable. A worker that blocked
+// yields after each read (it was just woken); one that took its batch up
+// while spinning reads a token that is already there and goes on at once.
+bool read_token(int fd, bool yield = true) {
     unsigned char token[4];
     size_t got = 0;
     while (got < sizeof token) {
         const ssize_t r = read_some(fd, token + got, sizeof token - got);
-        sched_yield();
+        if (yield) sched_yield();
         if (r > 0) {
             got += static_cast<size_t>(r);
         } else if (r < 0 && errno != EINTR) {
@@ -111,10 +154,8 @@ void end_after_failed_read(TWorkThread* t) {
 class BatchGuard {
 public:
     explicit BatchGuard(TWorkThreadPool& pool)
-        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_ACQUIRE) == 0) {}
-    ~BatchGuard() {
-        if (owned_) __atomic_store_n(&pool_.busy, 0, __ATOMIC_RELEASE);
-    }
+        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) == 0) {}
+    ~BatchGuard();
     BatchGuard(const BatchGuard&) = delete;
     BatchGuard& operator=(const BatchGuard&) = delete;
     bool owned() const { return owned_; }
@@ -123,6 +164,36 @@ private:
     TWorkThreadPool& pool_;
     bool owned_;
 };
+
+// With the pool's batch flag held: a started pool whose count is not the one
+// the host chose stops its workers, and the next work_execute starts anew.
+void apply_count_change(TWorkThreadPool& pool) {
+    g_count_changed.store(false);
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) return;
+    if (pool.thread_count == g_requested_threads.load()) return;
+    pool.free_threads();
+    __atomic_store_n(&pool.initialised, 0, __ATOMIC_RELEASE);
+}
+
+// A change of count is applied by whichever thread holds the batch flag after
+// it was made: the thread that made it when the pool is free, else the batch
+// thread as it lets the flag go (the flag is tried again after the release,
+// so a change made during the release is not missed).
+void apply_pending_count_change() {
+    TWorkThreadPool& pool = g_work_thread_pool;
+    while (g_count_changed.load()) {
+        if (__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) != 0) return;
+        apply_count_change(pool);
+        __atomic_store_n(&pool.busy, 0, __ATOMIC_SEQ_CST);
+    }
+}
+
+BatchGuard::~BatchGuard() {
+    if (!owned_) return;
+    if (&pool_ == &g_work_thread_pool && g_count_changed.load()) apply_count_change(pool_);
+    __atomic_store_n(&pool_.busy, 0, __ATOMIC_SEQ_CST);
+    if (&pool_ == &g_work_thread_pool) apply_pending_count_change();
+}
 
 void run_inline(void (**funcs)(void*), int stride, void** args, int n) {
     for (int i = 0; i < n; ++i) funcs[static_cast<ptrdiff_t>(i) * stride](args[i]);
@@ -151,7 +222,7 @@ TCriticalSection::TCriticalSection() : fd_read(-1), fd_write(-1) {
     fd_write = fds[1];
 }
 
-TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0) {}
+TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0), batch_threads(0) {}
 
 TWorkThreadPool::~TWorkThreadPool() {
     free_threads();
@@ -216,6 +287,7 @@ void TWorkThreadPool::inti_threads() {
     channels_b.resize(static_cast<size_t>(live));
 
     for (TWorkThread& t : workers) swap_state(&t.state, kCreated, kIdle);
+    __atomic_store_n(&batch_threads, live + 1, __ATOMIC_RELEASE);
     __atomic_store_n(&initialised, 1, __ATOMIC_RELEASE);
 }
 
@@ -260,11 +332,16 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
     } catch (...) {
         failure = std::current_exception();
     }
+    // A short spin first: the workers' bands end about when this one does,
+    // and a yield on a loaded processor may give it away for a time slice.
     for (size_t k = 0; k < count; ++k) {
-        for (;;) {
+        for (int looks = 0;; ++looks) {
             const int s = load_state(&workers[k].state);
             if (s == kIdle || s == kExited) break;
-            sched_yield();
+            if (looks < 4096)
+                cpu_relax();
+            else
+                sched_yield();
         }
     }
     channels_a.swap(channels_b);
@@ -272,6 +349,7 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
 }
 
 void TWorkThreadPool::free_threads() {
+    __atomic_store_n(&batch_threads, 0, __ATOMIC_RELEASE);
     if (!workers.empty()) {
         for (TWorkThread& t : workers) {
             for (;;) {
@@ -312,25 +390,46 @@ void do_work_end(TWorkThread* worker) {
 
 void* thread_dowork(void* worker) {
     TWorkThread* t = static_cast<TWorkThread*>(worker);
+    long long last_job_ns = 0;
     for (;;) {
-        if (!read_token(t->cur_channel->fd_read)) {
-            end_after_failed_read(t);
-            return nullptr;
-        }
-        if (load_state(&t->state) == kQuit) {
+        // A batch that comes while the worker spins is run before its token
+        // is read (the token is written right after the state, and is read
+        // after the job without waiting). The spin lasts no longer than the
+        // worker's last job, so it never costs more than a band.
+        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, g_spin_cap_ns.load()));
+        if (seen == kQuit) {
             store_state(&t->state, kExited);
             return nullptr;
         }
-        store_state(&t->state, kBusy);
-        if (t->job_func) t->job_func(t->job_arg);
+        const bool early = seen == kBusy;
+        if (!early) {
+            if (!read_token(t->cur_channel->fd_read)) {
+                end_after_failed_read(t);
+                return nullptr;
+            }
+            if (load_state(&t->state) == kQuit) {
+                store_state(&t->state, kExited);
+                return nullptr;
+            }
+            store_state(&t->state, kBusy);
+        }
+        if (t->job_func) {
+            const long long start = now_ns();
+            t->job_func(t->job_arg);
+            last_job_ns = now_ns() - start;
+        }
+        if (early && !read_token(t->cur_channel->fd_read, false)) {
+            t->job_func = nullptr;
+            store_state(&t->state, kExited);
+            return nullptr;
+        }
         do_work_end(t);
     }
 }
 
 int CWorkThreadPool::best_work_count() {
-    const TWorkThreadPool& pool = g_work_thread_pool;
-    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) return 1;
-    return static_cast<int>(pool.workers.size()) + 1;
+    const int n = __atomic_load_n(&g_work_thread_pool.batch_threads, __ATOMIC_ACQUIRE);
+    return n > 0 ? n : 1;
 }
 
 void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
@@ -341,7 +440,11 @@ void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
         run_inline(funcs, 0, args, n);
         return;
     }
-    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) pool.inti_threads();
+    if (g_count_changed.load()) apply_count_change(pool);
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) {
+        pool.thread_count = g_requested_threads.load();
+        pool.inti_threads();
+    }
     run_batches(pool, funcs, 0, args, n);
 }
 
@@ -349,11 +452,22 @@ void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int
     g_work_thread_pool.private_work_execute(funcs, 1, args, n);
 }
 
+int SetThreadCount(int threads) {
+    const int n = std::min(std::max(threads, 1), kMaxThreads);
+    g_requested_threads.store(n);
+    g_count_changed.store(true);
+    apply_pending_count_change();
+    return n;
+}
+
+int GetThreadCount(void) { return g_requested_threads.load(); }
+
 namespace vframe_internal {
 
 void set_pool_pipe_for_testing(PoolPipeFn fn) { g_pipe_fn.store(fn); }
 void set_pool_thread_create_for_testing(PoolThreadCreateFn fn) { g_thread_create_fn.store(fn); }
 void set_pool_read_for_testing(PoolReadFn fn) { g_read_fn.store(fn); }
+void set_pool_spin_cap_for_testing(long long ns) { g_spin_cap_ns.store(ns < 0 ? kSpinCapNs : ns); }
 
 std::vector<int> pool_descriptors(const TWorkThreadPool& pool) {
     std::vector<int> fds;

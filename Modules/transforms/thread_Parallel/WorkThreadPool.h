@@ -1,12 +1,15 @@
 // Process-wide pool of worker threads that runs batches of jobs: one job on the
 // calling thread, the others on parked workers woken through pipes. The pool
-// starts one worker on the first work_execute and stops (and joins) it when the
+// starts its workers on the first work_execute (one, unless the host chose
+// another count with SetThreadCount) and stops (and joins) them when the
 // library is unloaded or the process exits. One thread's batches run at a
 // time; a thread that finds the pool busy runs its jobs itself, in order, so
 // hosts may call from several threads. A job that throws on the calling
 // thread is rethrown once every worker is done; jobs on a worker must not
-// throw. Hosts need none of this directly: Resize_dispatch and Rotate_dispatch
-// with flag 1 use it.
+// throw. A worker that finishes a job watches its state for as long as that
+// job took (at most 50 us) before it blocks in its read, so a batch that
+// follows soon is taken up without a wake-up. Hosts need none of this but
+// SetThreadCount: Resize_dispatch and Rotate_dispatch with flag 1 use it.
 #ifndef VFRAME_WORKTHREADPOOL_H
 #define VFRAME_WORKTHREADPOOL_H
 
@@ -61,7 +64,8 @@ public:
     std::vector<TCriticalSection*> channels_b;
     std::vector<TWorkThread> workers;
     int thread_count;
-    int busy;  // 1 while one thread runs batches on this pool
+    int busy;           // 1 while one thread runs batches on this pool
+    int batch_threads;  // W + 1 while the workers run, else 0; read by any thread
 };
 
 // The one pool of the process: zero-filled at load, destroyed at unload or exit.
@@ -76,6 +80,16 @@ public:
     // Runs n jobs, job i being funcs[i] on args[i]; never starts the pool.
     static void work_execute_multi(void (**funcs)(void*), void** args, int n);
 };
+
+// Sets the number of threads that run one batch, the calling thread included:
+// 1 to 64, values outside clamped; returns the count now in force. The default
+// is 2. A started pool with another count stops its workers as soon as no
+// batch runs (a running batch finishes first); the next work_execute then
+// starts the new number, and that parallel call, like the first one of the
+// process, runs as one band. Safe from any thread at any time, also from a job.
+extern "C" VFRAME_API int SetThreadCount(int threads);
+// The count SetThreadCount set last (2 until it is called).
+extern "C" VFRAME_API int GetThreadCount(void);
 
 // Body of every worker thread.
 VFRAME_API void* thread_dowork(void* worker);

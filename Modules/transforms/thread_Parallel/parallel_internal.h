@@ -14,13 +14,20 @@
 
 namespace vframe_internal {
 
-// True when b bands of the resize split give exactly the bytes of the
-// whole-frame resize with this interpolation.
+// Destination region rows at which the parallel resize starts its bands, for
+// at most b bands: {0, c1, ..., D.roi_height}. Each band starts where the
+// whole-frame mapping hits a source row exactly, luma and chroma; {0,
+// D.roi_height} (one band) when no such rows split the region.
+std::vector<int> resize_band_bounds(const IMG_PARAM& S, const IMG_PARAM& D, int b);
+
+// True when b equal bands of source rows, each band's picture cut at its
+// first row, give exactly the bytes of the whole-frame resize with this
+// interpolation (the split that runs then; resize_band_bounds otherwise).
 bool resize_split_is_exact(const IMG_PARAM& S, const IMG_PARAM& D, IMAGE_INTERPOLATION interp,
                            int b);
 
-// The band records the parallel resize runs for b bands (one record covering
-// the whole call when the split would not be exact).
+// The band records the parallel resize runs for at most b bands (one record
+// covering the whole call when no split is exact).
 std::vector<Resize_YV12_Parallel_WorkData> resize_band_records(
     unsigned char* dstY, unsigned char* dstU, unsigned char* dstV, unsigned char* srcY,
     unsigned char* srcU, unsigned char* srcV, int Pd, int Ps, const IMG_PARAM& S,

@@ -22,6 +22,9 @@ void set_pool_pipe_for_testing(PoolPipeFn fn);
 void set_pool_thread_create_for_testing(PoolThreadCreateFn fn);
 // Used by the workers for their token reads (so it is called on worker threads).
 void set_pool_read_for_testing(PoolReadFn fn);
+// Longest spin of an idle worker before its blocking read, in nanoseconds
+// (0: none; negative: the built-in 50 us). Read by the workers as they idle.
+void set_pool_spin_cap_for_testing(long long ns);
 
 // Every descriptor the pool's channels hold, channel set A first, then set B.
 std::vector<int> pool_descriptors(const TWorkThreadPool& pool);
