@@ -12,8 +12,21 @@
 #include <vector>
 
 #include "cpu_path_scope.h"
+#include "vframe_common.h"
 
 namespace vframe_bench {
+
+// An 8-bit plane descriptor of w x h, rows w apart, its region the whole plane.
+inline IMG_PARAM whole(int w, int h) {
+    IMG_PARAM p{};
+    p.width = w;
+    p.height = h;
+    p.pitch = w;
+    p.bit_count = 8;
+    p.roi_width = w;
+    p.roi_height = h;
+    return p;
+}
 
 struct Yv12Frame {
     int w, h;

@@ -10,16 +10,7 @@
 
 namespace {
 
-IMG_PARAM whole(int w, int h) {
-    IMG_PARAM p{};
-    p.width = w;
-    p.height = h;
-    p.pitch = w;
-    p.bit_count = 8;
-    p.roi_width = w;
-    p.roi_height = h;
-    return p;
-}
+using vframe_bench::whole;
 
 // The first parallel call starts the pool and runs one band; start it before
 // timing so every measured call runs two bands (also after rows with other

@@ -16,7 +16,23 @@
 #include <string>
 #include <thread>
 
+#include "vframe_common.h"
+
 namespace pool_test {
+
+// An 8-bit plane descriptor of w x h, rows w apart, with the given region.
+inline IMG_PARAM geometry(int w, int h, int rx, int ry, int rw, int rh) {
+    IMG_PARAM p{};
+    p.width = w;
+    p.height = h;
+    p.pitch = w;
+    p.bit_count = 8;
+    p.roi_x = rx;
+    p.roi_y = ry;
+    p.roi_width = rw;
+    p.roi_height = rh;
+    return p;
+}
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;

@@ -16,6 +16,7 @@
 #include "yv12_frame.h"
 
 using pool_test::Checks;
+using pool_test::geometry;
 
 namespace {
 
@@ -27,19 +28,6 @@ constexpr int kMaxBands = 16;
 struct DefaultCountAfter {
     ~DefaultCountAfter() { SetThreadCount(2); }
 };
-
-IMG_PARAM geometry(int w, int h, int rx, int ry, int rw, int rh) {
-    IMG_PARAM p{};
-    p.width = w;
-    p.height = h;
-    p.pitch = w;
-    p.bit_count = 8;
-    p.roi_x = rx;
-    p.roi_y = ry;
-    p.roi_width = rw;
-    p.roi_height = rh;
-    return p;
-}
 
 IMG_PARAM whole(int w, int h) { return geometry(w, h, 0, 0, w, h); }
 

@@ -19,6 +19,7 @@
 #include "thread_Parallel/parallel_internal.h"
 
 using pool_test::Checks;
+using pool_test::geometry;
 
 namespace {
 
@@ -30,19 +31,6 @@ Yv12Frame filled(int w, int h, int pitch, unsigned char fill) {
     Yv12Frame f(w, h, pitch);
     f.fill(fill);
     return f;
-}
-
-IMG_PARAM geometry(int w, int h, int rx, int ry, int rw, int rh) {
-    IMG_PARAM p{};
-    p.width = w;
-    p.height = h;
-    p.pitch = w;
-    p.bit_count = 8;
-    p.roi_x = rx;
-    p.roi_y = ry;
-    p.roi_width = rw;
-    p.roi_height = rh;
-    return p;
 }
 
 void start_pool() {
