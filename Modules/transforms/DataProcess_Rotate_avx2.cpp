@@ -19,8 +19,10 @@ void reverse_row_avx2(const unsigned char* src, unsigned char* dst, int n) {
 namespace {
 
 // Two 16 x 16 tiles stacked on top of each other (input rows 0..31, 16
-// columns), one per lane: each output row receives 32 bytes.
-void transpose_tile32(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
+// columns), one per lane: each output row receives 32 bytes. Kept out of line:
+// inlined into both walk directions it made the 1080p quarter turns a quarter
+// slower.
+__attribute__((noinline)) void transpose_tile32(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
                       ptrdiff_t dst_step) {
     __m256i a[16];
     for (int j = 0; j < 16; ++j)
