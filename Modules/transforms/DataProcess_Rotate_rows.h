@@ -60,8 +60,9 @@ constexpr int kTransposePrefetchBytes = 128;
 // output rows at rising addresses: from the right end when dst_step is
 // negative. Every 64 columns it prefetches each input row of the band
 // kTransposePrefetchBytes further along the walk, never past the row's ends.
-// With a frame larger than the caches (a 4K plane: 64 input rows, one page
-// each, read at once) both halve the time; at 1080p they change nothing.
+// On a 4K frame (64 input rows of a page each, read at once) the walk and the
+// prefetch took the 90-degree turn to about half its time and the 270-degree
+// one to about two thirds; at 1080p they change nothing measurable.
 template <class Tile>
 static inline void walk_band_columns(const unsigned char* src, std::ptrdiff_t src_step,
                                      std::ptrdiff_t dst_step, int j0, int j1, int cols,
