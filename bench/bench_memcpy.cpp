@@ -1,12 +1,14 @@
-// memcpy of a whole 1920x1080 YV12 frame: the floor every transform is measured against.
+// memcpy of a whole YV12 frame (1920x1080, 3840x2160): the floor every
+// transform of that size is measured against.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "bench_common.h"
 
-static void CopyFrame1080(benchmark::State& state) {
-    vframe_bench::Yv12Frame src(1920, 1080), dst(1920, 1080, 2);
+template <int W, int H>
+void CopyFrame(benchmark::State& state) {
+    vframe_bench::Yv12Frame src(W, H), dst(W, H, 2);
     for (auto _ : state) {
         std::memcpy(dst.y.data(), src.y.data(), src.y.size());
         std::memcpy(dst.u.data(), src.u.data(), src.u.size());
@@ -16,4 +18,5 @@ static void CopyFrame1080(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * src.bytes());
 }
-VFRAME_BENCH("YV12_Copy_1080", "memcpy", CopyFrame1080);
+VFRAME_BENCH("YV12_Copy_1080", "memcpy", (CopyFrame<1920, 1080>));
+VFRAME_BENCH("YV12_Copy_4K", "memcpy", (CopyFrame<3840, 2160>));

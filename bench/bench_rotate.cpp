@@ -1,6 +1,7 @@
-// Right-angle rotation of a 1920x1080 YV12 frame on one thread: vframe's paths
-// beside libyuv's I420Rotate and OpenCV's cv::rotate on each plane. Angles are
-// vframe's (counter-clockwise); the peers are asked for the same turn.
+// Right-angle rotation of a 1920x1080 and a 3840x2160 YV12 frame on one
+// thread: vframe's paths beside libyuv's I420Rotate and OpenCV's cv::rotate on
+// each plane. Angles are vframe's (counter-clockwise); the peers are asked for
+// the same turn.
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Rotate.h"
@@ -23,11 +24,11 @@ using vframe_bench::kByte;
 using vframe_bench::kSse2;
 using vframe_bench::kSsse3;
 
-// Source 1920x1080; the destination is 1080x1920 for a quarter turn.
-template <int Angle, int P>
+// Source W x H; the destination is H x W for a quarter turn.
+template <int Angle, int P, int W = 1920, int H = 1080>
 void VframeRotate(benchmark::State& state) {
     const bool quarter = Angle != 180;
-    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    Yv12Frame src(W, H), dst(quarter ? H : W, quarter ? W : H, 2);
     vframe_bench::RowPath path(state, P);
     if (path.skipped(state)) return;
     for (auto _ : state) {
@@ -41,10 +42,10 @@ void VframeRotate(benchmark::State& state) {
 
 #ifdef VFRAME_HAVE_LIBYUV
 // libyuv counts its angles clockwise.
-template <libyuv::RotationMode Mode>
+template <libyuv::RotationMode Mode, int W = 1920, int H = 1080>
 void LibyuvRotate(benchmark::State& state) {
     const bool quarter = Mode != libyuv::kRotate180;
-    Yv12Frame src(1920, 1080), dst(quarter ? 1080 : 1920, quarter ? 1920 : 1080, 2);
+    Yv12Frame src(W, H), dst(quarter ? H : W, quarter ? W : H, 2);
     for (auto _ : state) {
         libyuv::I420Rotate(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
                            dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
@@ -102,4 +103,14 @@ VFRAME_BENCH("YV12_Rotate270_1080", "libyuv", (LibyuvRotate<libyuv::kRotate90>))
 VFRAME_BENCH("YV12_Rotate90_1080", "opencv", (OpencvRotate<cv::ROTATE_90_COUNTERCLOCKWISE>));
 VFRAME_BENCH("YV12_Rotate180_1080", "opencv", (OpencvRotate<cv::ROTATE_180>));
 VFRAME_BENCH("YV12_Rotate270_1080", "opencv", (OpencvRotate<cv::ROTATE_90_CLOCKWISE>));
+#endif
+
+VFRAME_BENCH("YV12_Rotate90_4K", "vframe", (VframeRotate<90, kBestPath, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate90_4K", "vframe-sse2", (VframeRotate<90, kSse2, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate180_4K", "vframe", (VframeRotate<180, kBestPath, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate270_4K", "vframe", (VframeRotate<270, kBestPath, 3840, 2160>));
+#ifdef VFRAME_HAVE_LIBYUV
+VFRAME_BENCH("YV12_Rotate90_4K", "libyuv", (LibyuvRotate<libyuv::kRotate270, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate180_4K", "libyuv", (LibyuvRotate<libyuv::kRotate180, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate270_4K", "libyuv", (LibyuvRotate<libyuv::kRotate90, 3840, 2160>));
 #endif

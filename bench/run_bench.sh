@@ -96,6 +96,10 @@ def rank(impl):
 impls = sorted({i for t in medians.values() for i in t}, key=rank)
 memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
 
+def memcpy_for(task):
+    # The copy of the task's frame size (the name's last part, e.g. 4K), else 1080.
+    return medians.get("YV12_Copy_" + task.rsplit("_", 1)[-1], {}).get("memcpy", memcpy)
+
 def fmt(x):
     return "" if x is None else ("%.1f" % x if x >= 10 else "%.2f" % x)
 
@@ -104,7 +108,7 @@ def ratio(a, b):
 
 head = ["task"] + ["%s (us)" % i for i in impls] + ["vframe / fastest peer", "fastest peer"]
 if memcpy:
-    head.append("vframe / memcpy 1080")
+    head.append("vframe / memcpy of the frame")
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for task in order:
@@ -118,6 +122,6 @@ for task in order:
     cells = [task] + [fmt(row.get(i)) for i in impls]
     cells += [ratio(ours, peers[best]) if best else "", best or ""]
     if memcpy:
-        cells.append(ratio(ours, memcpy))
+        cells.append(ratio(ours, memcpy_for(task)))
     print("| " + " | ".join(cells) + " |")
 PY

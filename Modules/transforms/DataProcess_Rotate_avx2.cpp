@@ -19,8 +19,10 @@ void reverse_row_avx2(const unsigned char* src, unsigned char* dst, int n) {
 namespace {
 
 // Two 16 x 16 tiles stacked on top of each other (input rows 0..31, 16
-// columns), one per lane: each output row receives 32 bytes.
-void transpose_tile32(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
+// columns), one per lane: each output row receives 32 bytes. Kept out of line:
+// inlined into both walk directions it made the 1080p quarter turns a quarter
+// slower.
+__attribute__((noinline)) void transpose_tile32(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
                       ptrdiff_t dst_step) {
     __m256i a[16];
     for (int j = 0; j < 16; ++j)
@@ -38,7 +40,7 @@ void transpose_avx2(const unsigned char* src, ptrdiff_t src_step, unsigned char*
     const int rows16 = rows & ~15;
     for (int j0 = 0; j0 < rows16; j0 += 64) {
         const int j1 = rows16 - j0 < 64 ? rows16 : j0 + 64;
-        for (int k0 = 0; k0 < cols; k0 += 16) {
+        walk_band_columns(src, src_step, dst_step, j0, j1, cols, [&](int k0) {
             int j = j0;
             for (; j + 32 <= j1; j += 32)
                 transpose_tile32(src + j * src_step + k0, src_step, dst + k0 * dst_step + j,
@@ -46,12 +48,13 @@ void transpose_avx2(const unsigned char* src, ptrdiff_t src_step, unsigned char*
             if (j < j1)
                 transpose_tile16x16_128(src + j * src_step + k0, src_step,
                                         dst + k0 * dst_step + j, dst_step);
-        }
+        });
     }
     if (rows16 < rows)
-        for (int k0 = 0; k0 < cols; k0 += 16)
+        walk_band_columns(src, src_step, dst_step, rows16, rows, cols, [&](int k0) {
             transpose_tile8x16_128(src + rows16 * src_step + k0, src_step,
                                    dst + k0 * dst_step + rows16, dst_step);
+        });
 }
 
 }  // namespace vframe_internal

@@ -30,21 +30,24 @@ void transpose_c(const unsigned char* src, ptrdiff_t src_step, unsigned char* ds
 
 // 16 x 16 tiles, walked in bands of 64 input rows 16 input columns at a time
 // (each step writes whole 64-byte output rows and reads on along the same 64
-// input lines); 8 rows left at the bottom go as 8 x 16 tiles.
+// input lines; walk_band_columns sets the direction and prefetches); 8 rows
+// left at the bottom go as 8 x 16 tiles.
 void transpose_sse2(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
                     ptrdiff_t dst_step, int rows, int cols) {
     const int rows16 = rows & ~15;
     for (int j0 = 0; j0 < rows16; j0 += 64) {
         const int j1 = rows16 - j0 < 64 ? rows16 : j0 + 64;
-        for (int k0 = 0; k0 < cols; k0 += 16)
+        walk_band_columns(src, src_step, dst_step, j0, j1, cols, [&](int k0) {
             for (int j = j0; j < j1; j += 16)
                 transpose_tile16x16_128(src + j * src_step + k0, src_step,
                                         dst + k0 * dst_step + j, dst_step);
+        });
     }
     if (rows16 < rows)
-        for (int k0 = 0; k0 < cols; k0 += 16)
+        walk_band_columns(src, src_step, dst_step, rows16, rows, cols, [&](int k0) {
             transpose_tile8x16_128(src + rows16 * src_step + k0, src_step,
                                    dst + k0 * dst_step + rows16, dst_step);
+        });
 }
 
 }  // namespace vframe_internal

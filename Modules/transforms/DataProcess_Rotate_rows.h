@@ -7,9 +7,12 @@
 #ifndef VFRAME_DATAPROCESS_ROTATE_ROWS_H
 #define VFRAME_DATAPROCESS_ROTATE_ROWS_H
 
+#include <xmmintrin.h>
+
 #include <cstddef>
 
 #include "cpu_path.h"
+#include "isa_namespace.h"
 
 namespace vframe_internal {
 
@@ -46,6 +49,43 @@ void transpose_sse2(const unsigned char* src, std::ptrdiff_t src_step, unsigned 
                     std::ptrdiff_t dst_step, int rows, int cols);
 void transpose_avx2(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
                     std::ptrdiff_t dst_step, int rows, int cols);
+
+namespace VFRAME_ISA {
+
+// How far along the walk the vector transposes prefetch each input row.
+constexpr int kTransposePrefetchBytes = 128;
+
+// Runs tile(k0) for the column steps k0 = 0, 16, ... of a whole-tile band
+// (input rows j0..j1 - 1, cols a multiple of 16) in the order that writes the
+// output rows at rising addresses: from the right end when dst_step is
+// negative. Every 64 columns it prefetches each input row of the band
+// kTransposePrefetchBytes further along the walk, never past the row's ends.
+// On a 4K frame (64 input rows of a page each, read at once) the walk and the
+// prefetch took the 90-degree turn to about half its time and the 270-degree
+// one to about two thirds; at 1080p they change nothing measurable.
+template <class Tile>
+static inline void walk_band_columns(const unsigned char* src, std::ptrdiff_t src_step,
+                                     std::ptrdiff_t dst_step, int j0, int j1, int cols,
+                                     Tile&& tile) {
+    constexpr int kAhead = kTransposePrefetchBytes;
+    auto prefetch = [&](int col) {
+        for (int j = j0; j < j1; ++j)
+            _mm_prefetch(reinterpret_cast<const char*>(src + j * src_step + col), _MM_HINT_T0);
+    };
+    if (dst_step >= 0) {
+        for (int k0 = 0; k0 < cols; k0 += 16) {
+            if ((k0 & 63) == 0 && k0 + kAhead < cols) prefetch(k0 + kAhead);
+            tile(k0);
+        }
+    } else {
+        for (int k0 = cols - 16; k0 >= 0; k0 -= 16) {
+            if ((k0 & 63) == 0 && k0 >= kAhead) prefetch(k0 - kAhead);
+            tile(k0);
+        }
+    }
+}
+
+}  // namespace VFRAME_ISA
 
 }  // namespace vframe_internal
 

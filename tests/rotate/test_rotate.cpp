@@ -123,6 +123,27 @@ TEST(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
     });
 }
 
+// The quarter turns walk each band of 64 input rows (destination columns) 16
+// input columns (destination rows) a step, from either end, and prefetch the
+// rows 128 bytes ahead once every 64 columns: destination heights around
+// those edges and a 4K column count, widths around the bands and the 8-row
+// remainder, packed and padded pitches.
+TEST(RotatePaths, QuarterTurnWalkEdges) {
+    std::vector<PlaneCase> cases;
+    unsigned n = 0;
+    for (int h : {127, 128, 129, 143, 144, 145, 159, 191, 192, 193, 208, 256, 257, 3840})
+        for (int w : {8, 16, 17, 64, 65, 72, 129}) {
+            cases.push_back({w, h, n % 3 == 0 ? 0 : 9, n % 2 ? 0 : 5});
+            ++n;
+        }
+    for_each_path([&](CpuPath p) {
+        for (int angle : {90, 270}) {
+            unsigned seed = 7;
+            for (const PlaneCase& c : cases) ASSERT_TRUE(check_kernel(angle, p, c, seed++));
+        }
+    });
+}
+
 // 180 works row by row in 32-byte blocks with a byte tail: every width around
 // the block edges, with padded pitches.
 TEST(RotatePaths, HalfTurnBlockEdges) {
