@@ -536,6 +536,9 @@ private:
         std::string temp = folder_of(first) + "/.vframe-XXXXXX";
         std::vector<char> buffer(temp.begin(), temp.end());
         buffer.push_back('\0');
+        // Made and remembered with the ending signals held, so that no
+        // signal can come between the two and leave the folder behind.
+        SignalBlock hold;
         if (!mkdtemp(buffer.data())) throw write_error(first, errno);
         folder_ = buffer.data();
         remember(g_temp_folder, g_temp_folder_active, folder_);
@@ -640,9 +643,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
                 const std::string folder = folder_of(target_);
                 if (access(folder.c_str(), W_OK | X_OK) == 0) {
                     mode_ = Mode::kReplace;
-                    fd_ = make_temp_file(folder, temp_path_);
-                    if (fd_ < 0) throw write_error(path, errno);
-                    remember(g_temp_path, g_temp_active, temp_path_);
+                    make_remembered_temp_file(folder, path);
                     copy_owner_and_mode(fd_, st);
                 } else {
                     // The folder takes no new name: keep the frames in an
@@ -662,9 +663,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
             // A new file; a symlink that points nowhere yet gets its target made.
             mode_ = Mode::kReplace;
             target_ = dangling_link_target(path);
-            fd_ = make_temp_file(folder_of(target_), temp_path_);
-            if (fd_ < 0) throw write_error(path, errno);
-            remember(g_temp_path, g_temp_active, temp_path_);
+            make_remembered_temp_file(folder_of(target_), path);
             fchmod(fd_, new_file_mode());
             return;
         }
@@ -681,6 +680,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
                          ": it is the input file itself, which would grow without end; "
                          "name another output");
     widen_pipe(fd_);
+}
+
+void OutputFile::make_remembered_temp_file(const std::string& folder, const std::string& named) {
+    SignalBlock hold;
+    fd_ = make_temp_file(folder, temp_path_);
+    if (fd_ < 0) throw write_error(named, errno);
+    remember(g_temp_path, g_temp_active, temp_path_);
 }
 
 OutputFile::~OutputFile() {

@@ -93,6 +93,9 @@ public:
 private:
     enum class Mode { kDirect, kReplace, kInPlace };
     void close_checked();
+    // Creates the temporary file in folder and registers it for removal by the
+    // signal handler, with the ending signals held between the two.
+    void make_remembered_temp_file(const std::string& folder, const std::string& named);
 
     std::string path_;    // as named, for messages
     std::string target_;  // the regular file that commit() fills or replaces
