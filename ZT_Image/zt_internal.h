@@ -160,24 +160,6 @@ ResizeKernels resize_kernels(int path);
 // values that may be loaded from the row pointer.
 bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path);
 
-// One plane resize: destination columns x0 .. x0 + xpos.size() - 1 and rows
-// y0 .. y0 + ypos.size() - 1 are written; xpos and ypos hold their source
-// positions. Indices beyond the source size repeat the edge sample.
-struct PlaneResize {
-    const std::uint8_t* src;
-    int src_w, src_h;
-    std::ptrdiff_t src_step;
-    std::uint8_t* dst;
-    std::ptrdiff_t dst_step;
-    Filter filter;
-    int x0, y0;
-    std::vector<SamplePos> xpos, ypos;
-    // kArea only: the position of the next sample in a shrinking axis, which
-    // ends the interval the sample covers (empty in an axis that does not shrink).
-    std::vector<SamplePos> xend, yend;
-};
-void resize_plane(const PlaneResize& r);
-
 // Mirror and rotation row kernels.
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
 //   reverse_in_place: row[x] = old row[w - 1 - x]
