@@ -3,6 +3,7 @@
 #include "zt_plan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <mutex>
@@ -86,6 +87,8 @@ bool whole_samples(const AxisTable& t, AxisTable* picks) {
     return true;
 }
 
+std::atomic<bool> g_shortcuts{true};
+
 template <class V>
 std::size_t bytes_of(const V& v) {
     return v.capacity() * sizeof(typename V::value_type);
@@ -129,7 +132,7 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
             build_area_plan(p, pos.data(), end.empty() ? nullptr : end.data(), p.count);
         } else {
             build_axis(p.table, filter, pos.data(), p.count, key.size);
-            p.whole = whole_samples(p.table, &p.picks);
+            p.whole = g_shortcuts.load(std::memory_order_relaxed) && whole_samples(p.table, &p.picks);
             if (key.horizontal) {
                 p.lo = p.table.lo;
                 for (int& v : p.table.index) v -= p.lo;
@@ -198,6 +201,15 @@ void plan_cache_enable_for_testing(bool on) {
     Cache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.enabled = on;
+}
+
+}  // namespace zt_internal
+
+namespace zt_internal {
+
+void plan_shortcuts_for_testing(bool on) {
+    g_shortcuts.store(on, std::memory_order_relaxed);
+    plan_cache_clear_for_testing();
 }
 
 }  // namespace zt_internal

@@ -87,6 +87,9 @@ PlanCacheStats plan_cache_stats();
 // or on again.
 void plan_cache_clear_for_testing();
 void plan_cache_enable_for_testing(bool on);
+// Test hook: off builds plans without the whole-sample shortcut (every
+// linear or cubic call then takes both filter passes); empties the cache.
+void plan_shortcuts_for_testing(bool on);
 
 // Area plans (zt_area.cpp).
 void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n);
