@@ -146,12 +146,27 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// Ratio rows of the linear code. Both return the number of outputs (up2:
+// pairs) done, whole vectors only; the caller's byte code does the rest.
+//   up2: columns at 1:2, rows a and b (b == a for a row taken whole):
+//        out[2k] = (a[k] + b[k] + 1) >> 1,
+//        out[2k+1] = (a[k] + a[k+1] + b[k] + b[k+1] + 2) >> 2, k < pairs
+//        (reads a[pairs] and b[pairs])
+//   down2: out[i] = a[2i], i < n
+// The same bytes as the two filter passes with weights of 0 and one half.
+using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
+
 struct ResizeKernels {
     VertLinearFn vert_linear;
     VertCubicFn vert_cubic;
     HorzNearestFn horz_nearest;
     HorzFilterFn horz_linear;
     HorzFilterFn horz_cubic;
+    Up2Fn up2;      // null: byte code only
+    Down2Fn down2;  // null: byte code only
 };
 // Kernels of one path (kPathC .. kPathAVX2).
 ResizeKernels resize_kernels(int path);

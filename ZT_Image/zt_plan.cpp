@@ -89,6 +89,32 @@ bool whole_samples(const AxisTable& t, AxisTable* picks) {
 
 std::atomic<bool> g_shortcuts{true};
 
+// Linear table whose every output has the second weight 0 or one half.
+bool by_halves(const AxisTable& t) {
+    if (t.filter != Filter::kLinear) return false;
+    for (int i = 0; i < t.count; ++i) {
+        const int w1 = t.weight[2 * static_cast<std::size_t>(i) + 1];
+        if (w1 != 0 && w1 != kWeightOne / 2) return false;
+    }
+    return true;
+}
+
+int up2_run(const AxisTable& t) {
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const int i0 = t.index[2 * static_cast<std::size_t>(i)], i1 = t.index[2 * static_cast<std::size_t>(i) + 1];
+        const int w1 = t.weight[2 * static_cast<std::size_t>(i) + 1];
+        if (i0 != i / 2 || (i & 1 ? (w1 != kWeightOne / 2 || i1 != i0 + 1) : w1 != 0)) break;
+    }
+    return i & ~1;
+}
+
+int down2_run(const AxisTable& t) {
+    int i = 0;
+    while (i < t.count && t.index[i] == 2 * i) ++i;
+    return i;
+}
+
 template <class V>
 std::size_t bytes_of(const V& v) {
     return v.capacity() * sizeof(typename V::value_type);
@@ -132,7 +158,9 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
             build_area_plan(p, pos.data(), end.empty() ? nullptr : end.data(), p.count);
         } else {
             build_axis(p.table, filter, pos.data(), p.count, key.size);
-            p.whole = g_shortcuts.load(std::memory_order_relaxed) && whole_samples(p.table, &p.picks);
+            const bool shortcuts = g_shortcuts.load(std::memory_order_relaxed);
+            p.whole = shortcuts && whole_samples(p.table, &p.picks);
+            p.halves = shortcuts && by_halves(p.table);
             if (key.horizontal) {
                 p.lo = p.table.lo;
                 for (int& v : p.table.index) v -= p.lo;
@@ -146,6 +174,12 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
                     p.picks.lo -= p.lo;
                     p.picks.hi -= p.lo;
                     p.pick_gathers = build_gather_plan(p.pick_gather, p.picks, p.row_len, key.path);
+                }
+                if (shortcuts) {
+                    if (p.halves) p.up2_run = up2_run(p.table);
+                    // The 2:1 row reads both bytes of each pair.
+                    if (p.whole || filter == Filter::kNearest)
+                        p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);
                 }
             }
         }

@@ -41,6 +41,13 @@ struct AxisPlan {
     // ratios and 1:1): the linear and cubic results are then that sample.
     bool whole = false;
     AxisTable picks;  // the sample of each output (nearest table), when whole
+    // Linear: every output takes one sample whole or two samples by halves.
+    bool halves = false;
+    // Columns: leading outputs at 1:2 (output i from samples i / 2 and, when
+    // odd, i / 2 + 1 by halves), an even number; and leading outputs of the
+    // nearest table (or picks) that take sample 2i.
+    int up2_run = 0;
+    int down2_run = 0;
     // kArea: the window table (interval means, or the linear taps as a window
     // in an axis that does not shrink). Columns: first[] relative to lo.
     AreaAxis area;

@@ -196,11 +196,37 @@ void resize_plane_planned(const PlaneJob& job) {
         const bool gathers = pick ? xp.pick_gathers : xp.gathers;
         const HorzArgs args{&xt, gathers ? view_of(pick ? xp.pick_gather : xp.gather)
                                          : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
+        const bool down2 = k.down2 && xp.down2_run >= 16;
         for (int j = 0; j < ny; ++j) {
-            if (j > 0 && yt.index[j] == yt.index[j - 1])
+            if (j > 0 && yt.index[j] == yt.index[j - 1]) {
                 std::memcpy(dst_row(j), dst_row(j - 1), static_cast<std::size_t>(nx));
-            else
+            } else if (down2) {
+                // 2:1 columns: every other byte, without a gather.
+                const int done = k.down2(src_row(yt.index[j]), dst_row(j), xp.down2_run);
+                horz_nearest_span(xt, src_row(yt.index[j]), dst_row(j), done, nx);
+            } else {
                 k.horz_nearest(args, src_row(yt.index[j]), xp.row_len, dst_row(j));
+            }
+        }
+        return;
+    }
+
+    if (filter == Filter::kLinear && xp.halves && yp.halves && k.up2 && xp.up2_run >= 32) {
+        // 1:2 columns, rows whole or by halves: one pass from the source rows.
+        // With weights of 0 and one half the two passes give
+        // (A[i0] + A[i1] + 2) >> 2, A = the sum of the output row's two source
+        // rows (one row taken twice when whole).
+        const AxisTable& xt = xp.table;
+        const AxisTable& yt = yp.table;
+        for (int j = 0; j < ny; ++j) {
+            const std::uint8_t* a = src_row(yt.index[2 * j]);
+            const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? src_row(yt.index[2 * j + 1]) : a;
+            std::uint8_t* o = dst_row(j);
+            const int x0 = 2 * k.up2(a, b, o, xp.up2_run / 2);
+            for (int x = x0; x < nx; ++x) {
+                const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
+                o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);
+            }
         }
         return;
     }

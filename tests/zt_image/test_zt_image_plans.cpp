@@ -123,18 +123,21 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
-// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis): the gather gives the bytes of
-// the two filter passes, on every path, widths 1..70 and odd heights.
-TEST(ZtPlans, WholeRatiosMatchTheFilterPasses) {
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis) and 1:2: the gather, the 2:1
+// and the 1:2 rows give the bytes of the two filter passes (of the nearest
+// gather for code 1), on every path, widths 1..70 and odd heights.
+TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     struct Call {
         int sw, sh, dw, dh, code;
     };
     std::vector<Call> calls;
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}};  // source : destination
     for (int w = 1; w <= 70; ++w)
         for (int h : {1, 3, 5, 9})
-            for (int rx : {1, 2, 3, 4})
-                for (int ry : {1, 2, 3, 4})
-                    for (int code : {ZT_INTER_LINEAR, ZT_INTER_CUBIC}) calls.push_back({w * rx, h * ry, w, h, code});
+            for (const auto& rx : ratios)
+                for (const auto& ry : ratios)
+                    for (int code : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC})
+                        calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code});
     auto run = [](const Call& c) {
         Plane src(c.sw, c.sh, c.sw + (c.sw & 1)), dst(c.dw, c.dh, c.dw);
         src.buf->fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
@@ -157,9 +160,15 @@ TEST(ZtPlans, WholeRatiosMatchTheFilterPasses) {
             ASSERT_EQ(run(c), general[i]);
         }
     }
-    // The shortcut is taken where it applies.
+    // The shortcuts are taken where they apply.
     const auto p = zt_internal::axis_plan(key_of_width(64));
     EXPECT_TRUE(p->whole);
+    EXPECT_EQ(p->down2_run, 64);
+    const auto up = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 64, 0,
+                             64, 128, 0, 2.0, 0});
+    EXPECT_TRUE(up->halves);
+    EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
 }
 
 }  // namespace
