@@ -152,12 +152,16 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[2k] = (a[k] + b[k] + 1) >> 1,
 //        out[2k+1] = (a[k] + a[k+1] + b[k] + b[k+1] + 2) >> 2, k < pairs
 //        (reads a[pairs] and b[pairs])
+//   down32: columns at 3:2, rows a and b as for up2:
+//        out[2k] = (a[3k] + b[3k] + 1) >> 1,
+//        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
 // The same bytes as the two filter passes with weights of 0 and one half.
 using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
 int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
+int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -167,6 +171,7 @@ struct ResizeKernels {
     HorzFilterFn horz_cubic;
     Up2Fn up2;      // null: byte code only
     Down2Fn down2;  // null: byte code only
+    Up2Fn down32;   // null: byte code only
 };
 // Kernels of one path (kPathC .. kPathAVX2).
 ResizeKernels resize_kernels(int path);

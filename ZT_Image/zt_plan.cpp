@@ -109,6 +109,17 @@ int up2_run(const AxisTable& t) {
     return i & ~1;
 }
 
+int down32_run(const AxisTable& t) {
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const int i0 = t.index[2 * static_cast<std::size_t>(i)], i1 = t.index[2 * static_cast<std::size_t>(i) + 1];
+        const int w1 = t.weight[2 * static_cast<std::size_t>(i) + 1];
+        const int k = i / 2;
+        if (i & 1 ? (i0 != 3 * k + 1 || w1 != kWeightOne / 2 || i1 != i0 + 1) : (i0 != 3 * k || w1 != 0)) break;
+    }
+    return i & ~1;
+}
+
 int down2_run(const AxisTable& t) {
     int i = 0;
     while (i < t.count && t.index[i] == 2 * i) ++i;
@@ -177,6 +188,7 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
                 }
                 if (shortcuts) {
                     if (p.halves) p.up2_run = up2_run(p.table);
+                    if (p.halves) p.down32_run = down32_run(p.table);
                     // The 2:1 row reads both bytes of each pair.
                     if (p.whole || filter == Filter::kNearest)
                         p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);

@@ -47,6 +47,7 @@ struct AxisPlan {
     // odd, i / 2 + 1 by halves), an even number; and leading outputs of the
     // nearest table (or picks) that take sample 2i.
     int up2_run = 0;
+    int down32_run = 0;  // the same at 3:2 (samples 3k; 3k + 1 and 3k + 2)
     int down2_run = 0;
     // kArea: the window table (interval means, or the linear taps as a window
     // in an axis that does not shrink). Columns: first[] relative to lo.

@@ -211,8 +211,9 @@ void resize_plane_planned(const PlaneJob& job) {
         return;
     }
 
-    if (filter == Filter::kLinear && xp.halves && yp.halves && k.up2 && xp.up2_run >= 32) {
-        // 1:2 columns, rows whole or by halves: one pass from the source rows.
+    const bool up2 = k.up2 && xp.up2_run >= 32, down32 = k.down32 && xp.down32_run >= 16;
+    if (filter == Filter::kLinear && xp.halves && yp.halves && (up2 || down32)) {
+        // 1:2 or 3:2 columns, rows whole or by halves: one pass from the source rows.
         // With weights of 0 and one half the two passes give
         // (A[i0] + A[i1] + 2) >> 2, A = the sum of the output row's two source
         // rows (one row taken twice when whole).
@@ -222,7 +223,7 @@ void resize_plane_planned(const PlaneJob& job) {
             const std::uint8_t* a = src_row(yt.index[2 * j]);
             const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? src_row(yt.index[2 * j + 1]) : a;
             std::uint8_t* o = dst_row(j);
-            const int x0 = 2 * k.up2(a, b, o, xp.up2_run / 2);
+            const int x0 = up2 ? 2 * k.up2(a, b, o, xp.up2_run / 2) : 2 * k.down32(a, b, o, xp.down32_run / 2);
             for (int x = x0; x < nx; ++x) {
                 const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
                 o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);

@@ -123,15 +123,15 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
-// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis) and 1:2: the gather, the 2:1
-// and the 1:2 rows give the bytes of the two filter passes (of the nearest
-// gather for code 1), on every path, widths 1..70 and odd heights.
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2 and 3:2: the gather and
+// the 2:1, 1:2 and 3:2 rows give the bytes of the two filter passes (of the
+// nearest gather for code 1), on every path, widths 1..70 and odd heights.
 TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     struct Call {
         int sw, sh, dw, dh, code;
     };
     std::vector<Call> calls;
-    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}};  // source : destination
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {3, 2}};  // source : destination
     for (int w = 1; w <= 70; ++w)
         for (int h : {1, 3, 5, 9})
             for (const auto& rx : ratios)
@@ -169,6 +169,11 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                              64, 128, 0, 2.0, 0});
     EXPECT_TRUE(up->halves);
     EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
+    const auto three_two = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 96, 0,
+                             96, 64, 0, 2.0 / 3, 0});
+    EXPECT_TRUE(three_two->halves);
+    EXPECT_EQ(three_two->down32_run, 64);
 }
 
 }  // namespace
