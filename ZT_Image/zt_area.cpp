@@ -2,6 +2,7 @@
 // row kernels (the reference of every vector form) and the plane loop, which
 // picks the fused 2:1 row, the ratio rows or the general rows per row.
 #include "zt_area.h"
+#include "zt_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,28 +274,21 @@ AreaKernels area_kernels(int path) {
     }
 }
 
-void resize_plane_area(const PlaneResize& r) {
-    const int nx = static_cast<int>(r.xpos.size());
-    const int ny = static_cast<int>(r.ypos.size());
-    if (nx <= 0 || ny <= 0) return;
-    AreaAxis xa, ya;
-    if (r.xend.empty())
-        build_linear_window(xa, r.xpos.data(), nx, r.src_w);
+void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n) {
+    AreaAxis& xa = p.area;
+    if (!end)
+        build_linear_window(xa, pos, n, p.key.size);
     else
-        build_area_axis(xa, r.xpos.data(), r.xend.data(), nx, r.src_w);
-    if (r.yend.empty())
-        build_linear_window(ya, r.ypos.data(), ny, r.src_h);
-    else
-        build_area_axis(ya, r.ypos.data(), r.yend.data(), ny, r.src_h);
-    const int lo = xa.lo;
-    for (int& v : xa.first) v -= lo;
-    const int span = xa.hi - lo + 1;
+        build_area_axis(xa, pos, end, n, p.key.size);
+    if (!p.key.horizontal) return;
+    const int nx = n;
+    p.lo = xa.lo;
+    for (int& v : xa.first) v -= p.lo;
+    p.span = xa.hi - p.lo + 1;
+    p.row_len = p.key.size - p.lo;
 
-    const int path = active_path();
+    const int path = p.key.path;
     const AreaKernels k = area_kernels(path);
-    const ResizeKernels lin = resize_kernels(path);
-    // Windows padded to 8 for the vector forms of the general columns (all of
-    // them, or those after a ratio row's run).
     // Leading columns in the 3:2 pattern, for the path's 3:2 row.
     int run32 = 0;
     if (k.horz_ratio32 && xa.taps == 2 && xa.ratio == 0) {
@@ -304,27 +298,22 @@ void resize_plane_area(const PlaneResize& r) {
             if (xa.first[x] != 3 * (x / 2) + odd || w[0] != kThreeTwo[odd] || w[1] != kThreeTwo[1 - odd]) break;
         }
     }
-    const bool ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
-                           (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
-    std::vector<std::int16_t> weight8;
-    if (xa.taps <= 8 && path != kPathC && (!ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
-        weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
+    p.run32 = run32;
+    p.ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
+                  (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
+    // Windows padded to 8 for the vector forms of the general columns (all of
+    // them, or those after a ratio row's run).
+    if (xa.taps <= 8 && path != kPathC && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
+        p.weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
         for (int x = 0; x < nx; ++x)
-            std::memcpy(&weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
+            std::memcpy(&p.weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
                         sizeof(std::int16_t) * xa.taps);
     }
-    const AreaView view{xa.count,         xa.taps,        xa.ratio,
-                        xa.regular,       xa.first.data(), xa.weight.data(),
-                        weight8.empty() ? nullptr : weight8.data()};
-
     // Two-tap windows (shrinking by up to 2:1 at phases that touch two samples,
     // and the linear axis) go through the linear code's gathering kernels: the
-    // sums are the same.
-    AxisTable lt;
-    GatherPlan plan;
-    bool use_plan = false;
-    // (Not when a ratio row takes the columns.)
-    if (xa.taps == 2 && path >= kPathSSSE3 && !ratio_row) {
+    // sums are the same. (Not when a ratio row takes the columns.)
+    if (xa.taps == 2 && path >= kPathSSSE3 && !p.ratio_row) {
+        AxisTable& lt = p.area_linear;
         lt.filter = Filter::kLinear;
         lt.taps = 2;
         lt.count = nx;
@@ -336,22 +325,45 @@ void resize_plane_area(const PlaneResize& r) {
         }
         lt.lo = 0;
         lt.hi = lt.index.back();
-        use_plan = build_gather_plan(plan, lt, span + kInterPad, path);
+        p.gathers = build_gather_plan(p.gather, lt, p.span + kInterPad, path);
     }
-    const HorzArgs largs{&lt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
+    p.box2 = k.box2 && xa.ratio == 2 && xa.first[0] == 0;
+}
+
+void resize_plane_area_planned(const PlaneJob& job) {
+    const AxisPlan& xp = *job.x;
+    const AxisPlan& yp = *job.y;
+    const int nx = xp.count, ny = yp.count;
+    if (nx <= 0 || ny <= 0) return;
+    const AreaAxis& xa = xp.area;
+    const AreaAxis& ya = yp.area;
+    const int lo = xp.lo;
+    const int span = xp.span;
+    const int path = xp.key.path;
+    const AreaKernels k = area_kernels(path);
+    const ResizeKernels lin = resize_kernels(path);
+    const int run32 = xp.run32;
+    const AreaView view{xa.count,         xa.taps,        xa.ratio,
+                        xa.regular,       xa.first.data(), xa.weight.data(),
+                        xp.weight8.empty() ? nullptr : xp.weight8.data()};
+    const bool use_plan = xp.gathers;
+    const HorzArgs largs{&xp.area_linear,
+                         use_plan ? view_of(xp.gather) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
 
     // Intermediate rows, padded so that window loads at any output's first
     // sample stay inside (their weights past the output's samples are zero).
     const std::size_t inter_len = static_cast<std::size_t>(span) + xa.taps + 2 * kInterPad;
     std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
-    auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
-    auto dst_row = [&](int j) { return r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0; };
+    auto src_row = [&](int y) { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + lo; };
+    auto dst_row = [&](int j) {
+        return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first;
+    };
 
     std::int16_t ratio2[2], ratio3[3], ratio4[4];
     ratio_weights(2, ratio2);
     ratio_weights(3, ratio3);
     ratio_weights(4, ratio4);
-    const bool x_box2 = k.box2 && xa.ratio == 2 && xa.first[0] == 0;
+    const bool x_box2 = xp.box2;
 
     // Vertical pass of row j over intermediate columns c0 .. c1 - 1.
     auto vertical = [&](int j, std::int16_t* t, int c0, int c1) {

@@ -110,10 +110,6 @@ void vert_ratio4_avx2(const std::uint8_t* const* rows, std::int16_t* out, int le
 void horz_area_avx2(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1);
 void box2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n);
 
-// One plane: r.filter is kArea; r.xend / r.yend hold the interval ends of the
-// shrinking axes (empty for an axis resized by the linear code).
-void resize_plane_area(const PlaneResize& r);
-
 // Single output columns, shared by the byte code and the SIMD tails.
 static inline std::int16_t vert_area_one(const std::uint8_t* const* rows, const std::int16_t* w, int n, int i) {
     int s = 0;

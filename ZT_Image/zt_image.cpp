@@ -8,6 +8,7 @@
 #include "zt_area.h"
 #include "zt_image.h"
 #include "zt_internal.h"
+#include "zt_plan.h"
 
 namespace {
 
@@ -50,11 +51,23 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
     return ztStsNoErr;
 }
 
-// Number of destination samples a region of `extent` source samples fills.
-int written_extent(int extent, double factor, int limit) {
-    const double n = std::ceil(static_cast<double>(extent) * factor - 1e-9);
-    if (!(n > 0)) return 0;
-    return n < limit ? static_cast<int>(n) : limit;
+// Both resizes: the plans of the two axes (kept across calls; bands of one
+// picture differ in their rows only and share the column plan), then the
+// plane loop of the code.
+void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst,
+                    int dst_step, IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc,
+                    Filter filter) {
+    const int path = zt_internal::active_path();
+    const int f = static_cast<int>(filter), c = centred ? 1 : 0;
+    const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
+    const zt_internal::AxisKey yk{0, f, path, size.height, roi.y, roi.height, dst_size.height, c, yf, centred ? yc : 0};
+    const std::shared_ptr<const zt_internal::AxisPlan> xp = zt_internal::axis_plan(xk);
+    const std::shared_ptr<const zt_internal::AxisPlan> yp = zt_internal::axis_plan(yk);
+    const zt_internal::PlaneJob job{src, step, dst, dst_step, xp.get(), yp.get()};
+    if (filter == Filter::kArea)
+        zt_internal::resize_plane_area_planned(job);
+    else
+        zt_internal::resize_plane_planned(job);
 }
 
 }  // namespace
@@ -69,38 +82,7 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}, {}, {}};
-    r.xpos.resize(static_cast<std::size_t>(written_extent(roi.width, xFactor, dstRoiSize.width)));
-    r.ypos.resize(static_cast<std::size_t>(written_extent(roi.height, yFactor, dstRoiSize.height)));
-    // Each position comes straight from its index, so a band of rows resized on
-    // its own matches the same rows of the whole picture.
-    const zt_internal::AxisMap xmap(xFactor, 0), ymap(yFactor, 0);
-    for (std::size_t x = 0; x < r.xpos.size(); ++x) {
-        r.xpos[x] = xmap.at(static_cast<int>(x));
-        r.xpos[x].base += roi.x;
-    }
-    for (std::size_t y = 0; y < r.ypos.size(); ++y) {
-        r.ypos[y] = ymap.at(static_cast<int>(y));
-        r.ypos[y].base += roi.y;
-    }
-    if (filter == Filter::kArea) {
-        // A shrinking axis also needs where each sample's interval ends: the
-        // next sample's position, again straight from its index.
-        // The next sample's position is already known except for the last.
-        auto ends = [](const std::vector<zt_internal::SamplePos>& pos, double factor, int offset,
-                       std::vector<zt_internal::SamplePos>* end) {
-            if (!(factor < 1) || pos.empty()) return;
-            const zt_internal::AxisMap map(factor, 0);
-            end->assign(pos.begin() + 1, pos.end());
-            end->push_back(zt_internal::area_end(map, static_cast<int>(pos.size()) - 1, factor, 0));
-            end->back().base += offset;
-        };
-        ends(r.xpos, xFactor, roi.x, &r.xend);
-        ends(r.ypos, yFactor, roi.y, &r.yend);
-        zt_internal::resize_plane_area(r);
-        return ztStsNoErr;
-    }
-    zt_internal::resize_plane(r);
+    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, false, 0, 0, filter);
     return ztStsNoErr;
 }
 
@@ -113,30 +95,8 @@ ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize 
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    // Destination sample i maps to c + (i - c) / factor; only those landing
-    // inside the source region are written. The map is monotonic, so they form
-    // one run per axis.
-    // The super-sampling code also takes the interval end of each sample of a
-    // shrinking axis: the position of the next one.
-    const bool area = filter == Filter::kArea;
-    auto axis = [area](int n, double c, double factor, int lo, int extent, int* first,
-                       std::vector<zt_internal::SamplePos>* pos, std::vector<zt_internal::SamplePos>* end) {
-        const zt_internal::AxisMap map(factor, c);
-        *first = 0;
-        for (int i = 0; i < n; ++i) {
-            if (!map.inside(i, lo, extent)) continue;
-            if (pos->empty()) *first = i;
-            pos->push_back(map.at(i));
-            if (area && factor < 1) end->push_back(zt_internal::area_end(map, i, factor, c));
-        }
-    };
-    zt_internal::PlaneResize r{pSrc, srcSize.width, srcSize.height, srcStep, pDst, dstStep, filter, 0, 0, {}, {}, {}, {}};
-    axis(dstRoiSize.width, xCenter, xFactor, roi.x, roi.width, &r.x0, &r.xpos, &r.xend);
-    axis(dstRoiSize.height, yCenter, yFactor, roi.y, roi.height, &r.y0, &r.ypos, &r.yend);
-    if (area)
-        zt_internal::resize_plane_area(r);
-    else
-        zt_internal::resize_plane(r);
+    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, true, xCenter,
+                   yCenter, filter);
     return ztStsNoErr;
 }
 

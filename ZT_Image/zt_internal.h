@@ -146,12 +146,32 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// Ratio rows of the linear code. Both return the number of outputs (up2:
+// pairs) done, whole vectors only; the caller's byte code does the rest.
+//   up2: columns at 1:2, rows a and b (b == a for a row taken whole):
+//        out[2k] = (a[k] + b[k] + 1) >> 1,
+//        out[2k+1] = (a[k] + a[k+1] + b[k] + b[k+1] + 2) >> 2, k < pairs
+//        (reads a[pairs] and b[pairs])
+//   down32: columns at 3:2, rows a and b as for up2:
+//        out[2k] = (a[3k] + b[3k] + 1) >> 1,
+//        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
+//   down2: out[i] = a[2i], i < n
+// The same bytes as the two filter passes with weights of 0 and one half.
+using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
+int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+
 struct ResizeKernels {
     VertLinearFn vert_linear;
     VertCubicFn vert_cubic;
     HorzNearestFn horz_nearest;
     HorzFilterFn horz_linear;
     HorzFilterFn horz_cubic;
+    Up2Fn up2;      // null: byte code only
+    Down2Fn down2;  // null: byte code only
+    Up2Fn down32;   // null: byte code only
 };
 // Kernels of one path (kPathC .. kPathAVX2).
 ResizeKernels resize_kernels(int path);
@@ -159,24 +179,6 @@ ResizeKernels resize_kernels(int path);
 // has no gathering kernel (byte code only). `readable` is the number of source
 // values that may be loaded from the row pointer.
 bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path);
-
-// One plane resize: destination columns x0 .. x0 + xpos.size() - 1 and rows
-// y0 .. y0 + ypos.size() - 1 are written; xpos and ypos hold their source
-// positions. Indices beyond the source size repeat the edge sample.
-struct PlaneResize {
-    const std::uint8_t* src;
-    int src_w, src_h;
-    std::ptrdiff_t src_step;
-    std::uint8_t* dst;
-    std::ptrdiff_t dst_step;
-    Filter filter;
-    int x0, y0;
-    std::vector<SamplePos> xpos, ypos;
-    // kArea only: the position of the next sample in a shrinking axis, which
-    // ends the interval the sample covers (empty in an axis that does not shrink).
-    std::vector<SamplePos> xend, yend;
-};
-void resize_plane(const PlaneResize& r);
 
 // Mirror and rotation row kernels.
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)

@@ -100,3 +100,42 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
 }
 
 }  // namespace zt_internal
+
+namespace zt_internal {
+
+// Whole 16-pair blocks of the 1:2 row; the caller's byte code finishes it.
+int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    int k = 0;
+    for (; k + 16 <= pairs; k += 16) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k + 1));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 1));
+        const __m128i even = _mm_avg_epu8(a0, b0);
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero)),
+                                         _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(a1, zero)),
+                                         _mm_add_epi16(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero)));
+        const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2),
+                                             _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi8(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_unpackhi_epi8(even, odd));
+    }
+    return k;
+}
+
+// Whole 16-output blocks of the 2:1 row.
+int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_and_si128(v0, low), _mm_and_si128(v1, low)));
+    }
+    return i;
+}
+
+}  // namespace zt_internal

@@ -151,3 +151,41 @@ void reverse_in_place_ssse3(std::uint8_t* row, int w) {
 }
 
 }  // namespace zt_internal
+
+namespace zt_internal {
+
+namespace ZT_ISA {
+namespace {
+
+// Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 8 pairs of a 3:2 row as words,
+// from the 24 bytes at s.
+inline void split32(const std::uint8_t* s, __m128i* p, __m128i* h1, __m128i* h2) {
+    const __m128i l0 = load128(s), l1 = load128(s + 8);
+    *p = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
+                      _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 10, -128, 13, -128)));
+    *h1 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(1, -128, 4, -128, 7, -128, 10, -128, 13, -128, -128, -128, -128, -128, -128, -128)),
+                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 8, -128, 11, -128, 14, -128)));
+    *h2 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(2, -128, 5, -128, 8, -128, 11, -128, 14, -128, -128, -128, -128, -128, -128, -128)),
+                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 9, -128, 12, -128, 15, -128)));
+}
+
+}  // namespace
+}  // namespace ZT_ISA
+
+// Whole 8-pair blocks of the 3:2 row; the caller's byte code finishes it.
+int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
+    int k = 0;
+    for (; k + 8 <= pairs; k += 8) {
+        __m128i pa, h1a, h2a, pb, h1b, h2b;
+        split32(a + 3 * k, &pa, &h1a, &h2a);
+        split32(b + 3 * k, &pb, &h1b, &h2b);
+        const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
+        const __m128i odd = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
+        store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
+    }
+    return k;
+}
+
+}  // namespace zt_internal

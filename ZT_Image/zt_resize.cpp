@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zt_internal.h"
+#include "zt_plan.h"
 
 namespace zt_internal {
 
@@ -175,33 +175,73 @@ void horz_cubic_c(const HorzArgs& args, const std::int16_t* const t[], std::uint
     for (int q = 0; q < rows; ++q) horz_cubic_span(*args.table, t[q], out[q], 0, args.table->count);
 }
 
-void resize_plane(const PlaneResize& r) {
-    const int nx = static_cast<int>(r.xpos.size());
-    const int ny = static_cast<int>(r.ypos.size());
+void resize_plane_planned(const PlaneJob& job) {
+    const AxisPlan& xp = *job.x;
+    const AxisPlan& yp = *job.y;
+    const int nx = xp.count, ny = yp.count;
     if (nx <= 0 || ny <= 0) return;
-    AxisTable xt, yt;
-    build_axis(xt, r.filter, r.xpos.data(), nx, r.src_w);
-    build_axis(yt, r.filter, r.ypos.data(), ny, r.src_h);
-    const int lo = xt.lo;
-    for (int& v : xt.index) v -= lo;
-    const int span = xt.hi - lo + 1;
-    const int row_len = r.src_w - lo;  // bytes readable from a row's first used sample
+    const Filter filter = static_cast<Filter>(xp.key.filter);
+    const ResizeKernels k = resize_kernels(xp.key.path);
+    auto src_row = [&](int y) { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + xp.lo; };
+    auto dst_row = [&](int j) {
+        return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first;
+    };
 
-    const int path = active_path();
-    const ResizeKernels k = resize_kernels(path);
-    GatherPlan plan;
-    const bool use_plan = build_gather_plan(plan, xt, r.filter == Filter::kNearest ? row_len : span + kInterPad, path);
-    const HorzArgs args{&xt, use_plan ? view_of(plan) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
+    // Nearest, or whole samples in both axes (the filters then give the
+    // picked sample exactly): a gather per row, rows of one source row copied.
+    const bool pick = filter != Filter::kNearest && xp.whole && yp.whole;
+    if (filter == Filter::kNearest || pick) {
+        const AxisTable& xt = pick ? xp.picks : xp.table;
+        const AxisTable& yt = pick ? yp.picks : yp.table;
+        const bool gathers = pick ? xp.pick_gathers : xp.gathers;
+        const HorzArgs args{&xt, gathers ? view_of(pick ? xp.pick_gather : xp.gather)
+                                         : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
+        const bool down2 = k.down2 && xp.down2_run >= 16;
+        for (int j = 0; j < ny; ++j) {
+            if (j > 0 && yt.index[j] == yt.index[j - 1]) {
+                std::memcpy(dst_row(j), dst_row(j - 1), static_cast<std::size_t>(nx));
+            } else if (down2) {
+                // 2:1 columns: every other byte, without a gather.
+                const int done = k.down2(src_row(yt.index[j]), dst_row(j), xp.down2_run);
+                horz_nearest_span(xt, src_row(yt.index[j]), dst_row(j), done, nx);
+            } else {
+                k.horz_nearest(args, src_row(yt.index[j]), xp.row_len, dst_row(j));
+            }
+        }
+        return;
+    }
 
+    const bool up2 = k.up2 && xp.up2_run >= 32, down32 = k.down32 && xp.down32_run >= 16;
+    if (filter == Filter::kLinear && xp.halves && yp.halves && (up2 || down32)) {
+        // 1:2 or 3:2 columns, rows whole or by halves: one pass from the source rows.
+        // With weights of 0 and one half the two passes give
+        // (A[i0] + A[i1] + 2) >> 2, A = the sum of the output row's two source
+        // rows (one row taken twice when whole).
+        const AxisTable& xt = xp.table;
+        const AxisTable& yt = yp.table;
+        for (int j = 0; j < ny; ++j) {
+            const std::uint8_t* a = src_row(yt.index[2 * j]);
+            const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? src_row(yt.index[2 * j + 1]) : a;
+            std::uint8_t* o = dst_row(j);
+            const int x0 = up2 ? 2 * k.up2(a, b, o, xp.up2_run / 2) : 2 * k.down32(a, b, o, xp.down32_run / 2);
+            for (int x = x0; x < nx; ++x) {
+                const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
+                o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);
+            }
+        }
+        return;
+    }
+
+    const AxisTable& xt = xp.table;
+    const AxisTable& yt = yp.table;
+    const int span = xp.span;
+    const HorzArgs args{&xt, xp.gathers ? view_of(xp.gather) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
     // kHorzRows intermediate rows, so that the horizontal pass can take
     // several rows per pass over its plan.
     const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
-    std::vector<std::int16_t> inter;
-    if (r.filter != Filter::kNearest) inter.assign(kHorzRows * inter_len, 0);
-    auto src_row = [&](int y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + lo; };
-    auto dst_row = [&](int j) { return r.dst + static_cast<std::ptrdiff_t>(r.y0 + j) * r.dst_step + r.x0; };
+    std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
     auto vertical = [&](int j, std::int16_t* t) {
-        if (r.filter == Filter::kLinear) {
+        if (filter == Filter::kLinear) {
             k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1], t, span);
         } else {
             const std::uint8_t* rows[4];
@@ -209,18 +249,7 @@ void resize_plane(const PlaneResize& r) {
             k.vert_cubic(rows, &yt.weight[4 * j], t, span);
         }
     };
-
-    if (r.filter == Filter::kNearest) {
-        for (int j = 0; j < ny; ++j) {
-            // Rows sampling the same source row are equal: copy the one before.
-            if (j > 0 && yt.index[j] == yt.index[j - 1])
-                std::memcpy(dst_row(j), dst_row(j - 1), static_cast<std::size_t>(nx));
-            else
-                k.horz_nearest(args, src_row(yt.index[j]), row_len, dst_row(j));
-        }
-        return;
-    }
-    const HorzFilterFn horz = r.filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
+    const HorzFilterFn horz = filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
     const std::int16_t* t[kHorzRows];
     std::uint8_t* out[kHorzRows];
     for (int j = 0; j < ny; j += kHorzRows) {

@@ -1,11 +1,15 @@
 // Whole-frame YV12 resizes, 1080p to 720p and back, with nearest, linear and
-// cubic sampling: vframe's ImageResizeYV12 (through libZT_Image) beside the
-// peers' single-threaded equivalents on the same frames. Also the frame
+// cubic sampling, and linear resizes of 4K frames (to and from 1080p, to 1440p)
+// and of a small 640x360 frame: vframe's ImageResizeYV12 (through libZT_Image)
+// beside the peers' single-threaded equivalents on the same frames, and a
+// memcpy of the 4K frame. Also the frame
 // rotation through libZT_Image, beside the library's own right-angle kernels.
 #include <benchmark/benchmark.h>
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
+
+#include <cstring>
 
 #if defined(VFRAME_HAVE_LIBYUV)
 #include <libyuv/scale.h>
@@ -127,6 +131,22 @@ void SwscaleResize(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
+void CopyFrame4K(benchmark::State& state) {
+    Yv12Frame src(3840, 2160), dst(3840, 2160, 2);
+    for (auto _ : state) {
+        std::memcpy(dst.y.data(), src.y.data(), src.y.size());
+        std::memcpy(dst.u.data(), src.u.data(), src.u.size());
+        std::memcpy(dst.v.data(), src.v.data(), src.v.size());
+        benchmark::DoNotOptimize(dst.y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+
+}  // namespace
+
 #define PLANAR_DOWN(task, impl, fn) VFRAME_BENCH("YV12_Resize_1080to720_" task, impl, fn)
 #define PLANAR_UP(task, impl, fn) VFRAME_BENCH("YV12_Resize_720to1080_" task, impl, fn)
 
@@ -163,4 +183,38 @@ PLANAR_DOWN("Cubic", "swscale", (SwscaleResize<1920, 1080, 1280, 720, SWS_BICUBI
 PLANAR_UP("Nearest", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_POINT>));
 PLANAR_UP("Linear", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_BILINEAR>));
 PLANAR_UP("Cubic", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_BICUBIC>));
+#endif
+
+// Linear resizes beside libyuv's I420Scale bilinear and the other peers: 4K to
+// 1080p (2:1), 1080p to 4K (1:2), 4K to 1440p (3:2, against a memcpy of the 4K
+// frame) and 640x360 to 426x240 (the 1080p-to-720p ratio on a small frame,
+// where the set-up of a call weighs most).
+#define PLANAR_LINEAR(task, SW, SH, DW, DH)                                                        \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "vframe", (VframeResize<SW, SH, DW, DH, Sampling::Linear>))
+PLANAR_LINEAR("2160to1080", 3840, 2160, 1920, 1080);
+PLANAR_LINEAR("1080to2160", 1920, 1080, 3840, 2160);
+PLANAR_LINEAR("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR("360to240", 640, 360, 426, 240);
+VFRAME_BENCH("YV12_Resize_2160to1440_Linear", "memcpy", CopyFrame4K);
+#if defined(VFRAME_HAVE_LIBYUV)
+#define PLANAR_LINEAR_YUV(task, SW, SH, DW, DH) \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "libyuv", (LibyuvResize<SW, SH, DW, DH, libyuv::kFilterBilinear>))
+PLANAR_LINEAR_YUV("2160to1080", 3840, 2160, 1920, 1080);
+PLANAR_LINEAR_YUV("1080to2160", 1920, 1080, 3840, 2160);
+PLANAR_LINEAR_YUV("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR_YUV("360to240", 640, 360, 426, 240);
+#endif
+#if defined(VFRAME_HAVE_OPENCV)
+#define PLANAR_LINEAR_CV(task, SW, SH, DW, DH) \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "opencv", (OpencvResize<SW, SH, DW, DH, cv::INTER_LINEAR>))
+PLANAR_LINEAR_CV("2160to1080", 3840, 2160, 1920, 1080);
+PLANAR_LINEAR_CV("1080to2160", 1920, 1080, 3840, 2160);
+PLANAR_LINEAR_CV("2160to1440", 3840, 2160, 2560, 1440);
+#endif
+#if defined(VFRAME_HAVE_SWSCALE)
+#define PLANAR_LINEAR_SWS(task, SW, SH, DW, DH) \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "swscale", (SwscaleResize<SW, SH, DW, DH, SWS_BILINEAR>))
+PLANAR_LINEAR_SWS("2160to1080", 3840, 2160, 1920, 1080);
+PLANAR_LINEAR_SWS("1080to2160", 1920, 1080, 3840, 2160);
+PLANAR_LINEAR_SWS("2160to1440", 3840, 2160, 2560, 1440);
 #endif

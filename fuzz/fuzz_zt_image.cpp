@@ -2,9 +2,11 @@
 // regions, steps, factors, centres, angles, shifts and interpolation codes,
 // invalid ones included. Every instruction-set path must return the same status
 // and write the same bytes as the byte code; rotations are also held to the
-// per-pixel rotation. Sources span exactly the source size (the stand-in may
-// read neighbours of the region inside it), destinations exactly what the call
-// may write.
+// per-pixel rotation. Resizes run again on the same geometry, with and
+// without the plan cache and after other geometries, and must repeat their
+// bytes. Sources span exactly the source size (the stand-in may read
+// neighbours of the region inside it), destinations exactly what the call may
+// write.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "fuzz_plane.h"
 #include "zt_image.h"
 #include "zt_internal.h"
+#include "zt_plan.h"
 
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
@@ -124,11 +127,27 @@ void fuzz_resize(FuzzedDataProvider& in, bool centre) {
     Plane src(span_for(src_size.width, src_size.height, src_step), in);
     Plane dst(span_for(dst_size.width, dst_size.height, dst_step), in);
     const unsigned char* s = null_src ? nullptr : src.data();
-    on_every_path(dst, [&](unsigned char* d) {
+    auto call = [&](unsigned char* d) {
         return centre ? zt_ippiResizeCenter_8u_C1R(s, src_size, src_step, roi, d, dst_step, dst_size, xf, yf, xc,
                                                    yc, interp)
                       : zt_ippiResize_8u_C1R(s, src_size, src_step, roi, d, dst_step, dst_size, xf, yf, interp);
-    });
+    };
+    const Plane start = dst;
+    on_every_path(dst, call);
+    // The plan cache: the same geometry again (its plans now kept), after a
+    // call on another geometry and with the cache off, gives the same bytes.
+    const int repeat = in.ConsumeIntegralInRange(0, 3);
+    if (repeat == 0) return;
+    if (repeat >= 2) {
+        Plane other(span_for(dst_size.width, dst_size.height, dst_step), in);
+        zt_ippiResize_8u_C1R(src.data(), src_size, src_step, roi, other.data(), dst_step, dst_size, yf, xf,
+                             ZT_INTER_LINEAR);
+    }
+    Plane again = start;
+    zt_internal::plan_cache_enable_for_testing(repeat != 3);
+    call(again.data());
+    zt_internal::plan_cache_enable_for_testing(true);
+    require_same(dst, again);
 }
 
 double angle(FuzzedDataProvider& in) {

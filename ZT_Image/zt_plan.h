@@ -1,0 +1,119 @@
+// Resize plans: everything a plane resize derives from its geometry alone (the
+// sampling tables of one axis, the gather plan of the horizontal kernels), and
+// the small cache that keeps recent plans across calls. Only the plain-code
+// units include this header; the row kernels see plain pointers.
+#ifndef ZT_IMAGE_PLAN_H
+#define ZT_IMAGE_PLAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "zt_area.h"
+#include "zt_internal.h"
+
+namespace zt_internal {
+
+// The geometry of one axis of a resize call: every input its plan depends on.
+struct AxisKey {
+    int horizontal;  // 1: columns (the plan carries the path's gather plan), 0: rows
+    int filter;      // Filter
+    int path;        // instruction-set path of the kernels
+    int size;        // source size in this axis
+    int roi_lo, roi_extent;  // source region, clipped to the size
+    int dst_extent;  // destination region size
+    int centred;     // 1: resize about `centre`; 0: plain resize
+    double factor;
+    double centre;
+};
+bool operator==(const AxisKey& a, const AxisKey& b);
+
+// One axis, ready for the plane loops. Destination samples first .. first +
+// count - 1 are written (a centred resize writes only those whose position
+// falls in the source region).
+struct AxisPlan {
+    AxisKey key;
+    int first = 0;
+    int count = 0;
+    // kNearest, kLinear, kCubic. Columns: indices relative to lo.
+    AxisTable table;
+    // Every output takes one source sample with the whole weight (whole
+    // ratios and 1:1): the linear and cubic results are then that sample.
+    bool whole = false;
+    AxisTable picks;  // the sample of each output (nearest table), when whole
+    // Linear: every output takes one sample whole or two samples by halves.
+    bool halves = false;
+    // Columns: leading outputs at 1:2 (output i from samples i / 2 and, when
+    // odd, i / 2 + 1 by halves), an even number; and leading outputs of the
+    // nearest table (or picks) that take sample 2i.
+    int up2_run = 0;
+    int down32_run = 0;  // the same at 3:2 (samples 3k; 3k + 1 and 3k + 2)
+    int down2_run = 0;
+    // kArea: the window table (interval means, or the linear taps as a window
+    // in an axis that does not shrink). Columns: first[] relative to lo.
+    AreaAxis area;
+    // Columns only.
+    int lo = 0;        // first source sample read
+    int span = 0;      // source samples read, from lo
+    int row_len = 0;   // bytes readable from a row's sample lo
+    GatherPlan gather;  // linear/cubic (or area two-tap) gather plan
+    bool gathers = false;
+    GatherPlan pick_gather;  // nearest gather plan of `picks`
+    bool pick_gathers = false;
+    // kArea columns: leading columns in the 3:2 pattern, whether a ratio row
+    // takes the columns, the windows padded to 8, the two-tap window as a
+    // linear table (for `gather`) and whether 2:1 columns start at sample 0.
+    int run32 = 0;
+    bool ratio_row = false;
+    std::vector<std::int16_t> weight8;
+    AxisTable area_linear;
+    bool box2 = false;
+    std::size_t bytes = 0;  // memory held, for the cache's bound
+};
+
+// The plan of an axis, from the cache when one of its geometry is kept;
+// otherwise built (and kept, unless memory runs short or it is too large).
+// Plans are never changed once built, so any number of threads may use one.
+std::shared_ptr<const AxisPlan> axis_plan(const AxisKey& key);
+// The plan built afresh, without the cache.
+std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key);
+
+// The cache keeps at most kPlanCacheEntries plans, together at most
+// kPlanCacheBytes (a single plan above kPlanCacheMaxPlan bytes is not kept);
+// the least recently used plan goes first.
+constexpr int kPlanCacheEntries = 16;
+constexpr std::size_t kPlanCacheBytes = std::size_t{4} << 20;
+constexpr std::size_t kPlanCacheMaxPlan = std::size_t{1} << 20;
+
+struct PlanCacheStats {
+    int entries;
+    std::size_t bytes;
+    long long hits, builds;
+};
+PlanCacheStats plan_cache_stats();
+// Test hooks: empties the cache; turns it off (every call builds its plans)
+// or on again.
+void plan_cache_clear_for_testing();
+void plan_cache_enable_for_testing(bool on);
+// Test hook: off builds plans without the whole-sample shortcut (every
+// linear or cubic call then takes both filter passes); empties the cache.
+void plan_shortcuts_for_testing(bool on);
+
+// Area plans (zt_area.cpp).
+void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n);
+
+// One plane resize from the plans of its two axes.
+struct PlaneJob {
+    const std::uint8_t* src;
+    std::ptrdiff_t src_step;
+    std::uint8_t* dst;  // the destination region's first sample
+    std::ptrdiff_t dst_step;
+    const AxisPlan* x;
+    const AxisPlan* y;
+};
+void resize_plane_planned(const PlaneJob& job);
+void resize_plane_area_planned(const PlaneJob& job);
+
+}  // namespace zt_internal
+
+#endif  // ZT_IMAGE_PLAN_H

@@ -1,0 +1,179 @@
+// Resize plans kept across calls: cached and fresh plans write the same bytes,
+// the cache keeps its bounds and drops the least recently used plan, and whole
+// ratios (every sample taken with the whole weight) give the bytes of the two
+// filter passes on every path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plan_cases.h"
+#include "zt_internal.h"
+#include "zt_plan.h"
+#include "zt_test_util.h"
+
+namespace {
+
+using zt_test::PlanCase;
+using zt_test::Plane;
+
+std::vector<int> all_paths() {
+    std::vector<int> p;
+    for (int i = zt_internal::kPathC; i <= zt_internal::detected_path(); ++i) p.push_back(i);
+    return p;
+}
+
+struct PathGuard {
+    explicit PathGuard(int p) { zt_internal::force_path_for_testing(p); }
+    ~PathGuard() { zt_internal::force_path_for_testing(-1); }
+};
+
+struct CacheOff {
+    CacheOff() { zt_internal::plan_cache_enable_for_testing(false); }
+    ~CacheOff() { zt_internal::plan_cache_enable_for_testing(true); }
+};
+
+TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
+    const std::vector<PlanCase> cases = zt_test::plan_cases();
+    for (int path : all_paths()) {
+        PathGuard g(path);
+        std::vector<std::vector<unsigned char>> fresh;
+        {
+            CacheOff off;
+            for (const PlanCase& c : cases) fresh.push_back(zt_test::run_case(c));
+        }
+        zt_internal::plan_cache_clear_for_testing();
+        // First call builds, the second finds the plan; then the table again
+        // in reverse, with other geometries' plans kept and evicted between.
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path));
+            EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
+            EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
+        }
+        for (std::size_t i = cases.size(); i-- > 0;) {
+            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path) + " again");
+            EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
+        }
+    }
+    const zt_internal::PlanCacheStats s = zt_internal::plan_cache_stats();
+    EXPECT_GT(s.hits, 0);
+}
+
+zt_internal::AxisKey key_of_width(int w, int filter = static_cast<int>(zt_internal::Filter::kLinear)) {
+    return zt_internal::AxisKey{1, filter, zt_internal::active_path(), 2 * w, 0, 2 * w, w, 0, 0.5, 0};
+}
+
+TEST(ZtPlans, TheLeastRecentlyUsedPlanGoesFirst) {
+    zt_internal::plan_cache_clear_for_testing();
+    const int n = zt_internal::kPlanCacheEntries;
+    for (int i = 0; i < n; ++i) zt_internal::axis_plan(key_of_width(10 + i));
+    zt_internal::PlanCacheStats s = zt_internal::plan_cache_stats();
+    EXPECT_EQ(s.entries, n);
+    EXPECT_EQ(s.builds, n);
+    EXPECT_EQ(s.hits, 0);
+    zt_internal::axis_plan(key_of_width(10));       // now the most recent
+    zt_internal::axis_plan(key_of_width(10 + n));   // drops width 11
+    s = zt_internal::plan_cache_stats();
+    EXPECT_EQ(s.entries, n);
+    EXPECT_EQ(s.builds, n + 1);
+    EXPECT_EQ(s.hits, 1);
+    zt_internal::axis_plan(key_of_width(10));  // still kept
+    EXPECT_EQ(zt_internal::plan_cache_stats().hits, 2);
+    zt_internal::axis_plan(key_of_width(11));  // built again
+    s = zt_internal::plan_cache_stats();
+    EXPECT_EQ(s.builds, n + 2);
+    EXPECT_EQ(s.entries, n);
+    EXPECT_LE(s.bytes, zt_internal::kPlanCacheBytes);
+}
+
+TEST(ZtPlans, TheCacheKeepsItsMemoryBound) {
+    zt_internal::plan_cache_clear_for_testing();
+    // A cubic plan of 100000 columns is larger than a plan may be to be kept:
+    // it is built for each call and leaves the cache as it was.
+    const int cubic = static_cast<int>(zt_internal::Filter::kCubic);
+    const auto big = zt_internal::axis_plan(key_of_width(100000, cubic));
+    EXPECT_GT(big->bytes, zt_internal::kPlanCacheMaxPlan);
+    zt_internal::axis_plan(key_of_width(100000, cubic));
+    zt_internal::PlanCacheStats s = zt_internal::plan_cache_stats();
+    EXPECT_EQ(s.entries, 0);
+    EXPECT_EQ(s.builds, 2);
+    // Plans just under the single-plan limit: the byte bound, not the count,
+    // decides how many stay.
+    int w = 20000;
+    while (zt_internal::build_axis_plan(key_of_width(w, cubic))->bytes > zt_internal::kPlanCacheMaxPlan) w -= 1000;
+    for (int i = 0; i < zt_internal::kPlanCacheEntries; ++i) zt_internal::axis_plan(key_of_width(w - i, cubic));
+    s = zt_internal::plan_cache_stats();
+    EXPECT_LE(s.bytes, zt_internal::kPlanCacheBytes);
+    EXPECT_LT(s.entries, zt_internal::kPlanCacheEntries);
+    EXPECT_GT(s.entries, 0);
+}
+
+TEST(ZtPlans, BandsShareTheColumnPlan) {
+    zt_internal::plan_cache_clear_for_testing();
+    // Two bands of one picture: the same columns, different rows.
+    Plane src(96, 40, 96), dst(64, 26, 64);
+    src.buf->fill_random(3);
+    ASSERT_EQ(zt_ippiResize_8u_C1R(src.data(), IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20}, dst.data(), 64,
+                                   IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
+              ztStsNoErr);
+    ASSERT_EQ(zt_ippiResize_8u_C1R(src.data() + 20 * 96, IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20},
+                                   dst.data() + 13 * 64, 64, IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
+              ztStsNoErr);
+    const zt_internal::PlanCacheStats s = zt_internal::plan_cache_stats();
+    EXPECT_EQ(s.builds, 2);  // one column plan, one row plan (both bands have 20 rows)
+    EXPECT_EQ(s.hits, 2);
+}
+
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2 and 3:2: the gather and
+// the 2:1, 1:2 and 3:2 rows give the bytes of the two filter passes (of the
+// nearest gather for code 1), on every path, widths 1..70 and odd heights.
+TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
+    struct Call {
+        int sw, sh, dw, dh, code;
+    };
+    std::vector<Call> calls;
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {3, 2}};  // source : destination
+    for (int w = 1; w <= 70; ++w)
+        for (int h : {1, 3, 5, 9})
+            for (const auto& rx : ratios)
+                for (const auto& ry : ratios)
+                    for (int code : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC})
+                        calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code});
+    auto run = [](const Call& c) {
+        Plane src(c.sw, c.sh, c.sw + (c.sw & 1)), dst(c.dw, c.dh, c.dw);
+        src.buf->fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
+        dst.buf->fill(0xA5);
+        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(), dst.step,
+                                       dst.size(), double(c.dw) / c.sw, double(c.dh) / c.sh, c.code),
+                  ztStsNoErr);
+        return dst.bytes();
+    };
+    for (int path : all_paths()) {
+        PathGuard g(path);
+        std::vector<std::vector<unsigned char>> general;
+        zt_internal::plan_shortcuts_for_testing(false);
+        for (const Call& c : calls) general.push_back(run(c));
+        zt_internal::plan_shortcuts_for_testing(true);
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const Call& c = calls[i];
+            SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
+                         std::to_string(c.dh) + " code " + std::to_string(c.code) + " path " + std::to_string(path));
+            ASSERT_EQ(run(c), general[i]);
+        }
+    }
+    // The shortcuts are taken where they apply.
+    const auto p = zt_internal::axis_plan(key_of_width(64));
+    EXPECT_TRUE(p->whole);
+    EXPECT_EQ(p->down2_run, 64);
+    const auto up = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 64, 0,
+                             64, 128, 0, 2.0, 0});
+    EXPECT_TRUE(up->halves);
+    EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
+    const auto three_two = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 96, 0,
+                             96, 64, 0, 2.0 / 3, 0});
+    EXPECT_TRUE(three_two->halves);
+    EXPECT_EQ(three_two->down32_run, 64);
+}
+
+}  // namespace
