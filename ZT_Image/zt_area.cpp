@@ -258,17 +258,16 @@ void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n) {
 AreaKernels area_kernels(int path) {
     switch (path) {
         case kPathAVX2:
-            return AreaKernels{vert_area_avx2,    vert_ratio3_avx2,  vert_ratio4_avx2, horz_area_avx2,
-                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_avx2,
-                               horz_ratio32_avx2};
+            return AreaKernels{vert_area_avx2,   vert_ratio3_avx2, vert_ratio4_avx2,
+                               horz_area_avx2,   horz_ratio2_sse2, horz_ratio3_ssse3,
+                               horz_ratio4_sse2, box2_avx2,        horz_ratio32_avx2};
         case kPathSSSE3:
-            return AreaKernels{vert_area_sse2,    vert_ratio3_sse2,  vert_ratio4_sse2, horz_area_ssse3,
-                               horz_ratio2_sse2,  horz_ratio3_ssse3, horz_ratio4_sse2, box2_ssse3,
-                               horz_ratio32_ssse3};
+            return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2,
+                               horz_area_ssse3,  horz_ratio2_sse2, horz_ratio3_ssse3,
+                               horz_ratio4_sse2, box2_ssse3,       horz_ratio32_ssse3};
         case kPathSSE2:
-            return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2,
-                               horz_ratio2_sse2, horz_ratio3_c,    horz_ratio4_sse2, box2_sse2,
-                               nullptr};
+            return AreaKernels{vert_area_sse2, vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2, horz_ratio2_sse2,
+                               horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        nullptr};
         default:  // the byte code runs the general rows only: the reference
             return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr, nullptr};
     }
@@ -343,8 +342,12 @@ void resize_plane_area_planned(const PlaneJob& job) {
     const AreaKernels k = area_kernels(path);
     const ResizeKernels lin = resize_kernels(path);
     const int run32 = xp.run32;
-    const AreaView view{xa.count,         xa.taps,        xa.ratio,
-                        xa.regular,       xa.first.data(), xa.weight.data(),
+    const AreaView view{xa.count,
+                        xa.taps,
+                        xa.ratio,
+                        xa.regular,
+                        xa.first.data(),
+                        xa.weight.data(),
                         xp.weight8.empty() ? nullptr : xp.weight8.data()};
     const bool use_plan = xp.gathers;
     const HorzArgs largs{&xp.area_linear,
@@ -355,9 +358,7 @@ void resize_plane_area_planned(const PlaneJob& job) {
     const std::size_t inter_len = static_cast<std::size_t>(span) + xa.taps + 2 * kInterPad;
     std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
     auto src_row = [&](int y) { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + lo; };
-    auto dst_row = [&](int j) {
-        return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first;
-    };
+    auto dst_row = [&](int j) { return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first; };
 
     std::int16_t ratio2[2], ratio3[3], ratio4[4];
     ratio_weights(2, ratio2);

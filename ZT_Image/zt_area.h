@@ -60,8 +60,7 @@ struct AreaView {
 //   horz_ratio: the first `regular` columns of a ratio 2, 3 or 4 table
 //   box2: both axes 2:1: out[x] = (a[2x] + a[2x+1] + b[2x] + b[2x+1] + 2) >> 2,
 //         x < n, the same bytes as the two passes
-using VertAreaFn = void (*)(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out,
-                            int len);
+using VertAreaFn = void (*)(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len);
 using VertRatioFn = void (*)(const std::uint8_t* const* rows, std::int16_t* out, int len);
 using HorzAreaFn = void (*)(const AreaView& v, const std::int16_t* t, std::uint8_t* out, int x0, int x1);
 using HorzRatioFn = void (*)(const std::int16_t* t, std::uint8_t* out, int n);
@@ -75,7 +74,7 @@ struct AreaKernels {
     VertRatioFn vert_ratio3, vert_ratio4;
     HorzAreaFn horz_area;
     HorzRatioFn horz_ratio2, horz_ratio3, horz_ratio4;
-    Box2Fn box2;  // null: no fused row on this path
+    Box2Fn box2;               // null: no fused row on this path
     HorzRatioFn horz_ratio32;  // null: the general columns take 3:2
 };
 AreaKernels area_kernels(int path);

@@ -34,8 +34,8 @@ void vert_area_avx2(const std::uint8_t* const* rows, const std::int16_t* w, int 
             const __m128i ra = load128(rows[k] + i);
             const __m128i rb = pair ? load128(rows[k + 1] + i) : zero;
             const int wb = pair ? w[k + 1] : 0;
-            const __m256i wv = _mm256_set1_epi32(static_cast<int>((static_cast<unsigned>(wb) << 16) |
-                                                                  static_cast<std::uint16_t>(w[k])));
+            const __m256i wv = _mm256_set1_epi32(
+                static_cast<int>((static_cast<unsigned>(wb) << 16) | static_cast<std::uint16_t>(w[k])));
             acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(ra, rb)), wv));
             acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(ra, rb)), wv));
         }
@@ -96,12 +96,11 @@ void horz_area_avx2(const AreaView& v, const std::int16_t* t, std::uint8_t* out,
 // Sixteen outputs: each register holds the pairs of eight outputs, four per
 // lane (the SSSE3 row's two halves side by side).
 void horz_ratio32_avx2(const std::int16_t* t, std::uint8_t* out, int n) {
-    const __m256i mask = _mm256_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 4, 5, 6, 7, 6, 7, 8, 9,
-                                          10, 11, 12, 13, 12, 13, 14, 15);
-    const __m256i w = _mm256_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0],
-                                        kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1],
-                                        kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1], kThreeTwo[1],
-                                        kThreeTwo[0]);
+    const __m256i mask = _mm256_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11, 4, 5, 6, 7, 6, 7, 8, 9, 10,
+                                          11, 12, 13, 12, 13, 14, 15);
+    const __m256i w = _mm256_setr_epi16(
+        kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0],
+        kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0]);
     int x = 0;
     for (; x + 16 <= n; x += 16) {
         const std::int16_t* p = t + 3 * (x / 2);

@@ -32,8 +32,8 @@ void vert_area_sse2(const std::uint8_t* const* rows, const std::int16_t* w, int 
             const __m128i ra = load(rows[k] + i);
             const __m128i rb = pair ? load(rows[k + 1] + i) : zero;
             const int wb = pair ? w[k + 1] : 0;
-            const __m128i wv = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(wb) << 16) |
-                                                               static_cast<std::uint16_t>(w[k])));
+            const __m128i wv =
+                _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(wb) << 16) | static_cast<std::uint16_t>(w[k])));
             const __m128i lo = _mm_unpacklo_epi8(ra, rb), hi = _mm_unpackhi_epi8(ra, rb);
             acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
             acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
@@ -54,9 +54,9 @@ void vert_ratio3_sse2(const std::uint8_t* const* rows, std::int16_t* out, int le
         const __m128i a = load(rows[0] + i), b = load(rows[1] + i), c = load(rows[2] + i);
         for (int h = 0; h < 2; ++h) {
             const __m128i bw = h ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
-            const __m128i s = _mm_add_epi16(_mm_add_epi16(h ? _mm_unpackhi_epi8(a, zero) : _mm_unpacklo_epi8(a, zero),
-                                                          bw),
-                                            h ? _mm_unpackhi_epi8(c, zero) : _mm_unpacklo_epi8(c, zero));
+            const __m128i s =
+                _mm_add_epi16(_mm_add_epi16(h ? _mm_unpackhi_epi8(a, zero) : _mm_unpacklo_epi8(a, zero), bw),
+                              h ? _mm_unpackhi_epi8(c, zero) : _mm_unpacklo_epi8(c, zero));
             // 85 s + b + 128 < 2^16: an unsigned 16-bit sum, then a logical shift.
             const __m128i part = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, k85), bw), half), 8);
             store(out + i + 8 * h, _mm_add_epi16(_mm_mullo_epi16(s, k21), part));
@@ -91,7 +91,8 @@ void horz_area_sse2(const AreaView& v, const std::int16_t* t, std::uint8_t* out,
         auto four = [&](int at) {
             __m128i m[4];
             for (int q = 0; q < 4; ++q)
-                m[q] = _mm_madd_epi16(load(t + v.first[at + q]), load(v.weight8 + static_cast<std::size_t>(at + q) * 8));
+                m[q] =
+                    _mm_madd_epi16(load(t + v.first[at + q]), load(v.weight8 + static_cast<std::size_t>(at + q) * 8));
             const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(m[0], m[1]), _mm_unpackhi_epi32(m[0], m[1]));
             const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(m[2], m[3]), _mm_unpackhi_epi32(m[2], m[3]));
             return round_shift<20>(_mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23)));
@@ -140,8 +141,8 @@ void box2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, 
     for (; x + 16 <= n; x += 16) {
         const __m128i s0 = _mm_add_epi16(pairs(load(a + 2 * x)), pairs(load(b + 2 * x)));
         const __m128i s1 = _mm_add_epi16(pairs(load(a + 2 * x + 16)), pairs(load(b + 2 * x + 16)));
-        store(out + x, _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2),
-                                        _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
+        store(out + x,
+              _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2), _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
     }
     box2_c(a + 2 * x, b + 2 * x, out + x, n - x);
 }

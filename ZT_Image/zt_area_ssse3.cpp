@@ -72,8 +72,8 @@ void horz_ratio3_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
 void horz_ratio32_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
     const __m128i lo_mask = _mm_setr_epi8(0, 1, 2, 3, 2, 3, 4, 5, 6, 7, 8, 9, 8, 9, 10, 11);
     const __m128i hi_mask = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12, 13, 12, 13, 14, 15);
-    const __m128i w = _mm_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0],
-                                     kThreeTwo[1], kThreeTwo[1], kThreeTwo[0]);
+    const __m128i w = _mm_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1],
+                                     kThreeTwo[1], kThreeTwo[0]);
     int x = 0;
     for (; x + 16 <= n; x += 16) {
         const std::int16_t* p = t + 3 * (x / 2);
@@ -92,12 +92,13 @@ void box2_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
     const __m128i ones = _mm_set1_epi8(1), two = _mm_set1_epi16(2);
     int x = 0;
     for (; x + 16 <= n; x += 16) {
-        const __m128i s0 = _mm_add_epi16(_mm_maddubs_epi16(load(a + 2 * x), ones), _mm_maddubs_epi16(load(b + 2 * x), ones));
+        const __m128i s0 =
+            _mm_add_epi16(_mm_maddubs_epi16(load(a + 2 * x), ones), _mm_maddubs_epi16(load(b + 2 * x), ones));
         const __m128i s1 =
             _mm_add_epi16(_mm_maddubs_epi16(load(a + 2 * x + 16), ones), _mm_maddubs_epi16(load(b + 2 * x + 16), ones));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2),
-                                          _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x),
+            _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2), _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
     }
     box2_c(a + 2 * x, b + 2 * x, out + x, n - x);
 }

@@ -41,16 +41,16 @@ ResizeKernels resize_kernels(int path) {
     switch (path) {
         case kPathAVX2:
             return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2, horz_linear_avx2,
-                                 horz_cubic_avx2, up2_sse2, down2_sse2, down32_ssse3};
+                                 horz_cubic_avx2,  up2_sse2,        down2_sse2,        down32_ssse3};
         case kPathSSSE3:
             return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3, horz_linear_ssse3,
-                                 horz_cubic_ssse3, up2_sse2, down2_sse2, down32_ssse3};
+                                 horz_cubic_ssse3,  up2_sse2,         down2_sse2,         down32_ssse3};
         case kPathSSE2:
-            return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c, horz_cubic_c,
-                                 up2_sse2, down2_sse2, nullptr};
+            return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c,
+                                 horz_cubic_c,     up2_sse2,        down2_sse2,     nullptr};
         default:
-            return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c, nullptr,
-                                 nullptr, nullptr};
+            return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c,
+                                 horz_cubic_c,  nullptr,      nullptr,        nullptr};
     }
 }
 
@@ -58,8 +58,7 @@ GeometryKernels geometry_kernels(int path) {
     switch (path) {
         case kPathAVX2:
             return GeometryKernels{reverse_row_avx2, reverse_in_place_avx2, transpose16_sse2, transpose32_avx2};
-        case kPathSSSE3:
-            return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2, nullptr};
+        case kPathSSSE3: return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2, nullptr};
         case kPathSSE2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2, nullptr};
         default: return GeometryKernels{reverse_row_c, reverse_in_place_c, transpose16_c, nullptr};
     }

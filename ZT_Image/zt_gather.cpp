@@ -11,9 +11,9 @@ namespace zt_internal {
 namespace {
 
 struct Layout {
-    int unit;   // outputs per unit
-    int group;  // outputs per slot
-    int loads;  // loads per group (cubic: taps -1, 0 and taps 1, 2)
+    int unit;                                // outputs per unit
+    int group;                               // outputs per slot
+    int loads;                               // loads per group (cubic: taps -1, 0 and taps 1, 2)
     std::vector<std::pair<int, int>> order;  // slot -> (group, load)
 };
 

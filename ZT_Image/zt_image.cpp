@@ -37,12 +37,12 @@ bool resize_filter(int interpolation, Filter* f) {
 }
 
 // Checks shared by both resizes; on success *roi is the clipped source region.
-int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
-                 const unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor,
-                 int interpolation, Filter* filter, IppiRect* roi) {
+int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, const unsigned char* pDst,
+                 int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation, Filter* filter,
+                 IppiRect* roi) {
     if (!pSrc || !pDst) return ztStsNullPtrErr;
-    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 ||
-        dstRoiSize.width <= 0 || dstRoiSize.height <= 0)
+    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 || dstRoiSize.width <= 0 ||
+        dstRoiSize.height <= 0)
         return ztStsSizeErr;
     if (srcStep <= 0 || srcStep < srcSize.width || dstStep <= 0 || dstStep < dstRoiSize.width) return ztStsStepErr;
     if (bad_factor(xFactor) || bad_factor(yFactor)) return ztStsResizeFactorErr;
@@ -54,9 +54,8 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
 // Both resizes: the plans of the two axes (kept across calls; bands of one
 // picture differ in their rows only and share the column plan), then the
 // plane loop of the code.
-void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst,
-                    int dst_step, IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc,
-                    Filter filter) {
+void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst, int dst_step,
+                    IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc, Filter filter) {
     const int path = zt_internal::active_path();
     const int f = static_cast<int>(filter), c = centred ? 1 : 0;
     const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
@@ -86,26 +85,25 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     return ztStsNoErr;
 }
 
-ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
-                                            IppiRect srcRoi, unsigned char* pDst, int dstStep,
-                                            IppiSize dstRoiSize, double xFactor, double yFactor, double xCenter,
-                                            double yCenter, int interpolation) {
+ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                            unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                            double yFactor, double xCenter, double yCenter, int interpolation) {
     Filter filter;
     IppiRect roi;
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, true, xCenter,
-                   yCenter, filter);
+    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, true, xCenter, yCenter,
+                   filter);
     return ztStsNoErr;
 }
 
 ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
-                                      unsigned char* pDst, int dstStep, IppiRect dstRoi, double angle,
-                                      double xShift, double yShift, int interpolation) {
+                                      unsigned char* pDst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                                      double yShift, int interpolation) {
     if (!pSrc || !pDst) return ztStsNullPtrErr;
-    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 ||
-        dstRoi.width <= 0 || dstRoi.height <= 0)
+    if (srcSize.width <= 0 || srcSize.height <= 0 || srcRoi.width <= 0 || srcRoi.height <= 0 || dstRoi.width <= 0 ||
+        dstRoi.height <= 0)
         return ztStsSizeErr;
     const long long dst_row = static_cast<long long>(dstRoi.x) + dstRoi.width;
     if (srcStep <= 0 || srcStep < srcSize.width || dstStep <= 0 || dstStep < dst_row) return ztStsStepErr;
@@ -123,9 +121,24 @@ ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     const int dx = std::max(dstRoi.x, 0), dy = std::max(dstRoi.y, 0);
     const long long dw = dst_row - dx, dh = static_cast<long long>(dstRoi.y) + dstRoi.height - dy;
     if (dw <= 0 || dh <= 0) return ztStsNoErr;
-    zt_internal::PlaneRotate r{pSrc,   srcSize.width, srcSize.height, srcStep, roi.x,  roi.y,   roi.width,
-                               roi.height, pDst, dstStep, dx, dy, static_cast<int>(dw), static_cast<int>(dh),
-                               angle,  xShift,  yShift,  filter};
+    zt_internal::PlaneRotate r{pSrc,
+                               srcSize.width,
+                               srcSize.height,
+                               srcStep,
+                               roi.x,
+                               roi.y,
+                               roi.width,
+                               roi.height,
+                               pDst,
+                               dstStep,
+                               dx,
+                               dy,
+                               static_cast<int>(dw),
+                               static_cast<int>(dh),
+                               angle,
+                               xShift,
+                               yShift,
+                               filter};
     zt_internal::rotate_plane(r);
     return ztStsNoErr;
 }

@@ -44,24 +44,20 @@ enum {
     ztStsWrongIntersectROI = 29
 };
 
-ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
-                                      IppiRect srcRoi, unsigned char* pDst, int dstStep,
-                                      IppiSize dstRoiSize, double xFactor, double yFactor,
-                                      int interpolation);
+ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                      unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                      double yFactor, int interpolation);
 
-ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize,
-                                            int srcStep, IppiRect srcRoi, unsigned char* pDst,
-                                            int dstStep, IppiSize dstRoiSize, double xFactor,
-                                            double yFactor, double xCenter, double yCenter,
-                                            int interpolation);
+ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                            unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                            double yFactor, double xCenter, double yCenter, int interpolation);
 
-ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
-                                      IppiRect srcRoi, unsigned char* pDst, int dstStep,
-                                      IppiRect dstRoi, double angle, double xShift, double yShift,
-                                      int interpolation);
+ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                      unsigned char* pDst, int dstStep, IppiRect dstRoi, double angle, double xShift,
+                                      double yShift, int interpolation);
 
-ZT_IMAGE_API int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst,
-                                      int dstStep, IppiSize roiSize, int flip);
+ZT_IMAGE_API int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst, int dstStep,
+                                      IppiSize roiSize, int flip);
 
 #ifdef __cplusplus
 }

@@ -42,8 +42,8 @@ struct AxisTable {
     Filter filter = Filter::kNearest;
     int taps = 1;
     int count = 0;
-    int lo = 0;  // smallest source index used
-    int hi = -1; // largest source index used
+    int lo = 0;   // smallest source index used
+    int hi = -1;  // largest source index used
     std::vector<int> index;
     std::vector<std::int16_t> weight;
 };
@@ -86,11 +86,11 @@ struct GatherPlan {
     int unit = 0;
     int units = 0;
     int slots = 0;
-    int group = 0;  // outputs per slot
-    std::vector<int> base;               // units * slots
-    std::vector<std::uint8_t> mask;      // units * slots * 16
-    std::vector<std::int16_t> weight;    // units * slots * 8
-    std::vector<std::uint8_t> fits;      // units: 0 byte code, 1 vector, 2 vector with one load per group
+    int group = 0;                     // outputs per slot
+    std::vector<int> base;             // units * slots
+    std::vector<std::uint8_t> mask;    // units * slots * 16
+    std::vector<std::int16_t> weight;  // units * slots * 8
+    std::vector<std::uint8_t> fits;    // units: 0 byte code, 1 vector, 2 vector with one load per group
 };
 
 // Row kernels. Byte-at-a-time forms are the reference; SIMD forms write the
@@ -118,16 +118,13 @@ struct HorzArgs {
     GatherView plan;         // empty (units 0) for the byte code
 };
 
-using VertLinearFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out,
-                              int n);
-using VertCubicFn = void (*)(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out,
-                             int n);
+using VertLinearFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
+using VertCubicFn = void (*)(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
 using HorzNearestFn = void (*)(const HorzArgs& args, const std::uint8_t* row, int row_len, std::uint8_t* out);
 // Filter passes take 1 to kHorzRows rows at once: the later rows reuse the
 // plan's shuffles and weights while they are loaded.
 constexpr int kHorzRows = 4;
-using HorzFilterFn = void (*)(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[],
-                              int rows);
+using HorzFilterFn = void (*)(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows);
 
 void vert_linear_c(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);
 void vert_cubic_c(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n);
@@ -187,10 +184,8 @@ bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, i
 //   transpose32: the same for j < 32 (null where the path has none)
 using ReverseRowFn = void (*)(const std::uint8_t* src, std::uint8_t* dst, int w);
 using ReverseInPlaceFn = void (*)(std::uint8_t* row, int w);
-using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride,
-                               int n);
-using Transpose32Fn = void (*)(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride,
-                               int n);
+using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+using Transpose32Fn = void (*)(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
 struct GeometryKernels {
     ReverseRowFn reverse_row;
     ReverseInPlaceFn reverse_in_place;
@@ -222,8 +217,8 @@ void rotate_plane_general(const PlaneRotate& r);
 
 // Mirror of a w x h region: axis 0 upside down, 1 left-right, 2 both. Works in
 // place when src == dst with equal steps; other overlaps go through a copy.
-void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step,
-                  int w, int h, int axis);
+void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step, int w,
+                  int h, int axis);
 
 // SIMD forms, one file per instruction set.
 void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n);

@@ -22,21 +22,18 @@ inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi
 // The 32 bytes at p reversed, loaded as two halves in swapped lanes: no lane
 // crossing, and no load that straddles a line when p is 16-byte aligned.
 inline __m256i load_reversed32(const std::uint8_t* p) {
-    const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                                       9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9,
+                                       8, 7, 6, 5, 4, 3, 2, 1, 0);
     return _mm256_shuffle_epi8(load2(p + 16, p), m);
 }
 
-inline __m256i round_shift(__m256i v) {
-    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 19)), 20);
-}
+inline __m256i round_shift(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 19)), 20); }
 
 // a holds groups 0 and 2, b groups 1 and 3 (lane order): 16 bytes in order.
 inline __m128i pack_unit(__m256i a, __m256i b) {
     const __m256i w = _mm256_packs_epi32(a, b);  // lane 0: groups 0, 1; lane 1: groups 2, 3
     return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
 }
-
 
 // One round of the transpose network: register k with register k + 8.
 inline void interleave(const __m256i in[16], __m256i out[16]) {
@@ -92,8 +89,7 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * p.slots;
-        const __m256i a =
-            _mm256_shuffle_epi8(load2(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
+        const __m256i a = _mm256_shuffle_epi8(load2(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
         if (p.slots == 2) {
             store256(o, a);
         } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
@@ -128,9 +124,9 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::
         const __m256i m0 = load256(&p.mask[s * 16]), w0 = load256(&p.weight[s * 8]);
         const __m256i m1 = load256(&p.mask[(s + 2) * 16]), w1 = load256(&p.weight[(s + 2) * 8]);
         for (int q = 0; q < rows; ++q)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16),
-                             pack_unit(round_shift(slot_pair(p, s, t[q], m0, w0)),
-                                       round_shift(slot_pair(p, s + 2, t[q], m1, w1))));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out[q] + u * 16),
+                pack_unit(round_shift(slot_pair(p, s, t[q], m0, w0)), round_shift(slot_pair(p, s + 2, t[q], m1, w1))));
     }
     for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], p.units * 16, tab.count);
 }
@@ -145,7 +141,8 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
         __m256i m[4], w[4];
-        for (int k = 0; k < 4; ++k) m[k] = load256(&p.mask[(s + 2 * k) * 16]), w[k] = load256(&p.weight[(s + 2 * k) * 8]);
+        for (int k = 0; k < 4; ++k)
+            m[k] = load256(&p.mask[(s + 2 * k) * 16]), w[k] = load256(&p.weight[(s + 2 * k) * 8]);
         if (p.fits[u] == 2) {  // both slots of a group share one load
             for (int q = 0; q < rows; ++q) {
                 const std::int16_t* v = t[q];
@@ -155,15 +152,15 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[1]), w[1]));
                 const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[2]), w[2]),
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[3]), w[3]));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16),
+                                 pack_unit(round_shift(a), round_shift(b)));
             }
             continue;
         }
         for (int q = 0; q < rows; ++q) {
             const std::int16_t* v = t[q];
             const __m256i a = _mm256_add_epi32(slot_pair(p, s, v, m[0], w[0]), slot_pair(p, s + 2, v, m[1], w[1]));
-            const __m256i b =
-                _mm256_add_epi32(slot_pair(p, s + 4, v, m[2], w[2]), slot_pair(p, s + 6, v, m[3], w[3]));
+            const __m256i b = _mm256_add_epi32(slot_pair(p, s + 4, v, m[2], w[2]), slot_pair(p, s + 6, v, m[3], w[3]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
         }
     }

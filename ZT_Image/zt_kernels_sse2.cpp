@@ -91,8 +91,7 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
         interleave(y, x);
         interleave(x, y);
         interleave(y, x);
-        for (int k = 0; k < 16; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
+        for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
     }
     const std::uint8_t* rest[16];
     for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
@@ -117,8 +116,8 @@ int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, in
                                          _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
         const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(a1, zero)),
                                          _mm_add_epi16(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero)));
-        const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2),
-                                             _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
+        const __m128i odd =
+            _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi8(even, odd));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_unpackhi_epi8(even, odd));
     }

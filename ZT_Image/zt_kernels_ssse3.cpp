@@ -26,9 +26,10 @@ void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std
         const __m128i va = load128(a + i), vb = load128(b + i);
         const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
         const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
-        store128(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
+        store128(out + i,
+                 _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
         store128(out + i + 8,
-              _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
+                 _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
     }
     vert_linear_c(a + i, b + i, w1, out + i, n - i);
 }
@@ -161,12 +162,18 @@ namespace {
 // from the 24 bytes at s.
 inline void split32(const std::uint8_t* s, __m128i* p, __m128i* h1, __m128i* h2) {
     const __m128i l0 = load128(s), l1 = load128(s + 8);
-    *p = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
-                      _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 10, -128, 13, -128)));
-    *h1 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(1, -128, 4, -128, 7, -128, 10, -128, 13, -128, -128, -128, -128, -128, -128, -128)),
-                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 8, -128, 11, -128, 14, -128)));
-    *h2 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(2, -128, 5, -128, 8, -128, 11, -128, 14, -128, -128, -128, -128, -128, -128, -128)),
-                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 9, -128, 12, -128, 15, -128)));
+    *p = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128,
+                                                         -128, -128, -128)),
+                      _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+                                                         -128, -128, 10, -128, 13, -128)));
+    *h1 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(1, -128, 4, -128, 7, -128, 10, -128, 13, -128, -128, -128,
+                                                          -128, -128, -128, -128)),
+                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 8,
+                                                          -128, 11, -128, 14, -128)));
+    *h2 = _mm_or_si128(_mm_shuffle_epi8(l0, _mm_setr_epi8(2, -128, 5, -128, 8, -128, 11, -128, 14, -128, -128, -128,
+                                                          -128, -128, -128, -128)),
+                       _mm_shuffle_epi8(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 9,
+                                                          -128, 12, -128, 15, -128)));
 }
 
 }  // namespace
@@ -181,8 +188,8 @@ int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out
         split32(a + 3 * k, &pa, &h1a, &h2a);
         split32(b + 3 * k, &pb, &h1b, &h2b);
         const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
-        const __m128i odd = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
+        const __m128i odd =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
         store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
     }
     return k;

@@ -53,8 +53,8 @@ void mirror_in_place(const GeometryKernels& k, std::uint8_t* p, std::ptrdiff_t s
 
 }  // namespace
 
-void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step,
-                  int w, int h, int axis) {
+void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step, int w,
+                  int h, int axis) {
     const GeometryKernels k = geometry_kernels(active_path());
     if (src == dst && src_step == dst_step) {
         mirror_in_place(k, dst, dst_step, w, h, axis);

@@ -16,13 +16,13 @@ namespace zt_internal {
 
 // The geometry of one axis of a resize call: every input its plan depends on.
 struct AxisKey {
-    int horizontal;  // 1: columns (the plan carries the path's gather plan), 0: rows
-    int filter;      // Filter
-    int path;        // instruction-set path of the kernels
-    int size;        // source size in this axis
+    int horizontal;          // 1: columns (the plan carries the path's gather plan), 0: rows
+    int filter;              // Filter
+    int path;                // instruction-set path of the kernels
+    int size;                // source size in this axis
     int roi_lo, roi_extent;  // source region, clipped to the size
-    int dst_extent;  // destination region size
-    int centred;     // 1: resize about `centre`; 0: plain resize
+    int dst_extent;          // destination region size
+    int centred;             // 1: resize about `centre`; 0: plain resize
     double factor;
     double centre;
 };
@@ -53,9 +53,9 @@ struct AxisPlan {
     // in an axis that does not shrink). Columns: first[] relative to lo.
     AreaAxis area;
     // Columns only.
-    int lo = 0;        // first source sample read
-    int span = 0;      // source samples read, from lo
-    int row_len = 0;   // bytes readable from a row's sample lo
+    int lo = 0;         // first source sample read
+    int span = 0;       // source samples read, from lo
+    int row_len = 0;    // bytes readable from a row's sample lo
     GatherPlan gather;  // linear/cubic (or area two-tap) gather plan
     bool gathers = false;
     GatherPlan pick_gather;  // nearest gather plan of `picks`

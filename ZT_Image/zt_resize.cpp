@@ -68,7 +68,7 @@ AxisMap::AxisMap(double factor, double centre) : factor_(factor), centre_(centre
 SamplePos AxisMap::at(int i) const {
     if (exact_) {
         if (num_ == 1) return SamplePos{c_ + (i - c_) * den_, 0.0};  // shrinking by a whole ratio
-        const long long p = (i - c_) * den_;  // (i - c) / factor, times num
+        const long long p = (i - c_) * den_;                         // (i - c) / factor, times num
         const long long q = floor_div(p, num_);
         return SamplePos{c_ + q, static_cast<double>(p - q * num_) / static_cast<double>(num_)};
     }
@@ -183,9 +183,7 @@ void resize_plane_planned(const PlaneJob& job) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
     const ResizeKernels k = resize_kernels(xp.key.path);
     auto src_row = [&](int y) { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + xp.lo; };
-    auto dst_row = [&](int j) {
-        return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first;
-    };
+    auto dst_row = [&](int j) { return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first; };
 
     // Nearest, or whole samples in both axes (the filters then give the
     // picked sample exactly): a gather per row, rows of one source row copied.

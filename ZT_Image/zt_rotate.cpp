@@ -69,7 +69,8 @@ bool rotate_permutation(const PlaneRotate& r) {
     xa = std::max<long long>(xa, r.dx), xb = std::min<long long>(xb, static_cast<long long>(r.dx) + r.dw);
     ya = std::max<long long>(ya, r.dy), yb = std::min<long long>(yb, static_cast<long long>(r.dy) + r.dh);
     if (xb <= xa || yb <= ya) return true;
-    const int X0 = static_cast<int>(xa), X1 = static_cast<int>(xb), Y0 = static_cast<int>(ya), Y1 = static_cast<int>(yb);
+    const int X0 = static_cast<int>(xa), X1 = static_cast<int>(xb), Y0 = static_cast<int>(ya),
+              Y1 = static_cast<int>(yb);
     const int n = X1 - X0;
     const GeometryKernels k = geometry_kernels(active_path());
     auto src_at = [&](long long x, long long y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + x; };

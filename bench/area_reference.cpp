@@ -47,14 +47,16 @@ void box_plane(const unsigned char* src, int w, int h, unsigned char* dst, int d
             double v = 0;
             for (const auto& [sy, wy] : ay[y])
                 for (const auto& [sx, wx] : ax[x]) v += wy * wx * src[long(sy) * w + sx];
-            dst[long(y) * dw + x] = static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v))));
+            dst[long(y) * dw + x] =
+                static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v))));
         }
 }
 
 int box(int argc, char** argv) {
     if (argc != 8) return 2;
     const std::vector<unsigned char> in = read_all(argv[2]);
-    const int w = std::atoi(argv[3]), h = std::atoi(argv[4]), dw = std::atoi(argv[6]), dh = std::atoi(argv[7]);
+    const int w = std::atoi(argv[3]), h = std::atoi(argv[4]), dw = std::atoi(argv[6]),
+              dh = std::atoi(argv[7]);
     const long fin = frame_bytes(w, h), fout = frame_bytes(dw, dh);
     std::vector<unsigned char> out;
     for (long f = 0; f + fin <= long(in.size()); f += fin) {
@@ -63,14 +65,18 @@ int box(int argc, char** argv) {
         const int cw = (w + 1) / 2, ch = (h + 1) / 2, cdw = (dw + 1) / 2, cdh = (dh + 1) / 2;
         box_plane(s, w, h, o.data(), dw, dh);
         box_plane(s + long(w) * h, cw, ch, o.data() + long(dw) * dh, cdw, cdh);
-        box_plane(s + long(w) * h + long(cw) * ch, cw, ch, o.data() + long(dw) * dh + long(cdw) * cdh, cdw, cdh);
+        box_plane(s + long(w) * h + long(cw) * ch, cw, ch,
+                  o.data() + long(dw) * dh + long(cdw) * cdh, cdw, cdh);
         out.insert(out.end(), o.begin(), o.end());
     }
-    std::ofstream(argv[5], std::ios::binary).write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+    std::ofstream(argv[5], std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
     return 0;
 }
 
-double psnr(double sse, double n) { return sse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * n / sse); }
+double psnr(double sse, double n) {
+    return sse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * n / sse);
+}
 
 int psnr_of(int argc, char** argv) {
     if (argc != 6) return 2;
@@ -96,6 +102,7 @@ int psnr_of(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int rc = mode == "box" ? box(argc, argv) : mode == "psnr" ? psnr_of(argc, argv) : 2;
-    if (rc == 2) std::fprintf(stderr, "usage: area_reference box IN W H OUT DW DH | psnr A B W H\n");
+    if (rc == 2)
+        std::fprintf(stderr, "usage: area_reference box IN W H OUT DW DH | psnr A B W H\n");
     return rc;
 }

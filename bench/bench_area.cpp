@@ -40,8 +40,9 @@ void AreaPlane(benchmark::State& state) {
     Yv12Frame src(1920, 1080), dst(DW, DH, 2);
     ForcedPath forced(kPath);
     for (auto _ : state) {
-        zt_ippiResize_8u_C1R(src.y.data(), IppiSize{1920, 1080}, 1920, IppiRect{0, 0, 1920, 1080}, dst.y.data(), DW,
-                             IppiSize{DW, DH}, DW / 1920.0, DH / 1080.0, ZT_INTER_SUPER);
+        zt_ippiResize_8u_C1R(src.y.data(), IppiSize{1920, 1080}, 1920, IppiRect{0, 0, 1920, 1080},
+                             dst.y.data(), DW, IppiSize{DW, DH}, DW / 1920.0, DH / 1080.0,
+                             ZT_INTER_SUPER);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -76,8 +77,9 @@ void AreaFrame(benchmark::State& state) {
     const IMG_PARAM s{nullptr, 1920, 1080, 1920, 8, 0, 0, 1920, 1080};
     const IMG_PARAM d{nullptr, DW, DH, DW, 8, 0, 0, DW, DH};
     for (auto _ : state) {
-        ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d, dst.y.data(),
-                        dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(), INTERPOLATION_SUPER, 0);
+        ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
+                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
+                        INTERPOLATION_SUPER, 0);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -89,7 +91,8 @@ template <int DW, int DH>
 void YuvBoxPlane(benchmark::State& state) {
     Yv12Frame src(1920, 1080), dst(DW, DH, 2);
     for (auto _ : state) {
-        libyuv::ScalePlane(src.y.data(), 1920, 1920, 1080, dst.y.data(), DW, DW, DH, libyuv::kFilterBox);
+        libyuv::ScalePlane(src.y.data(), 1920, 1920, 1080, dst.y.data(), DW, DW, DH,
+                           libyuv::kFilterBox);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -100,9 +103,9 @@ template <int DW, int DH>
 void YuvBoxFrame(benchmark::State& state) {
     Yv12Frame src(1920, 1080), dst(DW, DH, 2);
     for (auto _ : state) {
-        libyuv::I420Scale(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(), src.w, src.h,
-                          dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(), dst.w, dst.h,
-                          libyuv::kFilterBox);
+        libyuv::I420Scale(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                          src.w, src.h, dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(),
+                          dst.cw(), dst.w, dst.h, libyuv::kFilterBox);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }

@@ -32,8 +32,7 @@ struct Yv12Frame {
     int w, h;
     std::vector<unsigned char> y, u, v;
     Yv12Frame(int w_, int h_, std::uint32_t seed = 1)
-        : w(w_), h(h_), y(size_t(w_) * h_), u(size_t((w_ + 1) / 2) * ((h_ + 1) / 2)),
-          v(u.size()) {
+        : w(w_), h(h_), y(size_t(w_) * h_), u(size_t((w_ + 1) / 2) * ((h_ + 1) / 2)), v(u.size()) {
         std::mt19937 rng(seed);
         for (auto* p : {&y, &u, &v})
             for (auto& b : *p) b = static_cast<unsigned char>(rng() >> 24);
@@ -86,7 +85,7 @@ inline benchmark::internal::Benchmark* register_bench(const char* task, const ch
 #define VFRAME_BENCH_CAT2(a, b) a##b
 #define VFRAME_BENCH_CAT(a, b) VFRAME_BENCH_CAT2(a, b)
 // VFRAME_BENCH("YV12_Rotate90_1080", "vframe", fn);
-#define VFRAME_BENCH(task, impl, fn)                                        \
+#define VFRAME_BENCH(task, impl, fn)                                                   \
     static benchmark::internal::Benchmark* VFRAME_BENCH_CAT(vframe_bench_, __LINE__) = \
         ::vframe_bench::register_bench(task, impl, fn)
 

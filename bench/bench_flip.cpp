@@ -53,8 +53,12 @@ void FlipHorzVector1080InPlace(benchmark::State& state, int path) {
     }
     finish(state, f);
 }
-void FlipHorzSse21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, vframe_bench::kSse2); }
-void FlipHorzAvx21080InPlace(benchmark::State& state) { FlipHorzVector1080InPlace(state, vframe_bench::kAvx2); }
+void FlipHorzSse21080InPlace(benchmark::State& state) {
+    FlipHorzVector1080InPlace(state, vframe_bench::kSse2);
+}
+void FlipHorzAvx21080InPlace(benchmark::State& state) {
+    FlipHorzVector1080InPlace(state, vframe_bench::kAvx2);
+}
 VFRAME_BENCH("YV12_FlipHorz_1080_InPlace", "vframe-sse2", FlipHorzSse21080InPlace);
 VFRAME_BENCH("YV12_FlipHorz_1080_InPlace", "vframe-avx2", FlipHorzAvx21080InPlace);
 
@@ -86,8 +90,8 @@ void LibyuvFlip1080(benchmark::State& state) {
     for (auto _ : state) {
         // A negative height makes the copy read the source bottom-up.
         libyuv::I420Copy(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
-                         dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
-                         src.w, -src.h);
+                         dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(), src.w,
+                         -src.h);
         benchmark::ClobberMemory();
     }
     finish(state, src);
@@ -100,7 +104,8 @@ VFRAME_BENCH("YV12_FlipVert_1080", "libyuv", LibyuvFlip1080);
 void OpencvFlip(benchmark::State& state, int flip_code) {
     cv::setNumThreads(1);
     Yv12Frame src(1920, 1080), dst(1920, 1080, 2);
-    const cv::Mat sy(src.h, src.w, CV_8UC1, src.y.data()), su(src.ch(), src.cw(), CV_8UC1, src.u.data()),
+    const cv::Mat sy(src.h, src.w, CV_8UC1, src.y.data()),
+        su(src.ch(), src.cw(), CV_8UC1, src.u.data()),
         sv(src.ch(), src.cw(), CV_8UC1, src.v.data());
     cv::Mat dy(dst.h, dst.w, CV_8UC1, dst.y.data()), du(dst.ch(), dst.cw(), CV_8UC1, dst.u.data()),
         dv(dst.ch(), dst.cw(), CV_8UC1, dst.v.data());

@@ -44,8 +44,8 @@ void VframeResize(benchmark::State& state) {
                                                                        : INTERPOLATION_CONVOLVE;
     for (auto _ : state) {
         ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
-                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
-                        interp, 0);
+                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(), interp,
+                        0);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -73,8 +73,8 @@ void LibyuvResize(benchmark::State& state) {
     Yv12Frame src(SW, SH), dst(DW, DH, 2);
     for (auto _ : state) {
         libyuv::I420Scale(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
-                          src.w, src.h, dst.y.data(), dst.w, dst.u.data(), dst.cw(),
-                          dst.v.data(), dst.cw(), dst.w, dst.h, kFilter);
+                          src.w, src.h, dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(),
+                          dst.cw(), dst.w, dst.h, kFilter);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -189,31 +189,35 @@ PLANAR_UP("Cubic", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_BICUBIC>
 // 1080p (2:1), 1080p to 4K (1:2), 4K to 1440p (3:2, against a memcpy of the 4K
 // frame) and 640x360 to 426x240 (the 1080p-to-720p ratio on a small frame,
 // where the set-up of a call weighs most).
-#define PLANAR_LINEAR(task, SW, SH, DW, DH)                                                        \
-    VFRAME_BENCH("YV12_Resize_" task "_Linear", "vframe", (VframeResize<SW, SH, DW, DH, Sampling::Linear>))
+#define PLANAR_LINEAR(task, SW, SH, DW, DH)               \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "vframe", \
+                 (VframeResize<SW, SH, DW, DH, Sampling::Linear>))
 PLANAR_LINEAR("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR("2160to1440", 3840, 2160, 2560, 1440);
 PLANAR_LINEAR("360to240", 640, 360, 426, 240);
 VFRAME_BENCH("YV12_Resize_2160to1440_Linear", "memcpy", CopyFrame4K);
 #if defined(VFRAME_HAVE_LIBYUV)
-#define PLANAR_LINEAR_YUV(task, SW, SH, DW, DH) \
-    VFRAME_BENCH("YV12_Resize_" task "_Linear", "libyuv", (LibyuvResize<SW, SH, DW, DH, libyuv::kFilterBilinear>))
+#define PLANAR_LINEAR_YUV(task, SW, SH, DW, DH)           \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "libyuv", \
+                 (LibyuvResize<SW, SH, DW, DH, libyuv::kFilterBilinear>))
 PLANAR_LINEAR_YUV("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_YUV("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_YUV("2160to1440", 3840, 2160, 2560, 1440);
 PLANAR_LINEAR_YUV("360to240", 640, 360, 426, 240);
 #endif
 #if defined(VFRAME_HAVE_OPENCV)
-#define PLANAR_LINEAR_CV(task, SW, SH, DW, DH) \
-    VFRAME_BENCH("YV12_Resize_" task "_Linear", "opencv", (OpencvResize<SW, SH, DW, DH, cv::INTER_LINEAR>))
+#define PLANAR_LINEAR_CV(task, SW, SH, DW, DH)            \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "opencv", \
+                 (OpencvResize<SW, SH, DW, DH, cv::INTER_LINEAR>))
 PLANAR_LINEAR_CV("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_CV("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_CV("2160to1440", 3840, 2160, 2560, 1440);
 #endif
 #if defined(VFRAME_HAVE_SWSCALE)
-#define PLANAR_LINEAR_SWS(task, SW, SH, DW, DH) \
-    VFRAME_BENCH("YV12_Resize_" task "_Linear", "swscale", (SwscaleResize<SW, SH, DW, DH, SWS_BILINEAR>))
+#define PLANAR_LINEAR_SWS(task, SW, SH, DW, DH)            \
+    VFRAME_BENCH("YV12_Resize_" task "_Linear", "swscale", \
+                 (SwscaleResize<SW, SH, DW, DH, SWS_BILINEAR>))
 PLANAR_LINEAR_SWS("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_SWS("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_SWS("2160to1440", 3840, 2160, 2560, 1440);

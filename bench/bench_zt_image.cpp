@@ -52,8 +52,9 @@ void ZtResize(benchmark::State& state) {
     Plane src(SW, SH, 1), dst(DW, DH, 2);
     ForcedPath forced(kPath);
     for (auto _ : state) {
-        zt_ippiResize_8u_C1R(src.px.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH}, dst.px.data(), DW,
-                             IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH, kInterp);
+        zt_ippiResize_8u_C1R(src.px.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
+                             dst.px.data(), DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH,
+                             kInterp);
         benchmark::DoNotOptimize(dst.px.data());
         benchmark::ClobberMemory();
     }
@@ -70,8 +71,8 @@ void ZtRotate(benchmark::State& state) {
     const double xs = kAngle == 90 ? 0 : dw, ys = kAngle == 270 ? 0 : dh;
     ForcedPath forced(kPath);
     for (auto _ : state) {
-        zt_ippiRotate_8u_C1R(src.px.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.px.data(), dw,
-                             IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
+        zt_ippiRotate_8u_C1R(src.px.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.px.data(),
+                             dw, IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
         benchmark::DoNotOptimize(dst.px.data());
         benchmark::ClobberMemory();
     }
@@ -191,9 +192,9 @@ void register_paths(const char* task) {
     vframe_bench::register_bench(task, "vframe-zt_c", Bench<0>::run);
 }
 
-#define ZT_RESIZE_BENCH(Name, SW, SH, DW, DH, Interp) \
-    template <int P>                                    \
-    struct Name {                                       \
+#define ZT_RESIZE_BENCH(Name, SW, SH, DW, DH, Interp)                                    \
+    template <int P>                                                                     \
+    struct Name {                                                                        \
         static void run(benchmark::State& s) { ZtResize<SW, SH, DW, DH, Interp, P>(s); } \
     };
 ZT_RESIZE_BENCH(NearDown, 1920, 1080, 1280, 720, ZT_INTER_NN)
@@ -244,23 +245,34 @@ const bool registered = [] {
     register_paths<MirrorBoth>("Y_MirrorBoth_1080");
     vframe_bench::register_bench("Y_Copy_1080", "memcpy", CopyPlane);
 #if defined(VFRAME_HAVE_LIBYUV)
-    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "libyuv", YuvScale<1920, 1080, 1280, 720, libyuv::kFilterNone>);
-    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "libyuv", YuvScale<1920, 1080, 1280, 720, libyuv::kFilterBilinear>);
-    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "libyuv", YuvScale<1280, 720, 1920, 1080, libyuv::kFilterNone>);
-    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "libyuv", YuvScale<1280, 720, 1920, 1080, libyuv::kFilterBilinear>);
+    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "libyuv",
+                                 YuvScale<1920, 1080, 1280, 720, libyuv::kFilterNone>);
+    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "libyuv",
+                                 YuvScale<1920, 1080, 1280, 720, libyuv::kFilterBilinear>);
+    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "libyuv",
+                                 YuvScale<1280, 720, 1920, 1080, libyuv::kFilterNone>);
+    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "libyuv",
+                                 YuvScale<1280, 720, 1920, 1080, libyuv::kFilterBilinear>);
     vframe_bench::register_bench("Y_Rotate90_1080", "libyuv", YuvRotate<libyuv::kRotate90>);
     vframe_bench::register_bench("Y_Rotate180_1080", "libyuv", YuvRotate<libyuv::kRotate180>);
     vframe_bench::register_bench("Y_Rotate270_1080", "libyuv", YuvRotate<libyuv::kRotate270>);
     vframe_bench::register_bench("Y_MirrorHorz_1080", "libyuv", YuvMirror);
 #endif
 #if defined(VFRAME_HAVE_OPENCV)
-    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "opencv", CvResize<1920, 1080, 1280, 720, cv::INTER_NEAREST>);
-    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "opencv", CvResize<1920, 1080, 1280, 720, cv::INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeCubic_1080to720", "opencv", CvResize<1920, 1080, 1280, 720, cv::INTER_CUBIC>);
-    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "opencv", CvResize<1280, 720, 1920, 1080, cv::INTER_NEAREST>);
-    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "opencv", CvResize<1280, 720, 1920, 1080, cv::INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeCubic_720to1080", "opencv", CvResize<1280, 720, 1920, 1080, cv::INTER_CUBIC>);
-    vframe_bench::register_bench("Y_Rotate90_1080", "opencv", CvRotate<cv::ROTATE_90_COUNTERCLOCKWISE>);
+    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "opencv",
+                                 CvResize<1920, 1080, 1280, 720, cv::INTER_NEAREST>);
+    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "opencv",
+                                 CvResize<1920, 1080, 1280, 720, cv::INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeCubic_1080to720", "opencv",
+                                 CvResize<1920, 1080, 1280, 720, cv::INTER_CUBIC>);
+    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "opencv",
+                                 CvResize<1280, 720, 1920, 1080, cv::INTER_NEAREST>);
+    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "opencv",
+                                 CvResize<1280, 720, 1920, 1080, cv::INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeCubic_720to1080", "opencv",
+                                 CvResize<1280, 720, 1920, 1080, cv::INTER_CUBIC>);
+    vframe_bench::register_bench("Y_Rotate90_1080", "opencv",
+                                 CvRotate<cv::ROTATE_90_COUNTERCLOCKWISE>);
     vframe_bench::register_bench("Y_Rotate180_1080", "opencv", CvRotate<cv::ROTATE_180>);
     vframe_bench::register_bench("Y_Rotate270_1080", "opencv", CvRotate<cv::ROTATE_90_CLOCKWISE>);
     vframe_bench::register_bench("Y_MirrorHorz_1080", "opencv", CvFlip);

@@ -15,8 +15,7 @@ namespace {
 struct Frame {
     int w, h;
     std::vector<unsigned char> bytes;
-    Frame(int width, int height)
-        : w(width), h(height), bytes(w * h + 2 * cw() * ch()) {}
+    Frame(int width, int height) : w(width), h(height), bytes(w * h + 2 * cw() * ch()) {}
     int cw() const { return (w + 1) / 2; }
     int ch() const { return (h + 1) / 2; }
     unsigned char* Y() { return bytes.data(); }

@@ -22,7 +22,8 @@ int main() {
     unsigned char* dV = dU + ((dw + 1) / 2) * ((dh + 1) / 2);
 
     for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x) sY[y * sw + x] = static_cast<unsigned char>(x * 255 / (sw - 1));
+        for (int x = 0; x < sw; ++x)
+            sY[y * sw + x] = static_cast<unsigned char>(x * 255 / (sw - 1));
     std::fill(sU, sV, 90);
     std::fill(sV, src.data() + src.size(), 240);
 

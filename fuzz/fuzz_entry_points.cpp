@@ -46,9 +46,11 @@ void fuzz_resize(FuzzedDataProvider& in) {
         static_cast<IMAGE_INTERPOLATION>(in.ConsumeIntegralInRange(-1, 5));
     // Chroma geometry is the luma geometry halved with truncation, chroma
     // pitches the luma pitches halved and rounded up.
-    Frame src{Plane(plane_span(sw, sh, Ps), in), Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in),
+    Frame src{Plane(plane_span(sw, sh, Ps), in),
+              Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in),
               Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in)};
-    Frame one{Plane(plane_span(dw, dh, Pd), in), Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in),
+    Frame one{Plane(plane_span(dw, dh, Pd), in),
+              Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in),
               Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in)};
     Frame two = one, bands = one;
     SetThreadCount(in.ConsumeIntegralInRange(1, 4));
@@ -58,9 +60,9 @@ void fuzz_resize(FuzzedDataProvider& in) {
     Resize_dispatch(two.y.data(), two.u.data(), two.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, S, D, interp, 1);
     // b bands, run here one after another.
-    auto records = vframe_internal::resize_band_records(
-        bands.y.data(), bands.u.data(), bands.v.data(), src.y.data(), src.u.data(), src.v.data(),
-        Pd, Ps, S, D, interp, b);
+    auto records = vframe_internal::resize_band_records(bands.y.data(), bands.u.data(),
+                                                        bands.v.data(), src.y.data(), src.u.data(),
+                                                        src.v.data(), Pd, Ps, S, D, interp, b);
     for (auto& r : records) Resize_YUYV_Parallel_callback(&r);
     for (Frame* f : {&two, &bands}) {
         require_same(one.y, f->y);
@@ -99,9 +101,9 @@ void fuzz_rotate(FuzzedDataProvider& in) {
                     src.v.data(), Pd, Ps, w, h, angle, 0);
     Rotate_dispatch(par.y.data(), par.u.data(), par.v.data(), src.y.data(), src.u.data(),
                     src.v.data(), Pd, Ps, w, h, angle, 1);
-    auto records = vframe_internal::rotate_band_records(
-        bands.y.data(), bands.u.data(), bands.v.data(), src.y.data(), src.u.data(), src.v.data(),
-        Pd, Ps, w, h, angle, b);
+    auto records = vframe_internal::rotate_band_records(bands.y.data(), bands.u.data(),
+                                                        bands.v.data(), src.y.data(), src.u.data(),
+                                                        src.v.data(), Pd, Ps, w, h, angle, b);
     for (auto& r : records) DECODE_YUYV_Parallel_callback(&r);
     for (Frame* f : {&vec, &par, &bands}) {
         require_same(ref.y, f->y);
@@ -115,8 +117,8 @@ void fuzz_flips(FuzzedDataProvider& in) {
     const std::size_t luma = static_cast<std::size_t>(w) * h;
     const std::size_t chroma = static_cast<std::size_t>((w + 1) / 2) * ((h + 1) / 2);
     Frame src{Plane(luma, in), Plane(chroma, in), Plane(chroma, in)};
-    Frame byte_path = src, vec_path = src, out_of_place{Plane(luma, in), Plane(chroma, in),
-                                                        Plane(chroma, in)};
+    Frame byte_path = src, vec_path = src,
+          out_of_place{Plane(luma, in), Plane(chroma, in), Plane(chroma, in)};
     // In place on both paths, then out of place on the vector path.
     {
         vframe_test::ScopedCpuPath scope(vframe_test::CpuPath::kByte);

@@ -66,13 +66,15 @@ using vframe_test::ScopedCpuPath;
 int g_interp = 0;
 
 void print(const char* what, const IMG_PARAM& p) {
-    std::fprintf(stderr, "%s: %dx%d pitch %d bits %d region %d,%d %dx%d\n", what, p.width, p.height, p.pitch,
-                 p.bit_count, p.roi_x, p.roi_y, p.roi_width, p.roi_height);
+    std::fprintf(stderr, "%s: %dx%d pitch %d bits %d region %d,%d %dx%d\n", what, p.width, p.height,
+                 p.pitch, p.bit_count, p.roi_x, p.roi_y, p.roi_width, p.roi_height);
 }
 
 // Names the geometry of a disagreement, then stops as a finding.
-[[noreturn]] void disagree(const char* what, const IMG_PARAM& s, const IMG_PARAM& d, const char* path) {
-    std::fprintf(stderr, "fuzz_kernels: %s on the %s path, interpolation %d\n", what, path, g_interp);
+[[noreturn]] void disagree(const char* what, const IMG_PARAM& s, const IMG_PARAM& d,
+                           const char* path) {
+    std::fprintf(stderr, "fuzz_kernels: %s on the %s path, interpolation %d\n", what, path,
+                 g_interp);
     print("source", s);
     print("destination", d);
     __builtin_trap();
@@ -83,7 +85,8 @@ void print(const char* what, const IMG_PARAM& p) {
 // With first_path_reference the kernel's own output on the byte-code path
 // is the reference instead.
 void compare(FuzzedDataProvider& in, const Picture& s, const Picture& d, Kernel reference,
-             const std::function<int(IMG_PARAM const&, IMG_PARAM&)>& fast, bool first_path_reference = false) {
+             const std::function<int(IMG_PARAM const&, IMG_PARAM&)>& fast,
+             bool first_path_reference = false) {
     Plane src(plane_span(s.row_bytes, s.rows, s.p.pitch), in);
     Plane start(plane_span(d.row_bytes, d.rows, d.p.pitch), in);
     IMG_PARAM S = s.p, D = d.p;
@@ -125,8 +128,10 @@ void fuzz_bitmap(FuzzedDataProvider& in) {
         ref = vframe_internal::dib_resize_near_reference;
     // The cubic resize goes through the imaging library on every path: the
     // byte-code path's output is the reference.
-    compare(in, s, d, ref, [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResize(a, b, interp); },
-            interp == INTERPOLATION_CONVOLVE);
+    compare(
+        in, s, d, ref,
+        [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResize(a, b, interp); },
+        interp == INTERPOLATION_CONVOLVE);
 }
 
 void fuzz_alpha(FuzzedDataProvider& in) {
@@ -143,7 +148,8 @@ void fuzz_mask(FuzzedDataProvider& in) {
     const bool nearest = in.ConsumeIntegralInRange(0, 3) == 0;
     // Samples of bit_count / 8 bytes for 16, 24 and 32 bits under the
     // bilinear kernel, one byte otherwise.
-    const int bpp = !nearest && (bit_count == 16 || bit_count == 24 || bit_count == 32) ? bit_count / 8 : 1;
+    const int bpp =
+        !nearest && (bit_count == 16 || bit_count == 24 || bit_count == 32) ? bit_count / 8 : 1;
     Picture s = picture(in, bpp, 64, 24, false, false);
     s.p.bit_count = bit_count;
     const Picture d = picture(in, 4, 64, 24, false, true);
@@ -162,7 +168,8 @@ void fuzz_plane8(FuzzedDataProvider& in) {
         ref = vframe_internal::dib_resize_bilinear8_reference;
     else if (interp == INTERPOLATION_NEAREST)
         ref = vframe_internal::dib_resize_near8_reference;
-    compare(in, s, d, ref, [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResize8(a, b, interp); });
+    compare(in, s, d, ref,
+            [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResize8(a, b, interp); });
 }
 
 void fuzz_simulate(FuzzedDataProvider& in) {
@@ -180,7 +187,8 @@ void fuzz_chroma(FuzzedDataProvider& in) {
         ref = vframe_internal::dib_resize_bilinear_uv_reference;
     else if (interp == INTERPOLATION_NEAREST)
         ref = vframe_internal::dib_resize_near_uv_reference;
-    compare(in, s, d, ref, [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResizeUV(a, b, interp); });
+    compare(in, s, d, ref,
+            [interp](IMG_PARAM const& a, IMG_PARAM& b) { return ImageResizeUV(a, b, interp); });
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     // The counter-clockwise quarter turn reads Ps as the source row length.
     const int Ps = turn == 0 ? src_w : src_w + in.ConsumeIntegralInRange(0, 17);
     const CpuPath path = vector_path(in);
-    const std::size_t src_size = turn == 0 ? static_cast<std::size_t>(src_h) * Ps
-                                           : plane_span(src_w, src_h, Ps);
+    const std::size_t src_size =
+        turn == 0 ? static_cast<std::size_t>(src_h) * Ps : plane_span(src_w, src_h, Ps);
     Plane src(src_size, in);
     Plane dst_ref(plane_span(w, h, Pd), in);
     Plane dst_fast = dst_ref;

@@ -42,7 +42,8 @@ const std::string& stream_path(const char* extension) {
 void write_file(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) __builtin_trap();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) __builtin_trap();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        __builtin_trap();
     std::fclose(f);
 }
 
@@ -68,7 +69,8 @@ long read_all(FrameSource& source, std::vector<std::string>* frames) {
 void free_form(FuzzedDataProvider& in, bool raw) {
     InputOptions options;
     if (raw) {
-        options.size = FrameSize{in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40)};
+        options.size =
+            FrameSize{in.ConsumeIntegralInRange(1, 40), in.ConsumeIntegralInRange(1, 40)};
         options.order = in.ConsumeBool() ? PlaneOrder::kI420 : PlaneOrder::kYV12;
     }
     options.name = stream_path(raw ? ".yuv" : ".y4m");
@@ -82,7 +84,8 @@ void free_form(FuzzedDataProvider& in, bool raw) {
             line.pop_back();
             const Y4mHeader again = parse_y4m_header(line, "again");
             if (again.size != h.size || again.rate != h.rate || again.aspect != h.aspect ||
-                again.interlace != h.interlace || again.chroma != h.chroma || again.extras != h.extras)
+                again.interlace != h.interlace || again.chroma != h.chroma ||
+                again.extras != h.extras)
                 __builtin_trap();
             (void)rate_to_fps(h.rate);
             (void)describe_chroma(h);
@@ -98,7 +101,8 @@ std::string token(FuzzedDataProvider& in, const char* alphabet, std::size_t max)
     const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, max);
     const std::size_t k = std::strlen(alphabet);
     std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += alphabet[in.ConsumeIntegralInRange<std::size_t>(0, k - 1)];
+    for (std::size_t i = 0; i < n; ++i)
+        s += alphabet[in.ConsumeIntegralInRange<std::size_t>(0, k - 1)];
     return s;
 }
 
@@ -114,7 +118,8 @@ void built(FuzzedDataProvider& in) {
     const char* layouts[] = {"420jpeg", "420mpeg2", "420paldv", "420"};
     h.chroma = layouts[in.ConsumeIntegralInRange(0, 3)];
     const int extras = in.ConsumeIntegralInRange(0, 2);
-    for (int i = 0; i < extras; ++i) h.extras.push_back(token(in, "YSCSS=420jpegCOLORRANGE:FULL", 12));
+    for (int i = 0; i < extras; ++i)
+        h.extras.push_back(token(in, "YSCSS=420jpegCOLORRANGE:FULL", 12));
     const bool params = in.ConsumeBool();  // frame headers with parameters
     const int count = in.ConsumeIntegralInRange(0, 4);
     const std::size_t cut = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(1, 200);
@@ -147,8 +152,8 @@ void built(FuzzedDataProvider& in) {
         __builtin_trap();  // a formatted header must open
     }
     const Y4mHeader& got = source->info().header;
-    if (got.size != h.size || got.rate != h.rate || got.interlace != h.interlace || got.aspect != h.aspect ||
-        got.chroma != h.chroma || got.extras != h.extras)
+    if (got.size != h.size || got.rate != h.rate || got.interlace != h.interlace ||
+        got.aspect != h.aspect || got.chroma != h.chroma || got.extras != h.extras)
         __builtin_trap();
     if (!params && !truncated && source->info().frame_count != count) __builtin_trap();
     std::vector<std::string> read;

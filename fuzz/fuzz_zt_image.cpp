@@ -69,8 +69,12 @@ IppiRect region(FuzzedDataProvider& in, int w, int h) {
 double factor(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0: {
-            const double bad[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                                  std::numeric_limits<double>::infinity(), 1e-300, 1e300};
+            const double bad[] = {0.0,
+                                  -1.0,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  1e-300,
+                                  1e300};
             return bad[in.ConsumeIntegralInRange(0, 5)];
         }
         case 1:
@@ -90,7 +94,8 @@ double coordinate(FuzzedDataProvider& in, int around) {
 }
 
 int interpolation(FuzzedDataProvider& in, bool rotate) {
-    const int codes[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER, 0, 3, 16, -1};
+    const int codes[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER, 0, 3, 16,
+                         -1};
     const int i = in.ConsumeIntegralInRange(0, 11);
     if (i >= 8) return rotate ? ZT_INTER_LINEAR : (i & 1 ? ZT_INTER_CUBIC : ZT_INTER_SUPER);
     return codes[i];
@@ -128,9 +133,10 @@ void fuzz_resize(FuzzedDataProvider& in, bool centre) {
     Plane dst(span_for(dst_size.width, dst_size.height, dst_step), in);
     const unsigned char* s = null_src ? nullptr : src.data();
     auto call = [&](unsigned char* d) {
-        return centre ? zt_ippiResizeCenter_8u_C1R(s, src_size, src_step, roi, d, dst_step, dst_size, xf, yf, xc,
-                                                   yc, interp)
-                      : zt_ippiResize_8u_C1R(s, src_size, src_step, roi, d, dst_step, dst_size, xf, yf, interp);
+        return centre ? zt_ippiResizeCenter_8u_C1R(s, src_size, src_step, roi, d, dst_step,
+                                                   dst_size, xf, yf, xc, yc, interp)
+                      : zt_ippiResize_8u_C1R(s, src_size, src_step, roi, d, dst_step, dst_size, xf,
+                                             yf, interp);
     };
     const Plane start = dst;
     on_every_path(dst, call);
@@ -140,8 +146,8 @@ void fuzz_resize(FuzzedDataProvider& in, bool centre) {
     if (repeat == 0) return;
     if (repeat >= 2) {
         Plane other(span_for(dst_size.width, dst_size.height, dst_step), in);
-        zt_ippiResize_8u_C1R(src.data(), src_size, src_step, roi, other.data(), dst_step, dst_size, yf, xf,
-                             ZT_INTER_LINEAR);
+        zt_ippiResize_8u_C1R(src.data(), src_size, src_step, roi, other.data(), dst_step, dst_size,
+                             yf, xf, ZT_INTER_LINEAR);
     }
     Plane again = start;
     zt_internal::plan_cache_enable_for_testing(repeat != 3);
@@ -175,7 +181,8 @@ void fuzz_rotate(FuzzedDataProvider& in) {
     Plane src(span_for(src_size.width, src_size.height, src_step), in);
     Plane dst(span_for(dst_row, dst_rows, dst_step), in);
     on_every_path(dst, [&](unsigned char* d) {
-        return zt_ippiRotate_8u_C1R(src.data(), src_size, src_step, roi, d, dst_step, dst_roi, a, xs, ys, interp);
+        return zt_ippiRotate_8u_C1R(src.data(), src_size, src_step, roi, d, dst_step, dst_roi, a,
+                                    xs, ys, interp);
     });
 }
 
@@ -194,13 +201,14 @@ void fuzz_rotate_plane(FuzzedDataProvider& in) {
     const int ds = dx + dw + in.ConsumeIntegralInRange(0, 9);
     const double a = 90.0 * in.ConsumeIntegralInRange(-4, 8);
     const double xs = in.ConsumeIntegralInRange(-8, 72), ys = in.ConsumeIntegralInRange(-8, 72);
-    const zt_internal::Filter filter = in.ConsumeBool() ? zt_internal::Filter::kNearest
-                                                        : zt_internal::Filter::kLinear;
+    const zt_internal::Filter filter =
+        in.ConsumeBool() ? zt_internal::Filter::kNearest : zt_internal::Filter::kLinear;
     Plane src(plane_span(sw, sh, ss), in);
     Plane want(plane_span(dx + dw, dy + dh, ds), in);
     const Plane start = want;
-    zt_internal::PlaneRotate r{src.data(), sw, sh, ss, roi.x, roi.y, roi.width, roi.height, want.data(),
-                               ds, dx, dy, dw, dh, a, xs, ys, filter};
+    zt_internal::PlaneRotate r{src.data(), sw,         sh,          ss, roi.x, roi.y,
+                               roi.width,  roi.height, want.data(), ds, dx,    dy,
+                               dw,         dh,         a,           xs, ys,    filter};
     zt_internal::force_path_for_testing(zt_internal::kPathC);
     zt_internal::rotate_plane_general(r);
     for (int path = zt_internal::kPathC; path <= zt_internal::detected_path(); ++path) {

@@ -27,9 +27,9 @@
 // its bands on its own thread.
 extern "C" VFRAME_API void Resize_dispatch(unsigned char* dstY, unsigned char* dstU,
                                            unsigned char* dstV, unsigned char* srcY,
-                                           unsigned char* srcU, unsigned char* srcV, int Pd,
-                                           int Ps, IMG_PARAM S, IMG_PARAM D,
-                                           IMAGE_INTERPOLATION interp, int flag);
+                                           unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
+                                           IMG_PARAM S, IMG_PARAM D, IMAGE_INTERPOLATION interp,
+                                           int flag);
 
 // Resize_dispatch with flag 0: the whole frame on the calling thread. Also the
 // job of each band of the parallel resize.

@@ -129,11 +129,9 @@ void rotate_planes(const RotateRows& k, unsigned char* dstY, unsigned char* dstU
         turn = turn90;
     else
         return;
-    for_each_plane(
-        [&](unsigned char* d, unsigned char* s, int pd, int ps, int pw, int ph) {
-            turn(k, d, s, pd, ps, pw, ph);
-        },
-        dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h);
+    for_each_plane([&](unsigned char* d, unsigned char* s, int pd, int ps, int pw,
+                       int ph) { turn(k, d, s, pd, ps, pw, ph); },
+                   dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h);
 }
 
 }  // namespace
@@ -167,13 +165,11 @@ void rotate_90_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int P
     turn90(vector_rows(), dst, src, Pd, Ps, w, h);
 }
 
-void rotate_270_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w,
-                            int h) {
+void rotate_270_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h) {
     turn270(vector_rows(), dst, src, Pd, Ps, w, h);
 }
 
-void rotate_180_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w,
-                            int h) {
+void rotate_180_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h) {
     turn180(vector_rows(), dst, src, Pd, Ps, w, h);
 }
 

@@ -29,8 +29,8 @@
 // Thread safety as for Resize_dispatch (DataProcess_Resize.h).
 extern "C" VFRAME_API void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU,
                                            unsigned char* dstV, unsigned char* srcY,
-                                           unsigned char* srcU, unsigned char* srcV, int Pd,
-                                           int Ps, int w, int h, int angle, int flag);
+                                           unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
+                                           int w, int h, int angle, int flag);
 
 // Rotate_dispatch with flag 0; below SSE2 level it runs rotate, otherwise
 // rotate_vector_sse2 (which uses SSSE3 and AVX2 forms where present).
@@ -52,8 +52,8 @@ VFRAME_API void rotate_vector_sse2(unsigned char* dstY, unsigned char* dstU, uns
 VFRAME_API void rotate_90(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h);
 VFRAME_API void rotate_180(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h);
 VFRAME_API void rotate_270(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h);
-VFRAME_API void rotate_90_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps,
-                                      int w, int h);
+VFRAME_API void rotate_90_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w,
+                                      int h);
 VFRAME_API void rotate_180_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps,
                                        int w, int h);
 VFRAME_API void rotate_270_vector_sse2(unsigned char* dst, unsigned char* src, int Pd, int Ps,

@@ -22,8 +22,8 @@ namespace {
 // columns), one per lane: each output row receives 32 bytes. Kept out of line:
 // inlined into both walk directions it made the 1080p quarter turns a quarter
 // slower.
-__attribute__((noinline)) void transpose_tile32(const unsigned char* src, ptrdiff_t src_step, unsigned char* dst,
-                      ptrdiff_t dst_step) {
+__attribute__((noinline)) void transpose_tile32(const unsigned char* src, ptrdiff_t src_step,
+                                                unsigned char* dst, ptrdiff_t dst_step) {
     __m256i a[16];
     for (int j = 0; j < 16; ++j)
         a[j] = load_lanes256(src + j * src_step, src + (j + 16) * src_step);
@@ -46,8 +46,8 @@ void transpose_avx2(const unsigned char* src, ptrdiff_t src_step, unsigned char*
                 transpose_tile32(src + j * src_step + k0, src_step, dst + k0 * dst_step + j,
                                  dst_step);
             if (j < j1)
-                transpose_tile16x16_128(src + j * src_step + k0, src_step,
-                                        dst + k0 * dst_step + j, dst_step);
+                transpose_tile16x16_128(src + j * src_step + k0, src_step, dst + k0 * dst_step + j,
+                                        dst_step);
         });
     }
     if (rows16 < rows)

@@ -39,8 +39,8 @@ void transpose_sse2(const unsigned char* src, ptrdiff_t src_step, unsigned char*
         const int j1 = rows16 - j0 < 64 ? rows16 : j0 + 64;
         walk_band_columns(src, src_step, dst_step, j0, j1, cols, [&](int k0) {
             for (int j = j0; j < j1; j += 16)
-                transpose_tile16x16_128(src + j * src_step + k0, src_step,
-                                        dst + k0 * dst_step + j, dst_step);
+                transpose_tile16x16_128(src + j * src_step + k0, src_step, dst + k0 * dst_step + j,
+                                        dst_step);
         });
     }
     if (rows16 < rows)

@@ -25,8 +25,8 @@ constexpr int kReverseStep = 32;
 // row j, column k. Input row j starts at src + j * src_step, output row k at
 // dst + k * dst_step; steps may be negative. Vector forms: rows a multiple of
 // kTransposeRows, cols a multiple of kTransposeCols.
-using TransposeFn = void (*)(const unsigned char* src, std::ptrdiff_t src_step,
-                             unsigned char* dst, std::ptrdiff_t dst_step, int rows, int cols);
+using TransposeFn = void (*)(const unsigned char* src, std::ptrdiff_t src_step, unsigned char* dst,
+                             std::ptrdiff_t dst_step, int rows, int cols);
 constexpr int kTransposeRows = 8;
 constexpr int kTransposeCols = 16;
 

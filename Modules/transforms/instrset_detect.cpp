@@ -1,6 +1,5 @@
 #include "instrset_detect.h"
 
-
 #include <atomic>
 
 #include "CPU/cpu.h"
@@ -16,8 +15,7 @@ std::atomic<int> g_avx2_state{-1};  // -1 not detected, 0 absent, 1 present
 int walk_ladder(const base::CPU& cpu) {
     if (!cpu.has_mmx || !cpu.has_sse) return 0;
     int level = 1;
-    const bool ladder[] = {cpu.has_sse2, cpu.has_sse3, cpu.has_ssse3, cpu.has_sse41,
-                           cpu.has_sse42};
+    const bool ladder[] = {cpu.has_sse2, cpu.has_sse3, cpu.has_ssse3, cpu.has_sse41, cpu.has_sse42};
     for (bool has : ladder) {
         if (!has) break;
         ++level;
@@ -45,9 +43,7 @@ bool detect_avx2() {
 
 namespace vframe_internal {
 
-int instrset_level_of(const base::CPU& cpu) {
-    return walk_ladder(cpu);
-}
+int instrset_level_of(const base::CPU& cpu) { return walk_ladder(cpu); }
 
 void set_instrset_level_for_testing(int level) { g_instrset_level.store(level); }
 

@@ -3,7 +3,9 @@
 #ifndef VFRAME_INSTRSET_INTERNAL_H
 #define VFRAME_INSTRSET_INTERNAL_H
 
-namespace base { class CPU; }
+namespace base {
+class CPU;
+}
 
 namespace vframe_internal {
 

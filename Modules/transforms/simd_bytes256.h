@@ -32,8 +32,8 @@ static inline __m256i load_lanes256(const unsigned char* lo, const unsigned char
 // The 32 bytes of v in reverse order: reversed within each lane, then the
 // lanes exchanged.
 static inline __m256i reverse_bytes256(__m256i v) {
-    const __m256i order = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                           15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i order = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15,
+                                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0x4E);
 }
 

@@ -96,7 +96,7 @@ VFRAME_SAME_FIELD(zt_header_IppiRect, IppiRect, width);
 VFRAME_SAME_FIELD(zt_header_IppiRect, IppiRect, height);
 #undef VFRAME_SAME_FIELD
 
-#define VFRAME_SAME_FUNCTION(header, mirror)                                                    \
+#define VFRAME_SAME_FUNCTION(header, mirror)                                                 \
     static_assert(std::is_same<Mirrored<decltype(&header)>::type, decltype(&mirror)>::value, \
                   #mirror " differs from zt_image.h")
 VFRAME_SAME_FUNCTION(zt_header_Resize, zt_ippiResize_8u_C1R);
@@ -105,7 +105,7 @@ VFRAME_SAME_FUNCTION(zt_header_Rotate, zt_ippiRotate_8u_C1R);
 VFRAME_SAME_FUNCTION(zt_header_Mirror, zt_ippiMirror_8u_C1R);
 #undef VFRAME_SAME_FUNCTION
 
-#define VFRAME_SAME_VALUE(header, mirror)                              \
+#define VFRAME_SAME_VALUE(header, mirror)                               \
     static_assert(static_cast<int>(header) == static_cast<int>(mirror), \
                   #mirror " differs from zt_image.h")
 VFRAME_SAME_VALUE(zt_header_INTER_NN, ZT_INTER_NN);

@@ -22,7 +22,8 @@ Image small_source() {
     Image src = make_image(3, 2, 4, 1, 1, 1, 1, 2, 9);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
-            for (int k = 0; k < 3; ++k) src.at(x, y, k) = static_cast<unsigned char>(colour[y][x] + k);
+            for (int k = 0; k < 3; ++k)
+                src.at(x, y, k) = static_cast<unsigned char>(colour[y][x] + k);
             src.at(x, y, 3) = static_cast<unsigned char>(alpha[y][x]);
         }
     return src;
@@ -69,8 +70,10 @@ TEST(BitmapExamples, BilinearAndNearestThreeByTwoToFiveByThree) {
             ASSERT_EQ(1, ImageResize(s, d, c.interp));
             EXPECT_EQ(c.colour, plane_of(dst, 0)) << c.interp;
             Rows plus1 = c.colour, plus2 = c.colour;
-            for (auto& r : plus1) for (int& v : r) v += 1;
-            for (auto& r : plus2) for (int& v : r) v += 2;
+            for (auto& r : plus1)
+                for (int& v : r) v += 1;
+            for (auto& r : plus2)
+                for (int& v : r) v += 2;
             EXPECT_EQ(plus1, plane_of(dst, 1));
             EXPECT_EQ(plus2, plane_of(dst, 2));
             EXPECT_EQ(c.alpha, plane_of(dst, 3));
@@ -85,7 +88,8 @@ TEST(BitmapExamples, DownscaleFiveToThreeColumns) {
             Image src = make_image(5, 2, 4, 0, 0, 0, 0, 0, 1);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 5; ++x)
-                    for (int k = 0; k < 4; ++k) src.at(x, y, k) = static_cast<unsigned char>(100 * y + 10 * x + k);
+                    for (int k = 0; k < 4; ++k)
+                        src.at(x, y, k) = static_cast<unsigned char>(100 * y + 10 * x + k);
             Image dst = make_image(3, 2, 4, 0, 0, 0, 0, 0, 2);
             IMG_PARAM s = src.param(), d = dst.param();
             ASSERT_EQ(1, kernel(s, d));
@@ -98,8 +102,10 @@ TEST(BitmapExamples, DownscaleFiveToThreeColumns) {
 // Composite over (200, 200, 200, 100). The last column and the last row get the
 // same alpha rule as the interior, with the alpha of their own source pixel.
 TEST(BitmapExamples, AlphaCompositeThreeByTwoToFiveByThree) {
-    const Rows colour = {{10, 15, 109, 114, 200}, {30, 35, 119, 124, 200}, {162, 162, 182, 182, 192}};
-    const Rows alpha = {{255, 255, 177, 177, 100}, {255, 255, 177, 177, 100}, {138, 138, 119, 119, 109}};
+    const Rows colour = {
+        {10, 15, 109, 114, 200}, {30, 35, 119, 124, 200}, {162, 162, 182, 182, 192}};
+    const Rows alpha = {
+        {255, 255, 177, 177, 100}, {255, 255, 177, 177, 100}, {138, 138, 119, 119, 109}};
     const unsigned char bg[4] = {200, 200, 200, 100};
     for_each_path([&](CpuPath) {
         for (int interp : {0, 1, 2, 3, 7, -1}) {
@@ -146,9 +152,15 @@ TEST(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
         Rows alpha;
     };
     const Case cases[] = {
-        {"bilinear", StretchMaskResizeBiLiner, {{200, 149, 100, 50, 0}, {99, 87, 75, 87, 0}, {0, 0, 50, 50, 200}}},
-        {"ImageStretchMask", ImageStretchMask, {{200, 149, 100, 50, 0}, {99, 87, 75, 87, 0}, {0, 0, 50, 50, 200}}},
-        {"nearest", StretchMaskResizeNear, {{255, 255, 128, 128, 0}, {255, 255, 128, 128, 0}, {0, 0, 64, 64, 255}}},
+        {"bilinear",
+         StretchMaskResizeBiLiner,
+         {{200, 149, 100, 50, 0}, {99, 87, 75, 87, 0}, {0, 0, 50, 50, 200}}},
+        {"ImageStretchMask",
+         ImageStretchMask,
+         {{200, 149, 100, 50, 0}, {99, 87, 75, 87, 0}, {0, 0, 50, 50, 200}}},
+        {"nearest",
+         StretchMaskResizeNear,
+         {{255, 255, 128, 128, 0}, {255, 255, 128, 128, 0}, {0, 0, 64, 64, 255}}},
     };
     const int m[2][3] = {{255, 128, 0}, {0, 64, 255}};
     const unsigned char px[4] = {10, 20, 30, 200};
@@ -164,7 +176,8 @@ TEST(BitmapExamples, StretchMaskThreeByTwoToFiveByThree) {
             EXPECT_EQ(c.alpha, plane_of(dst, 3)) << c.name;
             for (int k = 0; k < 3; ++k) {
                 Rows expect = c.alpha;
-                for (auto& r : expect) for (int& v : r) v = v ? px[k] : 0;
+                for (auto& r : expect)
+                    for (int& v : r) v = v ? px[k] : 0;
                 EXPECT_EQ(expect, plane_of(dst, k)) << c.name;
             }
             EXPECT_TRUE(outside_untouched(dst, before));

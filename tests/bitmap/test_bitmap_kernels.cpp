@@ -26,8 +26,8 @@ struct KernelCase {
 const KernelCase kKernels[] = {
     {"DIB_ResizeNear", DIB_ResizeNear, vframe_internal::dib_resize_near_reference, 4},
     {"DIB_ResizeBiLiner", DIB_ResizeBiLiner, vframe_internal::dib_resize_bilinear_reference, 4},
-    {"DIB_AlphaResizeBiLiner", DIB_AlphaResizeBiLiner,
-     vframe_internal::dib_alpha_resize_reference, 4},
+    {"DIB_AlphaResizeBiLiner", DIB_AlphaResizeBiLiner, vframe_internal::dib_alpha_resize_reference,
+     4},
     {"StretchMaskResizeBiLiner/8", StretchMaskResizeBiLiner,
      vframe_internal::stretch_mask_bilinear_reference, 1},
     {"StretchMaskResizeBiLiner/16", StretchMaskResizeBiLiner,
@@ -41,32 +41,29 @@ const KernelCase kKernels[] = {
 };
 
 struct Geometry {
-    int ws, hs, wd, hd;   // region sizes
-    int srx, sry;         // source origin
-    int drx, dry;         // destination origin
-    int pad;              // extra bytes per row of both buffers
+    int ws, hs, wd, hd;  // region sizes
+    int srx, sry;        // source origin
+    int drx, dry;        // destination origin
+    int pad;             // extra bytes per row of both buffers
 };
 
 const Geometry kGeometries[] = {
-    {3, 2, 5, 3, 0, 0, 0, 0, 0},       // the small upscale
-    {5, 2, 3, 2, 1, 1, 2, 1, 3},       // 5 -> 3 columns
-    {2, 2, 2, 2, 0, 0, 1, 1, 0},       // equal, smallest
-    {31, 17, 31, 17, 3, 1, 1, 3, 5},   // equal, odd origins
-    {1, 7, 9, 4, 1, 2, 3, 1, 1},       // one pixel wide source
-    {7, 1, 4, 9, 2, 0, 0, 2, 2},       // one row high source
-    {1, 1, 2, 2, 0, 0, 0, 0, 0},       // one pixel source
-    {33, 17, 70, 41, 1, 3, 5, 1, 7},   // upscale, every vector tail
-    {70, 41, 33, 17, 3, 1, 1, 5, 1},   // downscale
-    {64, 48, 43, 29, 0, 1, 1, 0, 0},   // 3:2 downscale, as 1080 -> 720
-    {2, 9, 65, 3, 1, 1, 1, 1, 3},      // widths 2 -> 65
-    {9, 2, 3, 65, 1, 1, 3, 3, 0},
-    {100, 3, 7, 2, 5, 0, 0, 0, 2},     // strong downscale
-    {17, 13, 66, 67, 2, 2, 3, 1, 9},
-    {129, 5, 130, 6, 1, 1, 0, 0, 4},   // nearly equal
-    {100, 9, 67, 7, 1, 1, 2, 1, 3},    // 3:2 with an odd group and a tail
-    {37, 5, 26, 4, 0, 0, 0, 0, 0},
-    {480, 27, 320, 18, 3, 2, 1, 1, 0}, // a strip of 1080 -> 720
-    {41, 6, 21, 5, 0, 1, 1, 0, 2},     // just under 2:1
+    {3, 2, 5, 3, 0, 0, 0, 0, 0},      // the small upscale
+    {5, 2, 3, 2, 1, 1, 2, 1, 3},      // 5 -> 3 columns
+    {2, 2, 2, 2, 0, 0, 1, 1, 0},      // equal, smallest
+    {31, 17, 31, 17, 3, 1, 1, 3, 5},  // equal, odd origins
+    {1, 7, 9, 4, 1, 2, 3, 1, 1},      // one pixel wide source
+    {7, 1, 4, 9, 2, 0, 0, 2, 2},      // one row high source
+    {1, 1, 2, 2, 0, 0, 0, 0, 0},      // one pixel source
+    {33, 17, 70, 41, 1, 3, 5, 1, 7},  // upscale, every vector tail
+    {70, 41, 33, 17, 3, 1, 1, 5, 1},  // downscale
+    {64, 48, 43, 29, 0, 1, 1, 0, 0},  // 3:2 downscale, as 1080 -> 720
+    {2, 9, 65, 3, 1, 1, 1, 1, 3},     // widths 2 -> 65
+    {9, 2, 3, 65, 1, 1, 3, 3, 0},    {100, 3, 7, 2, 5, 0, 0, 0, 2},    // strong downscale
+    {17, 13, 66, 67, 2, 2, 3, 1, 9}, {129, 5, 130, 6, 1, 1, 0, 0, 4},  // nearly equal
+    {100, 9, 67, 7, 1, 1, 2, 1, 3},  // 3:2 with an odd group and a tail
+    {37, 5, 26, 4, 0, 0, 0, 0, 0},   {480, 27, 320, 18, 3, 2, 1, 1, 0},  // a strip of 1080 -> 720
+    {41, 6, 21, 5, 0, 1, 1, 0, 2},                                       // just under 2:1
 };
 
 // Masks get runs of zero bytes, so that cleared pixels occur throughout.
@@ -158,14 +155,24 @@ struct Exported {
 };
 
 const Exported kExported[] = {
-    {"ImageResize/0", [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_DEFAULT); }, 4, false},
-    {"ImageResize/1", [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_NEAREST); }, 4, false},
-    {"ImageResize/2", [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_BILINEAR); }, 4, false},
-    {"ImageResize/3", [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_CONVOLVE); }, 4, true},
+    {"ImageResize/0",
+     [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_DEFAULT); }, 4,
+     false},
+    {"ImageResize/1",
+     [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_NEAREST); }, 4,
+     false},
+    {"ImageResize/2",
+     [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_BILINEAR); }, 4,
+     false},
+    {"ImageResize/3",
+     [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize(s, d, INTERPOLATION_CONVOLVE); }, 4,
+     true},
     {"DIB_ResizeNear", DIB_ResizeNear, 4, false},
     {"DIB_ResizeBiLiner", DIB_ResizeBiLiner, 4, false},
     {"DIB_AlphaResizeBiLiner", DIB_AlphaResizeBiLiner, 4, false},
-    {"ImageAlphaResize", [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageAlphaResize(s, d, INTERPOLATION_NEAREST); }, 4, false},
+    {"ImageAlphaResize",
+     [](IMG_PARAM const& s, IMG_PARAM& d) { return ImageAlphaResize(s, d, INTERPOLATION_NEAREST); },
+     4, false},
     {"StretchMaskResizeBiLiner", StretchMaskResizeBiLiner, 1, false},
     {"StretchMaskResizeNear", StretchMaskResizeNear, 1, false},
     {"ImageStretchMask", ImageStretchMask, 1, false},
@@ -187,13 +194,16 @@ const Refusal kRefusals[] = {
     {"destination width 0", [](IMG_PARAM&, IMG_PARAM& d) { d.roi_width = 0; }, false},
     {"destination height -3", [](IMG_PARAM&, IMG_PARAM& d) { d.roi_height = -3; }, false},
     {"source width 2^19 + 1", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_width = (1 << 19) + 1; }, false},
-    {"source height 2^19 + 1", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_height = (1 << 19) + 1; }, false},
+    {"source height 2^19 + 1", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_height = (1 << 19) + 1; },
+     false},
     {"source roi_x -1", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_x = -1; }, false},
     {"source roi_y -1", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_y = -1; }, false},
     {"destination roi_x -1", [](IMG_PARAM&, IMG_PARAM& d) { d.roi_x = -1; }, false},
     {"destination roi_y -2", [](IMG_PARAM&, IMG_PARAM& d) { d.roi_y = -2; }, false},
-    {"source past height", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_y = s.height - s.roi_height + 1; }, false},
-    {"destination past height", [](IMG_PARAM&, IMG_PARAM& d) { d.roi_y = d.height - d.roi_height + 1; }, false},
+    {"source past height", [](IMG_PARAM& s, IMG_PARAM&) { s.roi_y = s.height - s.roi_height + 1; },
+     false},
+    {"destination past height",
+     [](IMG_PARAM&, IMG_PARAM& d) { d.roi_y = d.height - d.roi_height + 1; }, false},
 };
 
 TEST(BitmapRefusals, RefuseAndWriteNothing) {
@@ -231,11 +241,15 @@ TEST(BitmapRefusals, UnknownInterpolation) {
 // right after) an inaccessible page: bottom-up rows reach both ends.
 TEST(BitmapKernels, BuffersAtInaccessiblePages) {
     using vframe_test::GuardedBuffer;
-    const Geometry shapes[] = {
-        {7, 5, 13, 9, 0, 0, 0, 0, 0}, {13, 9, 7, 5, 0, 0, 0, 0, 0}, {1, 3, 9, 2, 0, 0, 0, 0, 0},
-        {21, 4, 21, 4, 0, 0, 0, 0, 0}, {40, 3, 27, 5, 0, 0, 0, 0, 0},
-        // vector loads that end exactly at the row's last pixel
-        {19, 3, 19, 3, 0, 0, 0, 0, 0}, {20, 3, 20, 3, 0, 0, 0, 0, 0}, {31, 2, 21, 3, 0, 0, 0, 0, 0}};
+    const Geometry shapes[] = {{7, 5, 13, 9, 0, 0, 0, 0, 0},
+                               {13, 9, 7, 5, 0, 0, 0, 0, 0},
+                               {1, 3, 9, 2, 0, 0, 0, 0, 0},
+                               {21, 4, 21, 4, 0, 0, 0, 0, 0},
+                               {40, 3, 27, 5, 0, 0, 0, 0, 0},
+                               // vector loads that end exactly at the row's last pixel
+                               {19, 3, 19, 3, 0, 0, 0, 0, 0},
+                               {20, 3, 20, 3, 0, 0, 0, 0, 0},
+                               {31, 2, 21, 3, 0, 0, 0, 0, 0}};
     for (const KernelCase& k : kKernels) {
         for (const Geometry& g : shapes) {
             for (auto placement : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {

@@ -25,8 +25,8 @@ public:
         const std::size_t body = (size + page - 1) / page * page;
         map_size_ = body + 2 * page;
         // No swap is reserved: a plane of far rows only costs the pages it touches.
-        void* p = mmap(nullptr, map_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
+        void* p =
+            mmap(nullptr, map_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
         base_ = static_cast<unsigned char*>(p);
         if (body && mprotect(base_ + page, body, PROT_READ | PROT_WRITE) != 0)
@@ -48,7 +48,9 @@ public:
         std::mt19937 rng(seed);
         for (std::size_t i = 0; i < size_; ++i) data_[i] = static_cast<unsigned char>(rng() >> 24);
     }
-    std::vector<unsigned char> copy() const { return std::vector<unsigned char>(data_, data_ + size_); }
+    std::vector<unsigned char> copy() const {
+        return std::vector<unsigned char>(data_, data_ + size_);
+    }
 
 private:
     unsigned char* base_ = nullptr;

@@ -29,7 +29,9 @@ inline std::size_t plane_span(int width, int rows, int pitch) {
 class Plane {
 public:
     Plane(int width, int rows, int pitch, GuardedBuffer::Placement at = GuardedBuffer::kEndAtGuard)
-        : width_(width), rows_(rows), pitch_(pitch),
+        : width_(width),
+          rows_(rows),
+          pitch_(pitch),
           buf_(std::make_unique<GuardedBuffer>(plane_span(width, rows, pitch), at)) {}
     Plane(const Plane& o) : Plane(o.width_, o.rows_, o.pitch_, o.placement_of()) {
         if (size()) std::memcpy(data(), o.data(), size());
@@ -79,7 +81,9 @@ private:
 // operations).
 enum class Chroma { kRoundedUp, kTruncated };
 
-inline int chroma_half(int n, Chroma rule) { return rule == Chroma::kRoundedUp ? (n + 1) / 2 : n / 2; }
+inline int chroma_half(int n, Chroma rule) {
+    return rule == Chroma::kRoundedUp ? (n + 1) / 2 : n / 2;
+}
 
 // Y of width x height, pitch apart; U and V of the halved extents, their
 // pitch the luma pitch halved by the same rule.
@@ -89,7 +93,10 @@ struct Yv12Frame {
 
     Yv12Frame(int w, int h, int p, Chroma rule = Chroma::kRoundedUp,
               GuardedBuffer::Placement at = GuardedBuffer::kEndAtGuard)
-        : width(w), height(h), pitch(p), y(w, h, p, at),
+        : width(w),
+          height(h),
+          pitch(p),
+          y(w, h, p, at),
           u(chroma_half(w, rule), chroma_half(h, rule), chroma_half(p, rule), at),
           v(chroma_half(w, rule), chroma_half(h, rule), chroma_half(p, rule), at) {}
     // A packed frame (pitch = width) with random content.

@@ -75,20 +75,21 @@ TEST(InstrsetLevel, FmaAndXopQueriesAreFalseAndCacheTheLevel) {
 // processor's features decide among the vector paths; the testing cap only
 // lowers the result.
 TEST(CpuPath, FollowsLevelThenFeatures) {
-    using vframe_internal::CpuPath;
     using vframe_internal::cpu_path_of;
+    using vframe_internal::CpuPath;
     struct Case {
         int level;
         bool avx2;
         CpuPath path;
     };
     const Case cases[] = {
-        {0, false, CpuPath::kByte},  {1, true, CpuPath::kByte},   {2, false, CpuPath::kSse2},
-        {3, false, CpuPath::kSse2},  {4, false, CpuPath::kSsse3}, {6, false, CpuPath::kSsse3},
-        {2, true, CpuPath::kAvx2},   {6, true, CpuPath::kAvx2},
+        {0, false, CpuPath::kByte}, {1, true, CpuPath::kByte},   {2, false, CpuPath::kSse2},
+        {3, false, CpuPath::kSse2}, {4, false, CpuPath::kSsse3}, {6, false, CpuPath::kSsse3},
+        {2, true, CpuPath::kAvx2},  {6, true, CpuPath::kAvx2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cpu_path_of(c.level, c.avx2), c.path) << "level " << c.level << " avx2 " << c.avx2;
+        EXPECT_EQ(cpu_path_of(c.level, c.avx2), c.path)
+            << "level " << c.level << " avx2 " << c.avx2;
 
     // The exported level feeds the path: a level below 2 is the byte path.
     vframe_internal::set_instrset_level_for_testing(1);
@@ -126,21 +127,77 @@ TEST(Cpu, DescriptionOfLiteralLeaves) {
     const int kBaseEdx = 1 << 23 | 1 << 25 | 1 << 26;
     const Case cases[] = {
         // Family 6, model 0x9E: the extended model counts 16 each.
-        {"family 6 model 158", {0x16, reg("Genu"), reg("ntel"), reg("ineI")},
-         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx}, "GenuineIntel", 0, 6, 158, 10, 9, 0,
-         true, true, true, true, true, true, true},
+        {"family 6 model 158",
+         {0x16, reg("Genu"), reg("ntel"), reg("ineI")},
+         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx},
+         "GenuineIntel",
+         0,
+         6,
+         158,
+         10,
+         9,
+         0,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true},
         // Family 15 with extended family 10: the base family stays 15.
-        {"family 15, extended family 10", {0x10, reg("Auth"), reg("cAMD"), reg("enti")},
-         {0x00A20F12, 0, 1 | 1 << 9, kBaseEdx}, "AuthenticAMD", 0, 15, 33, 2, 2, 10,
-         true, true, true, true, true, false, false},
+        {"family 15, extended family 10",
+         {0x10, reg("Auth"), reg("cAMD"), reg("enti")},
+         {0x00A20F12, 0, 1 | 1 << 9, kBaseEdx},
+         "AuthenticAMD",
+         0,
+         15,
+         33,
+         2,
+         2,
+         10,
+         true,
+         true,
+         true,
+         true,
+         true,
+         false,
+         false},
         // Type bits 12-13 and no SSE2.
-        {"type 2, no SSE2", {1, reg("Abcd"), reg("ijkl"), reg("efgh")},
-         {0x00002F51, 0, 1, 1 << 23 | 1 << 25}, "Abcdefghijkl", 2, 15, 5, 1, 0, 0,
-         true, true, false, true, false, false, false},
+        {"type 2, no SSE2",
+         {1, reg("Abcd"), reg("ijkl"), reg("efgh")},
+         {0x00002F51, 0, 1, 1 << 23 | 1 << 25},
+         "Abcdefghijkl",
+         2,
+         15,
+         5,
+         1,
+         0,
+         0,
+         true,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false},
         // A highest leaf of 0: leaf 1 is not read and nothing is set.
-        {"highest leaf 0", {0, reg("Genu"), reg("ntel"), reg("ineI")},
-         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx}, "unknown", 0, 0, 0, 0, 0, 0,
-         false, false, false, false, false, false, false},
+        {"highest leaf 0",
+         {0, reg("Genu"), reg("ntel"), reg("ineI")},
+         {0x000906EA, 0, kAllFeaturesEcx, kBaseEdx},
+         "unknown",
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,7 +164,8 @@ TEST(FlipWorkedExample, PitchWiderThanTheWidth) {
     for (int i = 0; i < 21; ++i) y[i] = static_cast<unsigned char>(i + 1);
     const Bytes u = {'a', 'b', 'c', 'd', 'e', 'f'}, v = {'A', 'B', 'C', 'D', 'E', 'F'};
     const Yv12Frame in = frame(5, 3, y, u, v, 8);
-    const Bytes u_mirrored = {'c', 'b', 'a', 'f', 'e', 'd'}, v_mirrored = {'C', 'B', 'A', 'F', 'E', 'D'};
+    const Bytes u_mirrored = {'c', 'b', 'a', 'f', 'e', 'd'},
+                v_mirrored = {'C', 'B', 'A', 'F', 'E', 'D'};
     const unsigned char x = 0xEE;  // the destination's bytes before an out-of-place call
     struct Case {
         const char* name;
@@ -172,10 +173,12 @@ TEST(FlipWorkedExample, PitchWiderThanTheWidth) {
         Bytes byte_path, vector_paths;  // Y afterwards
     };
     const Case cases[] = {
-        {"in place", true,
+        {"in place",
+         true,
          {5, 4, 3, 2, 1, 10, 9, 8, 7, 6, 15, 14, 13, 12, 11, 16, 17, 18, 19, 20, 21},
          {5, 4, 3, 2, 1, 6, 7, 8, 13, 12, 11, 10, 9, 14, 15, 16, 21, 20, 19, 18, 17}},
-        {"from source", false,
+        {"from source",
+         false,
          {5, 4, 3, 2, 1, 10, 9, 8, 7, 6, 15, 14, 13, 12, 11, x, x, x, x, x, x},
          {5, 4, 3, 2, 1, x, x, x, 13, 12, 11, 10, 9, x, x, x, 21, 20, 19, 18, 17}},
     };
@@ -196,8 +199,8 @@ TEST(FlipWorkedExample, PitchWiderThanTheWidth) {
         }
         Yv12Frame work = in;
         FlipImageVert_dispatch(work.y.data(), work.u.data(), work.v.data(), 8, 5, 3);
-        EXPECT_EQ(work.y.bytes(),
-                  (Bytes{11, 12, 13, 14, 15, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21}));
+        EXPECT_EQ(work.y.bytes(), (Bytes{11, 12, 13, 14, 15, 6,  7,  8,  9,  10, 1,
+                                         2,  3,  4,  5,  16, 17, 18, 19, 20, 21}));
         EXPECT_EQ(work.u.bytes(), (Bytes{'d', 'e', 'f', 'a', 'b', 'c'}));
         EXPECT_EQ(work.v.bytes(), (Bytes{'D', 'E', 'F', 'A', 'B', 'C'}));
     });
@@ -228,8 +231,10 @@ TEST(FlipVert, OddAndEvenHeights) {
         {frame(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, {'a', 'b'}, {'e', 'f'}),
          frame(4, 2, {5, 6, 7, 8, 1, 2, 3, 4}, {'a', 'b'}, {'e', 'f'})},
         // Height 1 and width 1 leave nothing to exchange, or only a column.
-        {frame(3, 1, {1, 2, 3}, {'a', 'b'}, {'e', 'f'}), frame(3, 1, {1, 2, 3}, {'a', 'b'}, {'e', 'f'})},
-        {frame(1, 3, {1, 2, 3}, {'a', 'b'}, {'e', 'f'}), frame(1, 3, {3, 2, 1}, {'b', 'a'}, {'f', 'e'})},
+        {frame(3, 1, {1, 2, 3}, {'a', 'b'}, {'e', 'f'}),
+         frame(3, 1, {1, 2, 3}, {'a', 'b'}, {'e', 'f'})},
+        {frame(1, 3, {1, 2, 3}, {'a', 'b'}, {'e', 'f'}),
+         frame(1, 3, {3, 2, 1}, {'b', 'a'}, {'f', 'e'})},
     };
     for_each_path([&](CpuPath) {
         for (const Case& c : cases) EXPECT_EQ(run_vert(c.in), c.want);
@@ -238,7 +243,8 @@ TEST(FlipVert, OddAndEvenHeights) {
 
 // The widths reach the ends of the 16-byte blocks (31..33, 62..65, 127, 128;
 // chroma rows reach 32 samples at width 63) and of the 32-byte AVX2 blocks.
-const int kWidths[] = {1, 2, 3, 31, 32, 33, 62, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 1921};
+const int kWidths[] = {1,   2,   3,   31,  32,  33,  62,  63,  64,  65,
+                       127, 128, 129, 191, 192, 193, 255, 256, 257, 1921};
 const int kOddHeights[] = {1, 3, 5, 9};
 
 TEST(FlipHorz, VectorKernelMatchesByteKernel) {
@@ -300,7 +306,8 @@ TEST(Flip, TwiceInPlaceRestores) {
 
 TEST(Flip, NonPositiveSizesLeaveTheFrameUnchanged) {
     const Yv12Frame in = random_frame(8, 6, 400);
-    const int sizes[][2] = {{0, 6}, {8, 0}, {0, 0}, {-1, 6}, {8, -1}, {-8, -6}, {INT_MIN, 6}, {8, INT_MIN}};
+    const int sizes[][2] = {{0, 6},  {8, 0},   {0, 0},       {-1, 6},
+                            {8, -1}, {-8, -6}, {INT_MIN, 6}, {8, INT_MIN}};
     for (const auto& s : sizes)
         for_each_path([&](CpuPath) {
             SCOPED_TRACE(::testing::Message() << s[0] << "x" << s[1]);
@@ -330,13 +337,14 @@ TEST(Flip, NonPositiveSizesLeaveTheFrameUnchanged) {
 // Each plane in a buffer of exactly its packed size, ending at an inaccessible
 // page or starting right after one: any access outside a plane faults.
 TEST(Flip, TouchesNothingOutsideThePlanes) {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {5, 3}, {31, 5}, {33, 2}, {63, 7}, {64, 3},
-                            {65, 1}, {127, 3}, {129, 2}, {200, 3}, {257, 5}};
+    const int sizes[][2] = {{1, 1},  {2, 1},  {5, 3},   {31, 5},  {33, 2},  {63, 7},
+                            {64, 3}, {65, 1}, {127, 3}, {129, 2}, {200, 3}, {257, 5}};
     std::uint32_t seed = 500;
     for (const auto& s : sizes)
         for (auto at : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
             const int w = s[0], h = s[1];
-            SCOPED_TRACE(::testing::Message() << w << "x" << h << (at ? " after guard" : " at guard"));
+            SCOPED_TRACE(::testing::Message()
+                         << w << "x" << h << (at ? " after guard" : " at guard"));
             const Yv12Frame in = random_frame(w, h, seed += 3, at);
             for_each_path([&](CpuPath) {
                 for (const HorzPath& path : kHorzPaths) {

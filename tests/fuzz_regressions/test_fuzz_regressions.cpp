@@ -45,8 +45,11 @@ int near8(IMG_PARAM const& s, IMG_PARAM& d) { return ImageResize8(s, d, INTERPOL
 const Finding kFindings[] = {
     // The nearest 8-bit resize read 16-byte windows past the end of a packed
     // source whose region is the whole plane.
-    {"Near8 packed 20x48 to 34x61", near8, vframe_internal::dib_resize_near8_reference,
-     {20, 48, 20, 1, 8, 0, 0, 20, 48}, {34, 61, 34, 1, 8, 0, 0, 34, 61}},
+    {"Near8 packed 20x48 to 34x61",
+     near8,
+     vframe_internal::dib_resize_near8_reference,
+     {20, 48, 20, 1, 8, 0, 0, 20, 48},
+     {34, 61, 34, 1, 8, 0, 0, 34, 61}},
 };
 
 void PrintTo(const Finding& f, std::ostream* os) { *os << f.name; }
@@ -62,7 +65,8 @@ TEST_P(FuzzRegressions, StaysInsideItsPlanesAndMatchesTheReference) {
         std::vector<unsigned char> want = start.copy();
         IMG_PARAM s = param(src.data(), f.src), d = param(want.data(), f.dst);
         const int want_result = f.reference(s, d);
-        SCOPED_TRACE(place == GuardedBuffer::kEndAtGuard ? "end at a guard page" : "start after one");
+        SCOPED_TRACE(place == GuardedBuffer::kEndAtGuard ? "end at a guard page"
+                                                         : "start after one");
         vframe_test::for_each_path([&](vframe_test::CpuPath) {
             GuardedBuffer got(f.dst.span(), place);
             const std::vector<unsigned char> fill = start.copy();

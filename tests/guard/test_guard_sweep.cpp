@@ -30,9 +30,10 @@ struct Plane {
 
     Plane(int row_bytes_, int rows_, int pitch_, GuardedBuffer::Placement where, std::uint32_t seed)
         : row_bytes(row_bytes_), rows(rows_), pitch(pitch_ > 0 ? pitch_ : 1) {
-        const std::size_t span = rows > 0 && row_bytes > 0
-                                     ? std::size_t(rows - 1) * std::size_t(pitch) + std::size_t(row_bytes)
-                                     : 1;
+        const std::size_t span =
+            rows > 0 && row_bytes > 0
+                ? std::size_t(rows - 1) * std::size_t(pitch) + std::size_t(row_bytes)
+                : 1;
         buf = std::make_unique<GuardedBuffer>(span, where);
         buf->fill_random(seed);
         before = buf->copy();
@@ -54,10 +55,11 @@ struct Plane {
 const GuardedBuffer::Placement kPlacements[] = {GuardedBuffer::kEndAtGuard,
                                                 GuardedBuffer::kStartAfterGuard};
 const IMAGE_INTERPOLATION kInterps[] = {IMAGE_INTERPOLATION(-1), INTERPOLATION_DEFAULT,
-                                        INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
-                                        INTERPOLATION_CONVOLVE, IMAGE_INTERPOLATION(4)};
+                                        INTERPOLATION_NEAREST,   INTERPOLATION_BILINEAR,
+                                        INTERPOLATION_CONVOLVE,  IMAGE_INTERPOLATION(4)};
 
-IMG_PARAM desc(unsigned char* data, int w, int h, int pitch, int bits, int rx, int ry, int rw, int rh) {
+IMG_PARAM desc(unsigned char* data, int w, int h, int pitch, int bits, int rx, int ry, int rw,
+               int rh) {
     IMG_PARAM p;
     p.data = data;
     p.width = w;
@@ -99,7 +101,8 @@ void run_region_kernel(const RegionKernel& k) {
     for (auto where : kPlacements) {
         for (const Geometry& g : sweep()) {
             for (int pad : {0, 3}) {
-                const int spw = g.sw + pad, sph = g.sh;  // source plane, region = whole plane when pad 0
+                const int spw = g.sw + pad,
+                          sph = g.sh;  // source plane, region = whole plane when pad 0
                 const int sp = spw * k.src_bytes + pad;
                 Plane src(spw * k.src_bytes, sph, sp, where, 11u + g.sw);
                 IMG_PARAM S = desc(src.data(), spw, sph, sp, k.mask_bits, pad, 0, g.sw, g.sh);
@@ -129,12 +132,13 @@ int resize8(IMG_PARAM const& s, IMG_PARAM& d) {
     for (auto i : kInterps) r |= ImageResize8(s, d, i);
     return r;
 }
-int alpha(IMG_PARAM const& s, IMG_PARAM& d) { return ImageAlphaResize(s, d, INTERPOLATION_DEFAULT); }
+int alpha(IMG_PARAM const& s, IMG_PARAM& d) {
+    return ImageAlphaResize(s, d, INTERPOLATION_DEFAULT);
+}
 int resizeY(IMG_PARAM const& s, IMG_PARAM& d) {
     int r = 0;
     for (auto i : kInterps)
-        for (int angle : {0, 90, 180})
-            r |= ImageResizeY(s, d, i, angle);
+        for (int angle : {0, 90, 180}) r |= ImageResizeY(s, d, i, angle);
     return r;
 }
 int mask16(IMG_PARAM const& s, IMG_PARAM& d) { return StretchMaskResizeBiLiner(s, d); }
@@ -174,7 +178,8 @@ TEST(GuardSweep, ChromaPlanes) {
                 Plane dst(dcw, dch, dcw + pad, where, 9u + g.dw);
                 IMG_PARAM D = desc(dst.data(), 0, 0, dcw + pad, 8, dx, dy, g.dw, g.dh);
                 for (auto i : kInterps) ImageResizeUV(S, D, i);
-                const int c0 = dx / 2, c1 = (dx + g.dw - 1) / 2, r0 = dy / 2, r1 = (dy + g.dh - 1) / 2;
+                const int c0 = dx / 2, c1 = (dx + g.dw - 1) / 2, r0 = dy / 2,
+                          r1 = (dy + g.dh - 1) / 2;
                 ASSERT_EQ(dst.changed_outside(c0, c1 - c0 + 1, r0, r1 - r0 + 1), 0)
                     << g.sw << "x" << g.sh << " -> " << g.dw << "x" << g.dh << " pad " << pad;
             }
@@ -213,11 +218,12 @@ TEST(GuardSweep, PlanarFrames) {
                 IMG_PARAM D = desc(nullptr, dw, dh, Pd, 8, m, m, g.dw, g.dh);
                 for (auto i : kInterps) {
                     for (int angle : {0, 90}) {
-                        ImageResizeYV12(S, sy.data(), su.data(), sv.data(), Ps, Pc, Pc, D, dy.data(),
-                                        du.data(), dv.data(), Pd, Pdc, Pdc, i, angle);
+                        ImageResizeYV12(S, sy.data(), su.data(), sv.data(), Ps, Pc, Pc, D,
+                                        dy.data(), du.data(), dv.data(), Pd, Pdc, Pdc, i, angle);
                     }
                     ImageResizeYV444(S, sy.data(), s4.data(), sy.data(), s4.data(), Ps, Ps, Ps, Ps,
-                                     D, dy.data(), d4.data(), dy.data(), d4.data(), Pd, Pd, Pd, Pd, i);
+                                     D, dy.data(), d4.data(), dy.data(), d4.data(), Pd, Pd, Pd, Pd,
+                                     i);
                 }
                 ASSERT_EQ(dy.changed_outside(m, g.dw, m, g.dh), 0);
                 ASSERT_EQ(d4.changed_outside(m, g.dw, m, g.dh), 0);
@@ -229,8 +235,8 @@ TEST(GuardSweep, PlanarFrames) {
                 IMG_PARAM DY = desc(dy.data(), dw, dh, Pd, 8, m, m, g.dw, g.dh);
                 for (auto i : kInterps) {
                     for (int angle : {0, 90, 45}) {
-                        ImageRotateResizeYUV(SY, nullptr, su.data(), sv.data(), 0, Pc, Pc, DY, nullptr,
-                                             du.data(), dv.data(), 0, Pdc, Pdc, i, angle);
+                        ImageRotateResizeYUV(SY, nullptr, su.data(), sv.data(), 0, Pc, Pc, DY,
+                                             nullptr, du.data(), dv.data(), 0, Pdc, Pdc, i, angle);
                         ImageDragYUV(SY, nullptr, su.data(), sv.data(), 0, Pc, Pc, DY, nullptr,
                                      du.data(), dv.data(), 0, Pdc, Pdc, i, angle);
                     }
@@ -292,7 +298,8 @@ TEST(GuardSweep, RotateEntryPoints) {
                     ASSERT_EQ(dy.changed_outside(0, w, 0, h), 0) << w << "x" << h << " " << angle;
                     ASSERT_EQ(du.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
                     ASSERT_EQ(dv.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
-                    for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
+                    for (const Plane* p : {&sy, &su, &sv})
+                        ASSERT_EQ(p->changed_anywhere_but_none(), 0);
                 }
             }
         }

@@ -72,8 +72,8 @@ int last_written_row(const Plane& p, unsigned seed) {
     return -1;
 }
 
-#define EXPECT_SAME_FRAME(big, packed) \
-    do {                               \
+#define EXPECT_SAME_FRAME(big, packed)      \
+    do {                                    \
         EXPECT_SAME_PLANE(big.y, packed.y); \
         EXPECT_SAME_PLANE(big.u, packed.u); \
         EXPECT_SAME_PLANE(big.v, packed.v); \
@@ -113,9 +113,8 @@ TEST_P(LargeFrames, ResizeDispatchBothFlags) {
             fill(dst, 7);
             fill(ref_dst, 7);
             const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
-            Resize_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(),
-                            ref_src.y.data(), ref_src.u.data(), ref_src.v.data(), dw, sw, S, D,
-                            in, 0);
+            Resize_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(), ref_src.y.data(),
+                            ref_src.u.data(), ref_src.v.data(), dw, sw, S, D, in, 0);
             // The first parallel call starts the pool and runs as one band; the
             // second is split in two.
             for (int run = 0; run < 1 + flag; ++run)
@@ -129,8 +128,10 @@ TEST_P(LargeFrames, ResizeDispatchBothFlags) {
 
 TEST_P(LargeFrames, ImageResizeYV12OwnPitchPerPlane) {
     const int sw = 64, sh = kTall, dw = 96, dh = 12000;
-    Plane sy(sw, sh, kBigPitch), su(sw / 2, sh / 2, kBigPitch + 64), sv(sw / 2, sh / 2, kBigPitch / 2);
-    Plane dy(dw, dh, kBigPitch - 32), du(dw / 2, dh / 2, kBigPitch), dv(dw / 2, dh / 2, kBigPitch / 2 + 16);
+    Plane sy(sw, sh, kBigPitch), su(sw / 2, sh / 2, kBigPitch + 64),
+        sv(sw / 2, sh / 2, kBigPitch / 2);
+    Plane dy(dw, dh, kBigPitch - 32), du(dw / 2, dh / 2, kBigPitch),
+        dv(dw / 2, dh / 2, kBigPitch / 2 + 16);
     Plane ry(sw, sh, sw), ru(sw / 2, sh / 2, sw / 2), rv(sw / 2, sh / 2, sw / 2);
     Plane qy(dw, dh, dw), qu(dw / 2, dh / 2, dw / 2), qv(dw / 2, dh / 2, dw / 2);
     for (Plane* p : {&sy, &ry}) fill(*p, 11);
@@ -188,9 +189,9 @@ TEST_P(LargeFrames, RotateDispatchFarRows) {
             SCOPED_TRACE(testing::Message() << "angle " << c.angle << " flag " << flag);
             fill(dst, 3);
             fill(ref_dst, 3);
-            Rotate_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(),
-                            ref_src.y.data(), ref_src.u.data(), ref_src.v.data(), c.ref_pd,
-                            c.ref_ps, c.w, c.h, c.angle, 0);
+            Rotate_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(), ref_src.y.data(),
+                            ref_src.u.data(), ref_src.v.data(), c.ref_pd, c.ref_ps, c.w, c.h,
+                            c.angle, 0);
             for (int run = 0; run < 1 + flag; ++run)
                 Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
                                 src.u.data(), src.v.data(), c.pd, c.ps, c.w, c.h, c.angle, flag);
@@ -343,10 +344,10 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
             ASSERT_EQ(zt_ippiResizeCenter_8u_C1R(ref_src.data(), size, sw, roi, ref_dst.data(), dw,
                                                  IppiSize{dw, dh}, 0.8, 0.75, 30.0, 9000.0, interp),
                       ztStsNoErr);
-            ASSERT_EQ(zt_ippiResizeCenter_8u_C1R(src.data(), size, kBigPitch, roi, dst.data(),
-                                                 kBigPitch, IppiSize{dw, dh}, 0.8, 0.75, 30.0,
-                                                 9000.0, interp),
-                      ztStsNoErr);
+            ASSERT_EQ(
+                zt_ippiResizeCenter_8u_C1R(src.data(), size, kBigPitch, roi, dst.data(), kBigPitch,
+                                           IppiSize{dw, dh}, 0.8, 0.75, 30.0, 9000.0, interp),
+                ztStsNoErr);
             EXPECT_SAME_PLANE(dst, ref_dst);
             EXPECT_GE(last_written_row(ref_dst, 63), 0);
         }
@@ -372,8 +373,8 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
                 ASSERT_EQ(zt_ippiRotate_8u_C1R(ref_src.data(), size, sw, roi, ref_dst.data(), t.dw,
                                                droi, t.angle, t.xs, t.ys, interp),
                           ztStsNoErr);
-                ASSERT_EQ(zt_ippiRotate_8u_C1R(src.data(), size, kBigPitch, roi, dst.data(),
-                                               dpitch, droi, t.angle, t.xs, t.ys, interp),
+                ASSERT_EQ(zt_ippiRotate_8u_C1R(src.data(), size, kBigPitch, roi, dst.data(), dpitch,
+                                               droi, t.angle, t.xs, t.ys, interp),
                           ztStsNoErr);
                 EXPECT_SAME_PLANE(dst, ref_dst);
                 EXPECT_GE(last_written_row(ref_dst, 64), 0);
@@ -386,14 +387,14 @@ TEST_P(LargeFrames, ImagingCallsBigStep) {
             SCOPED_TRACE(testing::Message() << "mirror axis " << axis);
             ASSERT_EQ(zt_ippiMirror_8u_C1R(ref_src.data(), sw, ref_dst.data(), sw, size, axis),
                       ztStsNoErr);
-            ASSERT_EQ(zt_ippiMirror_8u_C1R(src.data(), kBigPitch, dst.data(), dst.pitch(), size,
-                                           axis),
-                      ztStsNoErr);
+            ASSERT_EQ(
+                zt_ippiMirror_8u_C1R(src.data(), kBigPitch, dst.data(), dst.pitch(), size, axis),
+                ztStsNoErr);
             EXPECT_SAME_PLANE(dst, ref_dst);
             // In place, on both planes.
-            ASSERT_EQ(zt_ippiMirror_8u_C1R(src.data(), kBigPitch, src.data(), kBigPitch, size,
-                                           axis),
-                      ztStsNoErr);
+            ASSERT_EQ(
+                zt_ippiMirror_8u_C1R(src.data(), kBigPitch, src.data(), kBigPitch, size, axis),
+                ztStsNoErr);
             ASSERT_EQ(zt_ippiMirror_8u_C1R(ref_src.data(), sw, ref_src.data(), sw, size, axis),
                       ztStsNoErr);
             EXPECT_SAME_PLANE(src, ref_src);

@@ -39,9 +39,9 @@ struct Yv12Planes {
 };
 
 // The frame operations that take a YV12 frame share one argument list.
-using Yv12Op = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int,
-                       int, int, IMG_PARAM const&, unsigned char*, unsigned char*,
-                       unsigned char*, int, int, int, IMAGE_INTERPOLATION, int);
+using Yv12Op = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int, int,
+                       int, IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int,
+                       int, int, IMAGE_INTERPOLATION, int);
 
 inline int call_yv12(Yv12Op op, const IMG_PARAM& s, const IMG_PARAM& d, const Yv12Planes& p,
                      int interp, int angle) {
@@ -85,9 +85,8 @@ inline void expect_calls(const std::vector<Call>& got, const std::vector<Call>& 
     }
 }
 
-inline IMG_PARAM desc(int width, int height, int roi_x, int roi_y, int roi_width,
-                      int roi_height, unsigned char* data = nullptr, int pitch = 0,
-                      int bit_count = 8) {
+inline IMG_PARAM desc(int width, int height, int roi_x, int roi_y, int roi_width, int roi_height,
+                      unsigned char* data = nullptr, int pitch = 0, int bit_count = 8) {
     return IMG_PARAM{data, width, height, pitch, bit_count, roi_x, roi_y, roi_width, roi_height};
 }
 

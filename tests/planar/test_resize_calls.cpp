@@ -47,20 +47,20 @@ TEST_F(Yv12Resize, WorkedExamples) {
          desc(704, 576, 8, 6, 160, 120),
          {resize(p.sy, {640, 480}, sy, {3, 5, 320, 240}, p.dy + 6 * dy + 8, dy, {160, 120}, 0.5,
                  0.5, 2),
-          resize(p.sv, {320, 240}, sv, {1, 2, 160, 120}, p.dv + 3 * dv + 4, dv, {80, 60}, 0.5,
-                 0.5, 2),
-          resize(p.su, {320, 240}, su, {1, 2, 160, 120}, p.du + 3 * du + 4, du, {80, 60}, 0.5,
-                 0.5, 2)}},
+          resize(p.sv, {320, 240}, sv, {1, 2, 160, 120}, p.dv + 3 * dv + 4, dv, {80, 60}, 0.5, 0.5,
+                 2),
+          resize(p.su, {320, 240}, su, {1, 2, 160, 120}, p.du + 3 * du + 4, du, {80, 60}, 0.5, 0.5,
+                 2)}},
         {"1x1 source: 0x0 chroma, passed unchecked",
          desc(1, 1, 0, 0, 1, 1),
          desc(4, 4, 0, 0, 4, 4),
          {resize(p.sy, {1, 1}, sy, {0, 0, 1, 1}, p.dy, dy, {4, 4}, 4.0, 4.0, 2),
           resize(p.sv, {0, 0}, sv, {0, 0, 0, 0}, p.dv, dv, {2, 2},
-                 std::numeric_limits<double>::infinity(),
-                 std::numeric_limits<double>::infinity(), 2),
+                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                 2),
           resize(p.su, {0, 0}, su, {0, 0, 0, 0}, p.du, du, {2, 2},
-                 std::numeric_limits<double>::infinity(),
-                 std::numeric_limits<double>::infinity(), 2)}},
+                 std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                 2)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +102,8 @@ TEST_F(Yv12Resize, InterpolationTable) {
         std::vector<Call> got = take();
         ASSERT_EQ(got.size(), c.code ? 1u : 0u);
         if (c.code) {
-            expect_call(got[0], resize(s.data, {64, 48}, 64, {0, 0, 64, 48}, d.data, 32,
-                                       {32, 24}, 0.5, 0.5, c.code));
+            expect_call(got[0], resize(s.data, {64, 48}, 64, {0, 0, 64, 48}, d.data, 32, {32, 24},
+                                       0.5, 0.5, c.code));
         }
 
         EXPECT_EQ(resize_yv12(s, d, p, c.interp, 0), 1);
@@ -111,8 +111,8 @@ TEST_F(Yv12Resize, InterpolationTable) {
         ASSERT_EQ(got.size(), c.code ? 3u : 0u);
         for (const Call& call : got) EXPECT_EQ(call.interpolation, c.code);
 
-        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv,
-                                   p.sy, 5, 6, 7, 8, interp),
+        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv, p.sy,
+                                   5, 6, 7, 8, interp),
                   1);
         got = take();
         ASSERT_EQ(got.size(), c.code ? 4u : 0u);
@@ -129,10 +129,9 @@ TEST_F(Yv12Resize, AngleFitFactor) {
         double k;
     };
     const Case cases[] = {
-        {640, 480, -180, 1.0}, {640, 480, 0, 1.0},    {640, 480, 180, 1.0},
-        {640, 480, 360, 1.0},  {640, 480, 90, 0.75},  {640, 480, 270, 0.75},
-        {640, 480, -90, 0.75}, {640, 480, 45, 0.75},  {480, 640, 90, 0.75},
-        {300, 300, 90, 1.0},   {300, 300, 45, 1.0},   {480, 640, 540, 1.0},
+        {640, 480, -180, 1.0}, {640, 480, 0, 1.0},    {640, 480, 180, 1.0},  {640, 480, 360, 1.0},
+        {640, 480, 90, 0.75},  {640, 480, 270, 0.75}, {640, 480, -90, 0.75}, {640, 480, 45, 0.75},
+        {480, 640, 90, 0.75},  {300, 300, 90, 1.0},   {300, 300, 45, 1.0},   {480, 640, 540, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dst_w << "x" << c.dst_h << " at " << c.angle);
@@ -171,12 +170,12 @@ TEST_F(Yv12Resize, FrameHandsAngleToEveryPlane) {
     ASSERT_EQ(resize_yv12(desc(640, 480, 0, 0, 640, 480), desc(640, 480, 0, 0, 640, 480), p,
                           INTERPOLATION_NEAREST, 90),
               1);
-    expect_calls(take(), {resize(p.sy, {640, 480}, p.psy, {0, 0, 640, 480}, p.dy, p.pdy,
-                                 {640, 480}, 0.75, 0.75, 1),
-                          resize(p.sv, {320, 240}, p.psv, {0, 0, 320, 240}, p.dv, p.pdv,
-                                 {320, 240}, 0.75, 0.75, 1),
-                          resize(p.su, {320, 240}, p.psu, {0, 0, 320, 240}, p.du, p.pdu,
-                                 {320, 240}, 0.75, 0.75, 1)});
+    expect_calls(
+        take(),
+        {resize(p.sy, {640, 480}, p.psy, {0, 0, 640, 480}, p.dy, p.pdy, {640, 480}, 0.75, 0.75, 1),
+         resize(p.sv, {320, 240}, p.psv, {0, 0, 320, 240}, p.dv, p.pdv, {320, 240}, 0.75, 0.75, 1),
+         resize(p.su, {320, 240}, p.psu, {0, 0, 320, 240}, p.du, p.pdu, {320, 240}, 0.75, 0.75,
+                1)});
 }
 
 TEST_F(Yv12Resize, StatusToResult) {
@@ -207,9 +206,10 @@ TEST_F(Yv12Resize, StatusToResult) {
         EXPECT_EQ(got[1].src, p.sv);
         EXPECT_EQ(got[2].src, p.su);
 
-        for (int failing = 0; failing < 4; ++failing) zt_recording::set_status_of_call(failing, status);
-        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv,
-                                   p.sy, 5, 6, 7, 8, INTERPOLATION_BILINEAR),
+        for (int failing = 0; failing < 4; ++failing)
+            zt_recording::set_status_of_call(failing, status);
+        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv, p.sy,
+                                   5, 6, 7, 8, INTERPOLATION_BILINEAR),
                   1);
         EXPECT_EQ(take().size(), 4u);
     }
@@ -224,8 +224,8 @@ TEST_F(Yv12Resize, NarrowDestinationRegion) {
         SCOPED_TRACE(testing::Message() << e[0] << "x" << e[1]);
         IMG_PARAM d = desc(64, 48, 0, 0, e[0], e[1], plane(7), 64);
         EXPECT_EQ(resize_yv12(s, d, p, INTERPOLATION_BILINEAR, 0), 0);
-        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv,
-                                   p.sy, 5, 6, 7, 8, INTERPOLATION_NEAREST),
+        EXPECT_EQ(ImageResizeYV444(s, p.sy, p.su, p.sv, p.dy, 1, 2, 3, 4, d, p.dy, p.du, p.dv, p.sy,
+                                   5, 6, 7, 8, INTERPOLATION_NEAREST),
                   0);
         EXPECT_TRUE(take().empty());
     }
@@ -278,8 +278,8 @@ TEST_F(Yv12Resize, Yv444PlaneOrderAndPitches) {
     const IMG_PARAM dd = desc(200, 100, 8, 6, 160, 90, plane(9), 999);
     for (int interp : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "interpolation " << interp);
-        ASSERT_EQ(ImageResizeYV444(sd, s[0], s[1], s[2], s[3], ps[0], ps[1], ps[2], ps[3], dd,
-                                   d[0], d[1], d[2], d[3], pd[0], pd[1], pd[2], pd[3],
+        ASSERT_EQ(ImageResizeYV444(sd, s[0], s[1], s[2], s[3], ps[0], ps[1], ps[2], ps[3], dd, d[0],
+                                   d[1], d[2], d[3], pd[0], pd[1], pd[2], pd[3],
                                    static_cast<IMAGE_INTERPOLATION>(interp)),
                   1);
         const int code = interp == 1 ? 1 : 4;
@@ -315,9 +315,9 @@ TEST_F(Yv12Resize, SuperSamplingKernelAndUnlistedElsewhere) {
     take();
 
     const Yv12Planes p;
-    using Frame = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int, int, int,
-                          IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int, int, int,
-                          IMAGE_INTERPOLATION, int);
+    using Frame = int (*)(IMG_PARAM const&, unsigned char*, unsigned char*, unsigned char*, int,
+                          int, int, IMG_PARAM const&, unsigned char*, unsigned char*,
+                          unsigned char*, int, int, int, IMAGE_INTERPOLATION, int);
     const Frame others[] = {ImageRotateYV12, ImageRotateResizeYUV, ImageDragYUV};
     for (Frame f : others)
         for (int angle : {0, 90}) {

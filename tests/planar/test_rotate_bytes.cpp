@@ -20,7 +20,7 @@ using vframe_test::Yv12Frame;
 Yv12Frame frame(int w, int h) { return Yv12Frame(w, h, w, Chroma::kTruncated); }
 
 TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
-    const int sizes[][2] = {{2, 2},   {4, 2},  {2, 6},   {16, 16},  {18, 10},
+    const int sizes[][2] = {{2, 2},   {4, 2},   {2, 6},   {16, 16},   {18, 10},
                             {34, 70}, {64, 48}, {70, 34}, {320, 240}, {642, 362}};
     std::uint32_t seed = 1;
     for (const auto& size : sizes) {
@@ -34,20 +34,20 @@ TEST(RotateYv12Bytes, MatchesRightAngleKernels) {
             const IMG_PARAM s = {nullptr, W, H, W, 8, 0, 0, W, H};
             const IMG_PARAM d = {nullptr, dw, dh, dw, 8, 0, 0, dw, dh};
             for (int interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR}) {
-                SCOPED_TRACE(testing::Message() << W << "x" << H << " at " << angle
-                                                << ", interpolation " << interp);
+                SCOPED_TRACE(testing::Message()
+                             << W << "x" << H << " at " << angle << ", interpolation " << interp);
                 Yv12Frame got = frame(dw, dh);
                 got.fill(0xA5);
-                ASSERT_EQ(ImageRotateYV12(s, src.y.data(), src.u.data(), src.v.data(), W, W / 2,
-                                          W / 2, d, got.y.data(), got.u.data(), got.v.data(), dw,
-                                          dw / 2, dw / 2, static_cast<IMAGE_INTERPOLATION>(interp),
-                                          angle),
-                          1);
+                ASSERT_EQ(
+                    ImageRotateYV12(s, src.y.data(), src.u.data(), src.v.data(), W, W / 2, W / 2, d,
+                                    got.y.data(), got.u.data(), got.v.data(), dw, dw / 2, dw / 2,
+                                    static_cast<IMAGE_INTERPOLATION>(interp), angle),
+                    1);
                 vframe_test::for_each_path([&](vframe_test::CpuPath) {
                     Yv12Frame want = frame(dw, dh);
                     Rotate_dispatch_SThread(want.y.data(), want.u.data(), want.v.data(),
-                                            src.y.data(), src.u.data(), src.v.data(), dw, W, dw,
-                                            dh, angle);
+                                            src.y.data(), src.u.data(), src.v.data(), dw, W, dw, dh,
+                                            angle);
                     EXPECT_EQ(got.y.bytes(), want.y.bytes()) << "Y plane";
                     EXPECT_EQ(got.u.bytes(), want.u.bytes()) << "U plane";
                     EXPECT_EQ(got.v.bytes(), want.v.bytes()) << "V plane";

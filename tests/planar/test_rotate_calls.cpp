@@ -33,12 +33,12 @@ TEST_F(RotateYv12, WholeFrameCalls) {
          desc(640, 480, 0, 0, 640, 480),
          desc(480, 640, 0, 0, 480, 640),
          90,
-         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 90, 0,
-                 640, 2),
-          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 90, 0,
-                 320, 2),
-          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 90, 0,
-                 320, 2)}},
+         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 90, 0, 640,
+                 2),
+          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 90, 0, 320,
+                 2),
+          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 90, 0, 320,
+                 2)}},
         {"640x480 at 180",
          desc(640, 480, 0, 0, 640, 480),
          desc(640, 480, 0, 0, 640, 480),
@@ -53,12 +53,12 @@ TEST_F(RotateYv12, WholeFrameCalls) {
          desc(640, 480, 0, 0, 640, 480),
          desc(480, 640, 0, 0, 480, 640),
          270,
-         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 270, 480,
-                 0, 2),
-          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 270, 240,
-                 0, 2),
-          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 270, 240,
-                 0, 2)}},
+         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 270, 480, 0,
+                 2),
+          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 270, 240, 0,
+                 2),
+          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 270, 240, 0,
+                 2)}},
         {"5x3 at 90: 2x1 chroma",
          desc(5, 3, 0, 0, 5, 3),
          desc(3, 5, 0, 0, 3, 5),
@@ -71,12 +71,12 @@ TEST_F(RotateYv12, WholeFrameCalls) {
          desc(640, 480, 0, 0, 640, 480),
          desc(480, 640, 17, 9, 2, 2),
          90,
-         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 90, 0,
-                 640, 2),
-          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 90, 0,
-                 320, 2),
-          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 90, 0,
-                 320, 2)}},
+         {rotate(p.sy, {640, 480}, 640, {0, 0, 640, 480}, p.dy, 480, {0, 0, 480, 640}, 90, 0, 640,
+                 2),
+          rotate(p.sv, {320, 240}, 320, {0, 0, 320, 240}, p.dv, 240, {0, 0, 240, 320}, 90, 0, 320,
+                 2),
+          rotate(p.su, {320, 240}, 320, {0, 0, 320, 240}, p.du, 240, {0, 0, 240, 320}, 90, 0, 320,
+                 2)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +105,7 @@ TEST_F(RotateYv12, AnglesThatDoNothing) {
     const Yv12Planes p;
     for (int angle : {0, 45, 360, -90, -270, 450, 1}) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
-        EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, 48, 64), p, 2,
-                              angle),
+        EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, 48, 64), p, 2, angle),
                   1);
         EXPECT_TRUE(take().empty());
     }
@@ -118,8 +117,8 @@ TEST_F(RotateYv12, NarrowDestinationRegion) {
     for (const auto& e : extents) {
         for (int angle : {90, 0}) {
             SCOPED_TRACE(testing::Message() << e[0] << "x" << e[1] << " at " << angle);
-            EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, e[0], e[1]), p,
-                                  2, angle),
+            EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(48, 64, 0, 0, e[0], e[1]), p, 2,
+                                  angle),
                       0);
             EXPECT_TRUE(take().empty());
         }
@@ -131,8 +130,7 @@ TEST_F(RotateYv12, InterpolationCodes) {
     const int cases[][2] = {{0, 2}, {2, 2}, {1, 1}, {3, 1}, {4, 1}, {-1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "interpolation " << c[0]);
-        EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(64, 48, 0, 0, 64, 48), p, c[0],
-                              180),
+        EXPECT_EQ(rotate_yv12(desc(64, 48, 0, 0, 64, 48), desc(64, 48, 0, 0, 64, 48), p, c[0], 180),
                   1);
         const std::vector<Call> got = take();
         ASSERT_EQ(got.size(), 3u);
@@ -160,10 +158,10 @@ TEST(CalcResizeScaleforRotate, FitFactorTable) {
         double k;
     };
     const Case cases[] = {
-        {640, 480, 0, 1.0},    {640, 480, 180, 1.0},  {640, 480, -180, 1.0},
-        {640, 480, 360, 1.0},  {640, 480, 90, 0.75},  {640, 480, 270, 0.75},
-        {640, 480, -90, 0.75}, {640, 480, 45, 0.75},  {480, 640, 90, 0.75},
-        {480, 640, 0, 1.0},    {256, 256, 90, 1.0},   {256, 256, 45, 1.0},
+        {640, 480, 0, 1.0},       {640, 480, 180, 1.0}, {640, 480, -180, 1.0},
+        {640, 480, 360, 1.0},     {640, 480, 90, 0.75}, {640, 480, 270, 0.75},
+        {640, 480, -90, 0.75},    {640, 480, 45, 0.75}, {480, 640, 90, 0.75},
+        {480, 640, 0, 1.0},       {256, 256, 90, 1.0},  {256, 256, 45, 1.0},
         {300, 100, 1, 1.0 / 3.0},
     };
     for (const Case& c : cases) {
@@ -201,14 +199,14 @@ TEST_F(RotateResizeYuv, FullCallTable) {
     const IMG_PARAM d = desc(640, 480, 9, 7, 321, 241, g.d_data, g.d_pitch);
     ASSERT_EQ(rotate_resize(s, d, p, INTERPOLATION_NEAREST, 90), 1);
     const double f = 241.0 / 321.0;
-    expect_calls(take(),
-                 {resize_center(g.s_data, {641, 481}, g.s_pitch, {17, 9, 401, 301},
-                                g.d_data + 7 * g.d_pitch + 9, g.d_pitch, {321, 241}, f, f, 240,
-                                320, 2),
-                  resize_center(p.sv, {320, 240}, p.psv, {8, 4, 200, 150}, p.dv + 3 * p.pdv + 4,
-                                p.pdv, {160, 120}, f, f, 120, 160, 2),
-                  resize_center(p.su, {320, 240}, p.psu, {8, 4, 200, 150}, p.du + 3 * p.pdu + 4,
-                                p.pdu, {160, 120}, f, f, 120, 160, 2)});
+    expect_calls(
+        take(),
+        {resize_center(g.s_data, {641, 481}, g.s_pitch, {17, 9, 401, 301},
+                       g.d_data + 7 * g.d_pitch + 9, g.d_pitch, {321, 241}, f, f, 240, 320, 2),
+         resize_center(p.sv, {320, 240}, p.psv, {8, 4, 200, 150}, p.dv + 3 * p.pdv + 4, p.pdv,
+                       {160, 120}, f, f, 120, 160, 2),
+         resize_center(p.su, {320, 240}, p.psu, {8, 4, 200, 150}, p.du + 3 * p.pdu + 4, p.pdu,
+                       {160, 120}, f, f, 120, 160, 2)});
 }
 
 TEST_F(RotateResizeYuv, FactorByAngle) {
@@ -242,8 +240,8 @@ TEST_F(RotateResizeYuv, Centres) {
         int w, h;
         double yx, yy, cx, cy;
     };
-    const Case cases[] = {{640, 480, 240, 320, 120, 160}, {643, 483, 241, 321, 120, 160},
-                          {6, 10, 5, 3, 2, 1}};
+    const Case cases[] = {
+        {640, 480, 240, 320, 120, 160}, {643, 483, 241, 321, 120, 160}, {6, 10, 5, 3, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         const IMG_PARAM s = desc(100, 100, 0, 0, 100, 100, g.s_data, g.s_pitch);

@@ -42,31 +42,31 @@ void set_status_of_call(int index, int status) {
 using zt_recording::Call;
 using zt_recording::Fn;
 
-int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
-                         IppiRect srcRoi, unsigned char* pDst, int dstStep, IppiSize dstRoiSize,
-                         double xFactor, double yFactor, int interpolation) {
+int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                         unsigned char* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                         double yFactor, int interpolation) {
     return record(zt_recording::resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize,
                                        xFactor, yFactor, interpolation));
 }
 
 int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
                                IppiRect srcRoi, unsigned char* pDst, int dstStep,
-                               IppiSize dstRoiSize, double xFactor, double yFactor,
-                               double xCenter, double yCenter, int interpolation) {
+                               IppiSize dstRoiSize, double xFactor, double yFactor, double xCenter,
+                               double yCenter, int interpolation) {
     return record(zt_recording::resize_center(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep,
                                               dstRoiSize, xFactor, yFactor, xCenter, yCenter,
                                               interpolation));
 }
 
-int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep,
-                         IppiRect srcRoi, unsigned char* pDst, int dstStep, IppiRect dstRoi,
-                         double angle, double xShift, double yShift, int interpolation) {
-    return record(zt_recording::rotate(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi,
-                                       angle, xShift, yShift, interpolation));
+int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                         unsigned char* pDst, int dstStep, IppiRect dstRoi, double angle,
+                         double xShift, double yShift, int interpolation) {
+    return record(zt_recording::rotate(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, angle,
+                                       xShift, yShift, interpolation));
 }
 
-int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst,
-                         int dstStep, IppiSize roiSize, int flip) {
+int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst, int dstStep,
+                         IppiSize roiSize, int flip) {
     Call c;
     c.fn = Fn::Mirror;
     c.src = pSrc;

@@ -25,7 +25,7 @@ struct Call {
     IppiRect src_roi = {0, 0, 0, 0};
     unsigned char* dst = nullptr;
     int dst_step = 0;
-    IppiSize dst_size = {0, 0};      // resize, resize about a centre, mirror
+    IppiSize dst_size = {0, 0};       // resize, resize about a centre, mirror
     IppiRect dst_roi = {0, 0, 0, 0};  // rotate
     double x_factor = 0, y_factor = 0;
     double x_center = 0, y_center = 0;
@@ -64,8 +64,8 @@ inline Call resize_center(const unsigned char* src, IppiSize src_size, int src_s
 }
 
 inline Call rotate(const unsigned char* src, IppiSize src_size, int src_step, IppiRect src_roi,
-                   unsigned char* dst, int dst_step, IppiRect dst_roi, double angle,
-                   double x_shift, double y_shift, int code) {
+                   unsigned char* dst, int dst_step, IppiRect dst_roi, double angle, double x_shift,
+                   double y_shift, int code) {
     Call c;
     c.fn = Fn::Rotate;
     c.src = src;

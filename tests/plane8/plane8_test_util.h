@@ -13,8 +13,8 @@
 
 namespace plane8_test {
 
-inline IMG_PARAM desc(unsigned char* data, int width, int height, int pitch, int rx, int ry,
-                      int rw, int rh) {
+inline IMG_PARAM desc(unsigned char* data, int width, int height, int pitch, int rx, int ry, int rw,
+                      int rh) {
     return IMG_PARAM{data, width, height, pitch, 8, rx, ry, rw, rh};
 }
 

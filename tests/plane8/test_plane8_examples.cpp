@@ -20,7 +20,8 @@ struct SmallPlane {
         : buf(std::size_t(w) * h, 0xEE) {
         p = desc(buf.data(), w, h, w, 0, 0, w, h);
         for (int y = 0; y < int(rows.size()); ++y)
-            for (int x = 0; x < w; ++x) at(x, y, bottom_up) = static_cast<unsigned char>(rows[y][x]);
+            for (int x = 0; x < w; ++x)
+                at(x, y, bottom_up) = static_cast<unsigned char>(rows[y][x]);
     }
     unsigned char& at(int x, int y, bool bottom_up) {
         return buf[std::size_t(bottom_up ? p.height - 1 - y : y) * p.pitch + x];
@@ -44,11 +45,17 @@ struct PlaneExample {
 TEST(Plane8Example, ThreeByTwoIntoFiveByThree) {
     const Rows8 source = {{10, 20, 40}, {50, 60, 80}};
     const PlaneExample cases[] = {
-        {"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, true,
+        {"DIB_ResizeBiLiner8",
+         DIB_ResizeBiLiner8,
+         true,
          {{10, 15, 20, 30, 40}, {30, 35, 40, 50, 40}, {50, 50, 60, 60, 80}}},
-        {"DIB_ResizeNear8", DIB_ResizeNear8, false,
+        {"DIB_ResizeNear8",
+         DIB_ResizeNear8,
+         false,
          {{10, 20, 20, 40, 40}, {50, 60, 60, 80, 80}, {50, 60, 60, 80, 80}}},
-        {"DIB_ResizeBiLinerY_Simulate", DIB_ResizeBiLinerY_Simulate, false,
+        {"DIB_ResizeBiLinerY_Simulate",
+         DIB_ResizeBiLinerY_Simulate,
+         false,
          {{10, 15, 20, 30, 40}, {30, 35, 40, 50, 60}, {50, 50, 60, 60, 80}}},
     };
     for (const auto& tc : cases) {
@@ -147,7 +154,10 @@ TEST(ChromaExample, FourByFourIntoSixBySix) {
         int dst_h;
         Rows8 expected;
     } cases[] = {
-        {"DIB_ResizeBiLinerUV 6x6", DIB_ResizeBiLinerUV, 6, {{10, 17, 50}, {25, 32, 65}, {90, 90, 130}}},
+        {"DIB_ResizeBiLinerUV 6x6",
+         DIB_ResizeBiLinerUV,
+         6,
+         {{10, 17, 50}, {25, 32, 65}, {90, 90, 130}}},
         {"DIB_ResizeNearUV 6x6", DIB_ResizeNearUV, 6, {{10, 10, 50}, {10, 10, 50}, {90, 90, 130}}},
         {"DIB_ResizeBiLinerUV 6x4", DIB_ResizeBiLinerUV, 4, {{10, 17, 50}, {90, 90, 130}}},
         {"DIB_ResizeNearUV 6x4", DIB_ResizeNearUV, 4, {{10, 10, 50}, {90, 90, 130}}},
@@ -196,8 +206,8 @@ TEST(ChromaExample, EqualRegionsCopy) {
             ASSERT_EQ(k(s, d), 1);
             for (int y = 0; y < chh; ++y)
                 for (int x = 0; x < cw; ++x) {
-                    const bool inside = x >= 1 && x < 1 + (sz[0] + 1) / 2 && y >= 3 &&
-                                        y < 3 + (sz[1] + 1) / 2;
+                    const bool inside =
+                        x >= 1 && x < 1 + (sz[0] + 1) / 2 && y >= 3 && y < 3 + (sz[1] + 1) / 2;
                     const unsigned char want =
                         inside ? sbuf[(y - 3 + 1) * cw + x - 1 + 2] : before[y * cw + x];
                     EXPECT_EQ(dbuf[y * cw + x], want) << x << "," << y;
@@ -279,11 +289,15 @@ TEST(Plane8Refusal, NothingWritten) {
         {"DIB_ResizeBiLinerY_Simulate", DIB_ResizeBiLinerY_Simulate, true, false},
         {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, true, false},
         {"DIB_ResizeNearUV", DIB_ResizeNearUV, true, false},
-        {"dib_resize_bilinear8_reference", vframe_internal::dib_resize_bilinear8_reference, true, true},
+        {"dib_resize_bilinear8_reference", vframe_internal::dib_resize_bilinear8_reference, true,
+         true},
         {"dib_resize_near8_reference", vframe_internal::dib_resize_near8_reference, false, false},
-        {"dib_resize_simulate_reference", vframe_internal::dib_resize_simulate_reference, true, false},
-        {"dib_resize_bilinear_uv_reference", vframe_internal::dib_resize_bilinear_uv_reference, true, false},
-        {"dib_resize_near_uv_reference", vframe_internal::dib_resize_near_uv_reference, true, false},
+        {"dib_resize_simulate_reference", vframe_internal::dib_resize_simulate_reference, true,
+         false},
+        {"dib_resize_bilinear_uv_reference", vframe_internal::dib_resize_bilinear_uv_reference,
+         true, false},
+        {"dib_resize_near_uv_reference", vframe_internal::dib_resize_near_uv_reference, true,
+         false},
     };
     struct Change {
         const char* name;
@@ -331,9 +345,9 @@ TEST(Plane8Refusal, LargestSourceExtentAccepted) {
         IMG_PARAM d = desc(got.data(), 3, 2, 3, 0, 0, 3, 2);
         IMG_PARAM r = desc(want.data(), 3, 2, 3, 0, 0, 3, 2);
         EXPECT_EQ(k(s, d), 1);
-        const Kernel ref = k == DIB_ResizeBiLiner8    ? vframe_internal::dib_resize_bilinear8_reference
-                           : k == DIB_ResizeNear8     ? vframe_internal::dib_resize_near8_reference
-                                                      : vframe_internal::dib_resize_simulate_reference;
+        const Kernel ref = k == DIB_ResizeBiLiner8 ? vframe_internal::dib_resize_bilinear8_reference
+                           : k == DIB_ResizeNear8  ? vframe_internal::dib_resize_near8_reference
+                                                   : vframe_internal::dib_resize_simulate_reference;
         EXPECT_EQ(ref(s, r), 1);
         EXPECT_EQ(got, want);
         // Region pixel (0, 1) is the first sample of the source's only row.

@@ -22,12 +22,16 @@ struct KernelCase {
 };
 
 const KernelCase kKernels[] = {
-    {"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, vframe_internal::dib_resize_bilinear8_reference, Rows::kBottomUp},
-    {"DIB_ResizeNear8", DIB_ResizeNear8, vframe_internal::dib_resize_near8_reference, Rows::kTopDown},
+    {"DIB_ResizeBiLiner8", DIB_ResizeBiLiner8, vframe_internal::dib_resize_bilinear8_reference,
+     Rows::kBottomUp},
+    {"DIB_ResizeNear8", DIB_ResizeNear8, vframe_internal::dib_resize_near8_reference,
+     Rows::kTopDown},
     {"DIB_ResizeBiLinerY_Simulate", DIB_ResizeBiLinerY_Simulate,
      vframe_internal::dib_resize_simulate_reference, Rows::kTopDown},
-    {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, vframe_internal::dib_resize_bilinear_uv_reference, Rows::kChroma},
-    {"DIB_ResizeNearUV", DIB_ResizeNearUV, vframe_internal::dib_resize_near_uv_reference, Rows::kChroma},
+    {"DIB_ResizeBiLinerUV", DIB_ResizeBiLinerUV, vframe_internal::dib_resize_bilinear_uv_reference,
+     Rows::kChroma},
+    {"DIB_ResizeNearUV", DIB_ResizeNearUV, vframe_internal::dib_resize_near_uv_reference,
+     Rows::kChroma},
 };
 
 struct Geometry {
@@ -42,17 +46,36 @@ int needed(Rows rows, int origin, int extent) {
 
 std::vector<Geometry> geometries() {
     const int sizes[][4] = {
-        {1, 1, 2, 2},     {1, 7, 9, 3},    {6, 1, 3, 5},     {2, 2, 2, 2},     {3, 2, 5, 3},
-        {17, 13, 17, 13}, {70, 33, 23, 9}, {23, 9, 70, 33},  {64, 48, 43, 29}, {37, 41, 64, 65},
-        {100, 3, 31, 2},  {2, 100, 2, 31}, {33, 34, 65, 66}, {129, 67, 40, 21}, {40, 21, 129, 67},
-        {240, 135, 160, 90}, {5, 5, 3, 3}, {4, 4, 6, 6},
+        {1, 1, 2, 2},
+        {1, 7, 9, 3},
+        {6, 1, 3, 5},
+        {2, 2, 2, 2},
+        {3, 2, 5, 3},
+        {17, 13, 17, 13},
+        {70, 33, 23, 9},
+        {23, 9, 70, 33},
+        {64, 48, 43, 29},
+        {37, 41, 64, 65},
+        {100, 3, 31, 2},
+        {2, 100, 2, 31},
+        {33, 34, 65, 66},
+        {129, 67, 40, 21},
+        {40, 21, 129, 67},
+        {240, 135, 160, 90},
+        {5, 5, 3, 3},
+        {4, 4, 6, 6},
         // Downscales near 2: eight columns span about sixteen source bytes.
-        {37, 3, 17, 3}, {69, 4, 33, 3}, {130, 5, 65, 4}, {150, 3, 65, 3}, {135, 4, 64, 4},
+        {37, 3, 17, 3},
+        {69, 4, 33, 3},
+        {130, 5, 65, 4},
+        {150, 3, 65, 3},
+        {135, 4, 64, 4},
     };
     const int origins[][4] = {{0, 0, 0, 0}, {3, 5, 1, 2}, {2, 2, 4, 6}, {1, 0, 7, 3}};
     std::vector<Geometry> out;
     for (const auto& s : sizes)
-        for (const auto& o : origins) out.push_back({s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3]});
+        for (const auto& o : origins)
+            out.push_back({s[0], s[1], s[2], s[3], o[0], o[1], o[2], o[3]});
     // Every width up to 70, so that every vector tail runs.
     for (int w = 1; w <= 70; ++w) {
         out.push_back({w, 5, w * 3 / 2 + 1, 4, w % 3, 1, w % 5, 2});
@@ -85,8 +108,8 @@ TEST(Plane8Paths, MatchReferenceOnRandomPlanes) {
                 const std::vector<unsigned char> fill2 =
                     vframe_test::random_bytes(std::size_t(dpitch) * drows, seed++);
                 std::vector<unsigned char> want = fill1, got = fill1, got2 = fill2;
-                IMG_PARAM s = desc(const_cast<unsigned char*>(src.data()), scols, srows, spitch, g.sx,
-                                   g.sy, g.sw, g.sh);
+                IMG_PARAM s = desc(const_cast<unsigned char*>(src.data()), scols, srows, spitch,
+                                   g.sx, g.sy, g.sw, g.sh);
                 IMG_PARAM d = desc(want.data(), dcols, drows, dpitch, g.dx, g.dy, g.dw, g.dh);
                 ASSERT_EQ(k.ref(s, d), 1);
                 d.data = got.data();
@@ -113,12 +136,24 @@ TEST(Plane8Paths, MatchReferenceOnRandomPlanes) {
 // inaccessible page and to start right after one: any read or write past a
 // plane faults.
 TEST(Plane8Paths, StayInsideGuardedPlanes) {
-    const int sizes[][4] = {{1, 1, 2, 2},   {1, 5, 4, 3},    {5, 1, 3, 4},   {7, 7, 7, 7},
-                            {33, 17, 70, 9}, {70, 9, 33, 17}, {64, 32, 48, 24}, {31, 2, 2, 31},
-                            {2, 2, 2, 2},   {6, 6, 6, 6},    {96, 40, 95, 39},
+    const int sizes[][4] = {{1, 1, 2, 2},
+                            {1, 5, 4, 3},
+                            {5, 1, 3, 4},
+                            {7, 7, 7, 7},
+                            {33, 17, 70, 9},
+                            {70, 9, 33, 17},
+                            {64, 32, 48, 24},
+                            {31, 2, 2, 31},
+                            {2, 2, 2, 2},
+                            {6, 6, 6, 6},
+                            {96, 40, 95, 39},
                             // Vector blocks that end at the region's last columns.
-                            {20, 3, 33, 4}, {64, 4, 65, 3},  {40, 5, 49, 6},  {30, 4, 64, 4},
-                            {62, 4, 64, 4}, {34, 3, 34, 3}};
+                            {20, 3, 33, 4},
+                            {64, 4, 65, 3},
+                            {40, 5, 49, 6},
+                            {30, 4, 64, 4},
+                            {62, 4, 64, 4},
+                            {34, 3, 34, 3}};
     using vframe_test::GuardedBuffer;
     vframe_test::for_each_path([&](vframe_test::CpuPath) {
         std::uint32_t seed = 100;

@@ -271,22 +271,26 @@ TEST_F(PoolTest, ProcessExitsCleanly) {
     };
     static const Case cases[] = {
         {"never started", [] {}},
-        {"idle", [] {
+        {"idle",
+         [] {
              CWorkThreadPool::work_execute(no_op, nullptr, 0);
              void* args[2] = {};
              CWorkThreadPool::work_execute(no_op, args, 2);
              std::this_thread::sleep_for(20ms);
          }},
-        {"right after a batch", [] {
+        {"right after a batch",
+         [] {
              void* args[2] = {};
              for (int i = 0; i < 3; ++i) CWorkThreadPool::work_execute(no_op, args, 2);
          }},
-        {"right after a batch of one", [] {
+        {"right after a batch of one",
+         [] {
              void* args[2] = {};
              CWorkThreadPool::work_execute(no_op, args, 2);
              CWorkThreadPool::work_execute(no_op, args, 1);
          }},
-        {"worker ended on a failed read", [] {
+        {"worker ended on a failed read",
+         [] {
              void* args[2] = {};
              g_fail_from = 2;
              vframe_internal::set_pool_read_for_testing(read_failing);
@@ -371,8 +375,8 @@ TEST_F(PoolTest, JobsRunInBatchesOfThePoolsWidthInOrder) {
     Watchdog dog("batches", 60s);
     for (const Case& k : cases) {
         for (int stride : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "threads " << k.thread_count << " n " << k.n
-                                            << " stride " << stride);
+            SCOPED_TRACE(testing::Message()
+                         << "threads " << k.thread_count << " n " << k.n << " stride " << stride);
             TWorkThreadPool pool;
             pool.thread_count = k.thread_count;
             pool.inti_threads();
@@ -668,7 +672,8 @@ TEST_F(PoolTest, InterruptedReadsAreRetriedNotTakenForTokens) {
 void ignore_signal(int) {}
 
 TEST_F(PoolTest, SignalsThatInterruptTheParkedWorkerDoNotWakeIt) {
-    struct sigaction act {}, old{};
+    struct sigaction act {
+    }, old{};
     act.sa_handler = ignore_signal;
     sigemptyset(&act.sa_mask);
     act.sa_flags = 0;  // no SA_RESTART: the worker's read returns EINTR

@@ -59,7 +59,8 @@ const ResizeCase kResizeCases[] = {
 };
 
 const IMAGE_INTERPOLATION kInterps[] = {INTERPOLATION_DEFAULT, INTERPOLATION_NEAREST,
-                                        INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE, INTERPOLATION_SUPER};
+                                        INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE,
+                                        INTERPOLATION_SUPER};
 
 // Runs the records of b bands one after another here: the bytes of a band do
 // not depend on the thread that runs it.
@@ -79,11 +80,10 @@ TEST(ResizeBands, EveryBandCountGivesTheSingleThreadBytes) {
         for (IMAGE_INTERPOLATION interp : kInterps) {
             Yv12Frame ref(k.D.width, k.D.height, k.D.width);
             ref.fill(0x5A);
-            Resize_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(),
-                                    const_cast<unsigned char*>(src.y.data()),
-                                    const_cast<unsigned char*>(src.u.data()),
-                                    const_cast<unsigned char*>(src.v.data()), ref.pitch, src.pitch,
-                                    k.S, k.D, interp);
+            Resize_dispatch_SThread(
+                ref.y.data(), ref.u.data(), ref.v.data(), const_cast<unsigned char*>(src.y.data()),
+                const_cast<unsigned char*>(src.u.data()), const_cast<unsigned char*>(src.v.data()),
+                ref.pitch, src.pitch, k.S, k.D, interp);
             for (int b = 1; b <= kMaxBands; ++b) {
                 SCOPED_TRACE(testing::Message()
                              << k.name << ", interpolation " << int(interp) << ", b " << b);
@@ -112,14 +112,23 @@ TEST(ResizeBands, BoundsOfWorkedExamples) {
         std::vector<int> bounds;
     };
     const Case cases[] = {
-        {"2160 to 1080, 8 bands", whole(3840, 2160), whole(1920, 1080), 8,
+        {"2160 to 1080, 8 bands",
+         whole(3840, 2160),
+         whole(1920, 1080),
+         8,
          {0, 136, 270, 406, 540, 676, 810, 946, 1080}},
         // Of two starts equally near a band's share, the later one.
-        {"1080 to 720, 16 bands (period 4 rows)", whole(1920, 1080), whole(1280, 720), 16,
+        {"1080 to 720, 16 bands (period 4 rows)",
+         whole(1920, 1080),
+         whole(1280, 720),
+         16,
          {0, 44, 92, 136, 180, 224, 272, 316, 360, 404, 452, 496, 540, 584, 632, 676, 720}},
         {"107 to 72 rows: no exact row inside", whole(192, 107), whole(128, 72), 4, {0, 72}},
-        {"letter-box, 3 bands", geometry(1920, 1080, 0, 140, 1920, 800),
-         geometry(1280, 720, 0, 60, 1280, 600), 3, {0, 198, 402, 600}},
+        {"letter-box, 3 bands",
+         geometry(1920, 1080, 0, 140, 1920, 800),
+         geometry(1280, 720, 0, 60, 1280, 600),
+         3,
+         {0, 198, 402, 600}},
         {"6 destination rows cannot hold 4 bands", whole(64, 12), whole(64, 6), 4, {0, 2, 4, 6}},
     };
     for (const Case& k : cases)
@@ -139,11 +148,10 @@ TEST(RotateBands, EveryBandCountGivesTheSingleThreadBytes) {
             const Yv12Frame src = Yv12Frame::random(sw, sh, 5);
             Yv12Frame ref(k.w, k.h, k.w + 3);
             ref.fill(0xA5);
-            Rotate_dispatch_SThread(ref.y.data(), ref.u.data(), ref.v.data(),
-                                    const_cast<unsigned char*>(src.y.data()),
-                                    const_cast<unsigned char*>(src.u.data()),
-                                    const_cast<unsigned char*>(src.v.data()), ref.pitch, sw, k.w,
-                                    k.h, angle);
+            Rotate_dispatch_SThread(
+                ref.y.data(), ref.u.data(), ref.v.data(), const_cast<unsigned char*>(src.y.data()),
+                const_cast<unsigned char*>(src.u.data()), const_cast<unsigned char*>(src.v.data()),
+                ref.pitch, sw, k.w, k.h, angle);
             for (int b = 1; b <= kMaxBands; ++b) {
                 SCOPED_TRACE(testing::Message()
                              << k.w << "x" << k.h << " at " << angle << ", b " << b);
@@ -167,7 +175,8 @@ TEST(RotateBands, EveryBandCountGivesTheSingleThreadBytes) {
 TEST(ThreadCount, IsClampedAndReadsBack) {
     DefaultCountAfter restore;
     EXPECT_EQ(GetThreadCount(), 2);
-    const int cases[][2] = {{0, 1}, {-5, 1}, {1, 1}, {7, 7}, {64, 64}, {65, 64}, {1 << 30, 64}, {2, 2}};
+    const int cases[][2] = {{0, 1},   {-5, 1},  {1, 1},        {7, 7},
+                            {64, 64}, {65, 64}, {1 << 30, 64}, {2, 2}};
     for (const auto& k : cases) {
         EXPECT_EQ(SetThreadCount(k[0]), k[1]) << k[0];
         EXPECT_EQ(GetThreadCount(), k[1]) << k[0];

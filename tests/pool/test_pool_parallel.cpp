@@ -72,7 +72,8 @@ struct RotateCase {
     int dst_pad;  // bytes after each destination row
 };
 
-void rotate_both_ways(const RotateCase& k, int flag, unsigned char fill, Yv12Frame& par, Yv12Frame& ref) {
+void rotate_both_ways(const RotateCase& k, int flag, unsigned char fill, Yv12Frame& par,
+                      Yv12Frame& ref) {
     const bool quarter = k.angle == 90 || k.angle == 270;
     const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
     Yv12Frame src = filled(sw, sh, sw, 0);  // packed: a quarter turn takes Ps as the row length
@@ -148,15 +149,15 @@ TEST(ParallelRotate, AnAngleOtherThanARightAngleWritesNothing) {
 // outside the caller's planes faults.
 TEST(ParallelRotate, BandsStayInsideThePlanes) {
     start_pool();
-    const RotateCase cases[] = {{6, 9, 90, 0},   {13, 10, 90, 0},  {6, 7, 270, 0},
-                                {13, 1, 270, 0}, {6, 9, 180, 0},   {13, 1, 180, 0},
+    const RotateCase cases[] = {{6, 9, 90, 0},     {13, 10, 90, 0},      {6, 7, 270, 0},
+                                {13, 1, 270, 0},   {6, 9, 180, 0},       {13, 1, 180, 0},
                                 {64, 1920, 90, 0}, {1080, 1920, 270, 0}, {1920, 1080, 180, 0}};
     using GB = vframe_test::GuardedBuffer;
     for (const RotateCase& k : cases) {
         for (GB::Placement at : {GB::kEndAtGuard, GB::kStartAfterGuard}) {
-            SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " at " << k.angle
-                                            << (at == GB::kEndAtGuard ? ", end" : ", start")
-                                            << " at a guard page");
+            SCOPED_TRACE(testing::Message()
+                         << k.w << "x" << k.h << " at " << k.angle
+                         << (at == GB::kEndAtGuard ? ", end" : ", start") << " at a guard page");
             const bool quarter = k.angle != 180;
             const int sw = quarter ? k.h : k.w, sh = quarter ? k.w : k.h;
             Yv12Frame src(sw, sh, sw, Chroma::kRoundedUp, at);
@@ -235,9 +236,9 @@ TEST(ParallelRotate, BandRecordsOfTheWorkedExamples) {
     {
         SCOPED_TRACE("angle 45 leaves the sources null");
         std::vector<unsigned char> buf(64);
-        const auto bands = vframe_internal::rotate_band_records(
-            buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), 4, 4, 4, 4,
-            45, 2);
+        const auto bands =
+            vframe_internal::rotate_band_records(buf.data(), buf.data(), buf.data(), buf.data(),
+                                                 buf.data(), buf.data(), 4, 4, 4, 4, 45, 2);
         for (const auto& r : bands) {
             EXPECT_EQ(r.srcY, nullptr);
             EXPECT_EQ(r.srcU, nullptr);
@@ -256,8 +257,8 @@ struct ResizeCase {
     IMG_PARAM D;
 };
 
-void resize_both_ways(const ResizeCase& k, IMAGE_INTERPOLATION interp, int flag,
-                      unsigned char fill, Yv12Frame& par, Yv12Frame& ref) {
+void resize_both_ways(const ResizeCase& k, IMAGE_INTERPOLATION interp, int flag, unsigned char fill,
+                      Yv12Frame& par, Yv12Frame& ref) {
     static Yv12Frame src = filled(1, 1, 1, 0);
     if (src.width != k.sw || src.height != k.sh) {
         src = filled(k.sw, k.sh, k.sw, 0);
@@ -271,10 +272,20 @@ void resize_both_ways(const ResizeCase& k, IMAGE_INTERPOLATION interp, int flag,
                             src.v.data(), k.dw, k.sw, k.S, k.D, interp);
 }
 
-const ResizeCase kWholeFrame{"whole frame", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080),
-                             1280, 720, geometry(1280, 720, 0, 0, 1280, 720)};
-const ResizeCase kLetterBox{"letter-box", 1920, 1080, geometry(1920, 1080, 0, 140, 1920, 800),
-                            1280, 720, geometry(1280, 720, 0, 60, 1280, 600)};
+const ResizeCase kWholeFrame{"whole frame",
+                             1920,
+                             1080,
+                             geometry(1920, 1080, 0, 0, 1920, 1080),
+                             1280,
+                             720,
+                             geometry(1280, 720, 0, 0, 1280, 720)};
+const ResizeCase kLetterBox{"letter-box",
+                            1920,
+                            1080,
+                            geometry(1920, 1080, 0, 140, 1920, 800),
+                            1280,
+                            720,
+                            geometry(1280, 720, 0, 60, 1280, 600)};
 
 TEST(ParallelResize, WorkedExamplesEqualTheSingleThreadPath) {
     start_pool();
@@ -283,11 +294,11 @@ TEST(ParallelResize, WorkedExamplesEqualTheSingleThreadPath) {
         for (IMAGE_INTERPOLATION interp : {INTERPOLATION_DEFAULT, INTERPOLATION_NEAREST,
                                            INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
             SCOPED_TRACE(testing::Message() << k->name << ", interpolation " << int(interp));
-            ASSERT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, k->dw, k->sw, k->S,
-                                                           k->D, interp, 2)
-                          .size(),
-                      2u);
+            ASSERT_EQ(
+                vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, k->dw, k->sw, k->S, k->D, interp, 2)
+                    .size(),
+                2u);
             for (unsigned char fill : {0x00, 0xFF}) {
                 resize_both_ways(*k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par.y == ref.y) << "Y, fill " << int(fill);
@@ -316,15 +327,15 @@ TEST(ParallelResize, ExactGeometryEqualsTheSingleThreadPathForEveryFilter) {
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
-        for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
-                                           INTERPOLATION_CONVOLVE}) {
+        for (IMAGE_INTERPOLATION interp :
+             {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
             // A cubic enlargement of the rows splits with every band seeing the
             // whole source plane, so its first rows read the rows above it.
-            EXPECT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr, nullptr, k.dw, k.sw, k.S,
-                                                           k.D, interp, 2)
-                          .size(),
-                      2u);
+            EXPECT_EQ(
+                vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, k.dw, k.sw, k.S, k.D, interp, 2)
+                    .size(),
+                2u);
             for (unsigned char fill : {0x00, 0xFF}) {
                 resize_both_ways(k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
@@ -346,8 +357,8 @@ TEST(ParallelResize, BandsStayInsideThePlanes) {
     using GB = vframe_test::GuardedBuffer;
     for (const ResizeCase& k : cases) {
         for (GB::Placement at : {GB::kEndAtGuard, GB::kStartAfterGuard}) {
-            for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
-                                               INTERPOLATION_CONVOLVE}) {
+            for (IMAGE_INTERPOLATION interp :
+                 {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
                 SCOPED_TRACE(testing::Message()
                              << k.name << (at == GB::kEndAtGuard ? ", end" : ", start")
                              << " at a guard page, interpolation " << int(interp));
@@ -373,8 +384,8 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
     const ResizeCase cases[] = {
         {"odd source height", 192, 107, geometry(192, 107, 0, 0, 192, 107), 128, 72,
          geometry(128, 72, 0, 0, 128, 72)},
-        {"source height not a multiple of 4", 192, 106, geometry(192, 106, 0, 0, 192, 106), 128,
-         72, geometry(128, 72, 0, 0, 128, 72)},
+        {"source height not a multiple of 4", 192, 106, geometry(192, 106, 0, 0, 192, 106), 128, 72,
+         geometry(128, 72, 0, 0, 128, 72)},
         {"source region height not a multiple of 4", 192, 108, geometry(192, 108, 0, 1, 192, 106),
          128, 72, geometry(128, 72, 0, 0, 128, 72)},
         {"destination region height not a multiple of 4", 192, 108,
@@ -390,14 +401,14 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
-        const auto bands = vframe_internal::resize_band_records(
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, k.dw, k.sw, k.S, k.D,
-            INTERPOLATION_BILINEAR, 2);
+        const auto bands = vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, k.dw, k.sw, k.S,
+                                                                k.D, INTERPOLATION_BILINEAR, 2);
         ASSERT_EQ(bands.size(), 1u);
         EXPECT_EQ(std::memcmp(&bands[0].S, &k.S, sizeof(IMG_PARAM)), 0);
         EXPECT_EQ(std::memcmp(&bands[0].D, &k.D, sizeof(IMG_PARAM)), 0);
-        for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
-                                           INTERPOLATION_CONVOLVE}) {
+        for (IMAGE_INTERPOLATION interp :
+             {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
             for (unsigned char fill : {0x00, 0xFF}) {
                 resize_both_ways(k, interp, 1, fill, par, ref);
                 EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
@@ -412,12 +423,13 @@ TEST(ParallelResize, GeometryTheBandsCannotCoverEqualsTheSingleThreadPath) {
 // whole source plane as its picture.
 TEST(ParallelResize, AnUncentredRegionSplitsAtAnExactRow) {
     start_pool();
-    const ResizeCase k{"source region not centred", 192, 108, geometry(192, 108, 0, 10, 192, 80),
-                       128, 72, geometry(128, 72, 0, 6, 128, 60)};
+    const ResizeCase k{"source region not centred",        192, 108,
+                       geometry(192, 108, 0, 10, 192, 80), 128, 72,
+                       geometry(128, 72, 0, 6, 128, 60)};
     EXPECT_FALSE(vframe_internal::resize_split_is_exact(k.S, k.D, INTERPOLATION_BILINEAR, 2));
-    const auto bands = vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr,
-                                                            nullptr, nullptr, k.dw, k.sw, k.S,
-                                                            k.D, INTERPOLATION_BILINEAR, 2);
+    const auto bands =
+        vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             k.dw, k.sw, k.S, k.D, INTERPOLATION_BILINEAR, 2);
     ASSERT_EQ(bands.size(), 2u);
     const int want[2][4] = {{10, 40, 6, 30}, {50, 40, 36, 30}};  // source, destination roi_y/height
     for (int i = 0; i < 2; ++i) {
@@ -430,8 +442,8 @@ TEST(ParallelResize, AnUncentredRegionSplitsAtAnExactRow) {
         EXPECT_EQ(bands[i].D.roi_height, want[i][3]);
     }
     Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
-    for (IMAGE_INTERPOLATION interp : {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
-                                       INTERPOLATION_CONVOLVE}) {
+    for (IMAGE_INTERPOLATION interp :
+         {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR, INTERPOLATION_CONVOLVE}) {
         for (unsigned char fill : {0x00, 0xFF}) {
             resize_both_ways(k, interp, 1, fill, par, ref);
             EXPECT_TRUE(par == ref) << "interpolation " << int(interp) << " fill " << int(fill);
@@ -481,8 +493,8 @@ TEST(ParallelResize, SplitExactnessRules) {
         {"cubic enlargement", D720, S1080, cub, 2, false},
         {"cubic, same height", S1080, geometry(1280, 1080, 0, 0, 1280, 1080), cub, 2, true},
         {"three bands of whole frames", S1080, D720, lin, 3, true},
-        {"three bands of a centred region", geometry(1920, 1080, 0, 120, 1920, 720), D720, lin,
-         3, false},
+        {"three bands of a centred region", geometry(1920, 1080, 0, 120, 1920, 720), D720, lin, 3,
+         false},
         {"one band, even regions", geometry(1920, 1080, 0, 140, 1920, 800), D720, lin, 1, true},
         {"one band, cubic enlargement", D720, S1080, cub, 1, true},
         {"one band, odd source region", geometry(1920, 1080, 0, 140, 1920, 801), D720, lin, 1,
@@ -512,8 +524,8 @@ void expect_resize_bands(const ResizeCase& k, int b, const std::vector<ResizeBan
     IMG_PARAM S = k.S, D = k.D;
     S.data = sY;  // the records leave data null whatever the caller's holds
     D.data = dY;
-    const auto bands = vframe_internal::resize_band_records(dY, dU, dV, sY, sU, sV, k.dw, k.sw,
-                                                            S, D, INTERPOLATION_CONVOLVE, b);
+    const auto bands = vframe_internal::resize_band_records(dY, dU, dV, sY, sU, sV, k.dw, k.sw, S,
+                                                            D, INTERPOLATION_CONVOLVE, b);
     ASSERT_EQ(bands.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "band " << i);
@@ -546,29 +558,36 @@ void expect_resize_bands(const ResizeCase& k, int b, const std::vector<ResizeBan
 TEST(ParallelResize, BandRecordsOfTheWorkedExamples) {
     {
         SCOPED_TRACE("whole frame");
-        expect_resize_bands(kWholeFrame, 2,
-                            {{0, 0, 1080, 0, 540, 0, 0, 360, 0, 360},
-                             {540 * 1920, 259200, 540, 0, 540, 360 * 1280, 180 * 640, 360, 0, 360}});
+        expect_resize_bands(
+            kWholeFrame, 2,
+            {{0, 0, 1080, 0, 540, 0, 0, 360, 0, 360},
+             {540 * 1920, 259200, 540, 0, 540, 360 * 1280, 180 * 640, 360, 0, 360}});
     }
     {
         SCOPED_TRACE("letter-box");
-        expect_resize_bands(kLetterBox, 2,
-                            {{0, 0, 1080, 140, 400, 0, 0, 360, 60, 300},
-                             {540 * 1920, 259200, 540, 0, 400, 360 * 1280, 180 * 640, 360, 0, 300}});
+        expect_resize_bands(
+            kLetterBox, 2,
+            {{0, 0, 1080, 140, 400, 0, 0, 360, 60, 300},
+             {540 * 1920, 259200, 540, 0, 400, 360 * 1280, 180 * 640, 360, 0, 300}});
     }
     {
         SCOPED_TRACE("first parallel call");
-        const ResizeCase first{"first", 1920, 1080, geometry(1920, 1080, 0, 140, 1920, 800),
-                               1280, 720, geometry(1280, 720, 0, 0, 1280, 720)};
+        const ResizeCase first{"first",
+                               1920,
+                               1080,
+                               geometry(1920, 1080, 0, 140, 1920, 800),
+                               1280,
+                               720,
+                               geometry(1280, 720, 0, 0, 1280, 720)};
         expect_resize_bands(first, 1, {{0, 0, 1080, 140, 800, 0, 0, 720, 0, 720}});
     }
     {
         SCOPED_TRACE("three bands");
-        expect_resize_bands(kWholeFrame, 3,
-                            {{0, 0, 1080, 0, 360, 0, 0, 240, 0, 240},
-                             {360 * 1920, 960 * 180, 720, 0, 360, 240 * 1280, 120 * 640, 240, 0, 240},
-                             {720 * 1920, 2 * 960 * 180, 360, 0, 360, 480 * 1280, 240 * 640, 240, 0,
-                              240}});
+        expect_resize_bands(
+            kWholeFrame, 3,
+            {{0, 0, 1080, 0, 360, 0, 0, 240, 0, 240},
+             {360 * 1920, 960 * 180, 720, 0, 360, 240 * 1280, 120 * 640, 240, 0, 240},
+             {720 * 1920, 2 * 960 * 180, 360, 0, 360, 480 * 1280, 240 * 640, 240, 0, 240}});
     }
 }
 
@@ -583,7 +602,7 @@ TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
     pool_test::expect_in_fresh_process([] {
         Checks c;
         const ResizeCase k{"uncentred source, whole destination", 192, 108,
-                           geometry(192, 108, 0, 14, 192, 80), 128, 72,
+                           geometry(192, 108, 0, 14, 192, 80),    128, 72,
                            geometry(128, 72, 0, 0, 128, 72)};
         Yv12Frame par = filled(1, 1, 1, 0), ref = filled(1, 1, 1, 0);
         for (int flag : {0, 2, -1}) {
@@ -594,7 +613,8 @@ TEST(ParallelFirstCall, TheFirstParallelResizeRunsOneBandHere) {
         vframe_internal::set_pool_read_for_testing(read_counting);
         resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
         c.expect(par == ref, "first parallel call equals the single-thread output");
-        c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        c.expect(CWorkThreadPool::best_work_count() == 2,
+                 "the first parallel call starts the pool");
         c.expect(tokens_stay(0), "the first parallel call woke the worker");
         resize_both_ways(k, INTERPOLATION_BILINEAR, 1, 0x11, par, ref);
         c.expect(par == ref, "second parallel call");
@@ -615,7 +635,8 @@ TEST(ParallelFirstCall, TheFirstParallelRotationRunsOneBandHere) {
         vframe_internal::set_pool_read_for_testing(read_counting);
         rotate_both_ways({13, 9, 180, 0}, 1, 0x22, par, ref);
         c.expect(par == ref, "first parallel call equals the single-thread output");
-        c.expect(CWorkThreadPool::best_work_count() == 2, "the first parallel call starts the pool");
+        c.expect(CWorkThreadPool::best_work_count() == 2,
+                 "the first parallel call starts the pool");
         c.expect(tokens_stay(0), "the first parallel call woke the worker");
         rotate_both_ways({13, 9, 270, 0}, 1, 0x22, par, ref);
         c.expect(par == ref, "second parallel call");
@@ -629,7 +650,12 @@ TEST(ParallelFirstCall, TheFirstParallelRotationRunsOneBandHere) {
 TEST(ParallelFromSeveralThreads, EveryCallersFrameEqualsTheSingleThreadOutput) {
     start_pool();
     const int rounds = pool_test::kSanitized ? 6 : 40;
-    const ResizeCase k{"small frames", 192, 108, geometry(192, 108, 0, 0, 192, 108), 128, 72,
+    const ResizeCase k{"small frames",
+                       192,
+                       108,
+                       geometry(192, 108, 0, 0, 192, 108),
+                       128,
+                       72,
                        geometry(128, 72, 0, 0, 128, 72)};
     Yv12Frame src = filled(192, 108, 192, 0);
     src.fill_random(9);
@@ -675,12 +701,15 @@ TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
         kWholeFrame,
         {"2:1", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080), 960, 540,
          geometry(960, 540, 0, 0, 960, 540)},
-        {"3:1", 384, 216, geometry(384, 216, 0, 0, 384, 216), 128, 72, geometry(128, 72, 0, 0, 128, 72)},
-        {"4:1 odd width", 388, 240, geometry(388, 240, 0, 0, 388, 240), 97, 60, geometry(97, 60, 0, 0, 97, 60)},
+        {"3:1", 384, 216, geometry(384, 216, 0, 0, 384, 216), 128, 72,
+         geometry(128, 72, 0, 0, 128, 72)},
+        {"4:1 odd width", 388, 240, geometry(388, 240, 0, 0, 388, 240), 97, 60,
+         geometry(97, 60, 0, 0, 97, 60)},
         {"to 1366x768", 1920, 1080, geometry(1920, 1080, 0, 0, 1920, 1080), 1366, 768,
          geometry(1366, 768, 0, 0, 1366, 768)},
         kLetterBox,
-        {"enlarge", 96, 56, geometry(96, 56, 0, 0, 96, 56), 192, 112, geometry(192, 112, 0, 0, 192, 112)},
+        {"enlarge", 96, 56, geometry(96, 56, 0, 0, 96, 56), 192, 112,
+         geometry(192, 112, 0, 0, 192, 112)},
         {"rows up, columns down", 191, 40, geometry(191, 40, 0, 0, 191, 40), 67, 100,
          geometry(67, 100, 0, 0, 67, 100)},
     };
@@ -688,8 +717,9 @@ TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
     int many_band_runs = 0;
     for (const ResizeCase& k : cases) {
         SCOPED_TRACE(k.name);
-        ASSERT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, k.dw,
-                                                       k.sw, k.S, k.D, INTERPOLATION_SUPER, 2)
+        ASSERT_EQ(vframe_internal::resize_band_records(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, k.dw, k.sw, k.S, k.D,
+                                                       INTERPOLATION_SUPER, 2)
                       .size(),
                   2u);
         for (unsigned char fill : {0x00, 0xFF}) {
@@ -705,12 +735,13 @@ TEST(ParallelResize, SuperSamplingBandsEqualTheSingleThreadPath) {
                 Yv12Frame::random(k.sw, k.sh, static_cast<std::uint32_t>(k.sw * 131 + k.sh));
             Yv12Frame banded = filled(k.dw, k.dh, k.dw, 0x5A), whole = banded;
             auto records = vframe_internal::resize_band_records(
-                banded.y.data(), banded.u.data(), banded.v.data(), src.y.data(), src.u.data(), src.v.data(), k.dw,
-                k.sw, k.S, k.D, INTERPOLATION_SUPER, b);
+                banded.y.data(), banded.u.data(), banded.v.data(), src.y.data(), src.u.data(),
+                src.v.data(), k.dw, k.sw, k.S, k.D, INTERPOLATION_SUPER, b);
             ASSERT_EQ(records.size(), size_t(b));
             for (auto& r : records) Resize_YUYV_Parallel_callback(&r);
-            Resize_dispatch_SThread(whole.y.data(), whole.u.data(), whole.v.data(), src.y.data(), src.u.data(),
-                                    src.v.data(), k.dw, k.sw, k.S, k.D, INTERPOLATION_SUPER);
+            Resize_dispatch_SThread(whole.y.data(), whole.u.data(), whole.v.data(), src.y.data(),
+                                    src.u.data(), src.v.data(), k.dw, k.sw, k.S, k.D,
+                                    INTERPOLATION_SUPER);
             EXPECT_TRUE(banded == whole) << b << " bands";
             ++many_band_runs;
         }

@@ -98,8 +98,7 @@ struct PlaneCase {
         if (planes.dst.bytes() != want)
             return ::testing::AssertionFailure()
                    << vframe_internal::cpu_path_name(p) << " angle " << angle << " w " << c.w
-                   << " h " << c.h
-                   << " Pd " << Pd << " Ps " << Ps
+                   << " h " << c.h << " Pd " << Pd << " Ps " << Ps
                    << (where == GuardedBuffer::kEndAtGuard ? " end" : " start");
     }
     return ::testing::AssertionSuccess();
@@ -112,8 +111,9 @@ TEST(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
     for (int w = 1; w <= 70; ++w)
         for (int h = 1; h <= 70; ++h)
             cases.push_back({w, h, (w * h) % 3 == 0 ? 0 : 5, (w + h) % 2 ? 0 : 3});
-    const PlaneCase large[] = {{129, 67, 0, 0}, {67, 129, 7, 1},  {200, 35, 0, 24}, {35, 200, 13, 0},
-                               {257, 144, 3, 3}, {96, 96, 0, 0}, {540, 960, 0, 0}};
+    const PlaneCase large[] = {{129, 67, 0, 0},  {67, 129, 7, 1},  {200, 35, 0, 24},
+                               {35, 200, 13, 0}, {257, 144, 3, 3}, {96, 96, 0, 0},
+                               {540, 960, 0, 0}};
     cases.insert(cases.end(), std::begin(large), std::end(large));
     for_each_path([&](CpuPath p) {
         for (int angle : {90, 180, 270}) {
@@ -179,8 +179,7 @@ TEST(RotatePaths, WorkedExampleThreeByTwo) {
             unsigned char src[] = {'a', 'b', 'c', 'd', 'e', 'f'};
             unsigned char dst[6] = {};
             kernel_for(e.angle, p)(dst, src, e.Pd, e.Ps, e.w, e.h);
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 6), e.rows)
-                << e.angle;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 6), e.rows) << e.angle;
         }
     });
 }
@@ -205,8 +204,8 @@ struct Frame {
         std::vector<std::vector<unsigned char>> e;
         e.push_back(planes[0]->expected(angle, Pd, Ps, w, h));
         for (int i = 1; i <= 2; ++i)
-            e.push_back(planes[i]->expected(angle, (Pd + 1) / 2, (Ps + 1) / 2, (w + 1) / 2,
-                                            (h + 1) / 2));
+            e.push_back(
+                planes[i]->expected(angle, (Pd + 1) / 2, (Ps + 1) / 2, (w + 1) / 2, (h + 1) / 2));
         return e;
     }
     std::vector<std::vector<unsigned char>> now() const {
@@ -219,8 +218,8 @@ struct Frame {
 // Frame sizes (destination w x h) with their pitches; for 90 the source pitch
 // is the source row length h, padded by pad_s.
 TEST(RotatePaths, FrameLoopsTurnAllThreePlanes) {
-    const PlaneCase sizes[] = {{5, 3, 0, 0},  {3, 5, 0, 0},   {1, 1, 0, 0},  {1, 7, 0, 0},
-                               {6, 9, 2, 0},  {33, 17, 0, 1}, {64, 48, 3, 5}, {129, 67, 0, 0},
+    const PlaneCase sizes[] = {{5, 3, 0, 0},    {3, 5, 0, 0},    {1, 1, 0, 0},   {1, 7, 0, 0},
+                               {6, 9, 2, 0},    {33, 17, 0, 1},  {64, 48, 3, 5}, {129, 67, 0, 0},
                                {67, 129, 1, 0}, {360, 640, 0, 0}};
     const FrameLoop loops[] = {Rotate_dispatch_SThread, rotate, rotate_vector_sse2};
     for_each_path([&](CpuPath) {
@@ -231,8 +230,7 @@ TEST(RotatePaths, FrameLoopsTurnAllThreePlanes) {
                     Frame f(angle, c.w + c.pad_d, Ps, c.w, c.h, unsigned(c.w * 131 + c.h));
                     const auto want = f.expected(angle);
                     f.run(loop, angle);
-                    ASSERT_TRUE(f.now() == want) << "angle " << angle << " "
-                                                 << c.w << "x" << c.h;
+                    ASSERT_TRUE(f.now() == want) << "angle " << angle << " " << c.w << "x" << c.h;
                 }
     });
 }
@@ -267,8 +265,8 @@ TEST(RotatePaths, WorkedExampleFiveByThreeFrame) {
         std::memcpy(sY.data(), srcY, 15);
         std::memcpy(sU.data(), srcU, 6);
         std::memcpy(sV.data(), srcV, 6);
-        Rotate_dispatch_SThread(dY.data(), dU.data(), dV.data(), sY.data(), sU.data(), sV.data(),
-                                3, 5, 3, 5, 90);
+        Rotate_dispatch_SThread(dY.data(), dU.data(), dV.data(), sY.data(), sU.data(), sV.data(), 3,
+                                5, 3, 5, 90);
         EXPECT_EQ(dY.copy(), std::vector<unsigned char>(wantY, wantY + 15));
         EXPECT_EQ(dU.copy(), std::vector<unsigned char>(wantU, wantU + 6));
         EXPECT_EQ(dV.copy(), std::vector<unsigned char>(wantV, wantV + 6));

@@ -28,16 +28,12 @@ TEST(RotateDispatch, EveryFlagGivesTheSingleThreadBytes) {
             const int src_rows = angle == 90 || angle == 270 ? w : h;
             Yv12Frame src = random_frame(Ps, src_rows, unsigned(w + h));
             Yv12Frame want = random_frame(w, h, 99);
-            Rotate_dispatch_SThread(want.y.data(), want.u.data(), want.v.data(),
-                                    src.y.data(),
-                                    src.u.data(),
-                                    src.v.data(), w, Ps, w, h, angle);
+            Rotate_dispatch_SThread(want.y.data(), want.u.data(), want.v.data(), src.y.data(),
+                                    src.u.data(), src.v.data(), w, Ps, w, h, angle);
             for (int flag : {0, 2, -1, 1, 1}) {
                 Yv12Frame got = random_frame(w, h, 99);
-                Rotate_dispatch(got.y.data(), got.u.data(), got.v.data(),
-                                src.y.data(),
-                                src.u.data(),
-                                src.v.data(), w, Ps, w, h, angle, flag);
+                Rotate_dispatch(got.y.data(), got.u.data(), got.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), w, Ps, w, h, angle, flag);
                 ASSERT_TRUE(got == want) << w << "x" << h << " angle " << angle << " flag " << flag;
             }
             if (angle != 90 && angle != 180 && angle != 270) {

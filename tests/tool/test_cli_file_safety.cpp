@@ -30,8 +30,8 @@ constexpr uid_t kNobody = 65534;
 
 // How the child starts and what the test does while it runs.
 struct Launch {
-    bool stdin_pipe = false;   // the test writes the child's standard input
-    bool stdout_pipe = false;  // the test reads the child's standard output
+    bool stdin_pipe = false;         // the test writes the child's standard input
+    bool stdout_pipe = false;        // the test reads the child's standard output
     std::function<void()> in_child;  // after stdio is set up, before exec
     std::function<void(pid_t pid, int to_child, int from_child)> meanwhile;
 };
@@ -134,15 +134,15 @@ protected:
     void SetUp() override {
         // What the tool writes for testsrc:8x8:2 flipped, made once on a plain file.
         TempDir scratch;
-        ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:2", scratch / "f.y4m", "--vertical", "-q"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            run_vframe({"flip", "testsrc:8x8:2", scratch / "f.y4m", "--vertical", "-q"}).status, 0);
         flipped = read_file(scratch / "f.y4m");
-        ASSERT_EQ(flipped.size(), 2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 Ip A1:1 C420jpeg\n").size());
+        ASSERT_EQ(flipped.size(),
+                  2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 Ip A1:1 C420jpeg\n").size());
         header_and_frame = flipped.substr(0, flipped.size() - 102);
-        ASSERT_EQ(run_vframe({"flip", scratch / "f.y4m", scratch / "u.y4m", "--vertical", "-q"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            run_vframe({"flip", scratch / "f.y4m", scratch / "u.y4m", "--vertical", "-q"}).status,
+            0);
         unflipped = read_file(scratch / "u.y4m");
         ASSERT_EQ(unflipped.size(), flipped.size());
         ASSERT_NE(unflipped, flipped);
@@ -252,9 +252,9 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
              }
              EXPECT_EQ(d.list("real"), Names{"out.y4m"});
              // A link that points nowhere yet gets its target made, and stays a link.
-             ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:2", d / "new.y4m", "--vertical", "-q"})
-                           .status,
-                       0);
+             ASSERT_EQ(
+                 run_vframe({"flip", "testsrc:8x8:2", d / "new.y4m", "--vertical", "-q"}).status,
+                 0);
              EXPECT_TRUE(is_symlink(d / "new.y4m"));
              EXPECT_TRUE(read_file(d / "real/new.y4m") == flipped);
          }},
@@ -264,45 +264,43 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
         const auto as_nobody = [] {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
         };
-        rows.push_back(
-            {"3 an existing output the user may not write is an error",
-             [&](TempDir& d) {
-                 chmod(d.path().c_str(), 0777);
-                 write_file(d / "theirs.y4m", old);
-                 chmod((d / "theirs.y4m").c_str(), 0644);
-             },
-             {"flip", "testsrc:8x8:2", "@/theirs.y4m", "--vertical", "-q"},
-             {false, false, as_nobody, nullptr},
-             1,
-             "vframe: cannot write @/theirs.y4m: Permission denied\n",
-             [&](TempDir& d) {
-                 EXPECT_EQ(read_file(d / "theirs.y4m"), old);
-                 EXPECT_EQ(d.list(), Names{"theirs.y4m"});
-             }});
-        rows.push_back(
-            {"3 a writable file in a folder the user may not write is written in place",
-             [&](TempDir& d) {
-                 chmod(d.path().c_str(), 0755);
-                 write_file(d / "mine.y4m", old);
-                 chown((d / "mine.y4m").c_str(), kNobody, kNobody);
-                 chmod((d / "mine.y4m").c_str(), 0640);
-             },
-             {"flip", "testsrc:8x8:2", "@/mine.y4m", "--vertical", "-q"},
-             {false, false, as_nobody, nullptr},
-             0,
-             "",
-             [&](TempDir& d) {
-                 EXPECT_TRUE(read_file(d / "mine.y4m") == flipped);
-                 EXPECT_EQ(stat_of(d / "mine.y4m").st_mode & 07777, 0640u);
-                 EXPECT_EQ(d.list(), Names{"mine.y4m"});
-             }});
+        rows.push_back({"3 an existing output the user may not write is an error",
+                        [&](TempDir& d) {
+                            chmod(d.path().c_str(), 0777);
+                            write_file(d / "theirs.y4m", old);
+                            chmod((d / "theirs.y4m").c_str(), 0644);
+                        },
+                        {"flip", "testsrc:8x8:2", "@/theirs.y4m", "--vertical", "-q"},
+                        {false, false, as_nobody, nullptr},
+                        1,
+                        "vframe: cannot write @/theirs.y4m: Permission denied\n",
+                        [&](TempDir& d) {
+                            EXPECT_EQ(read_file(d / "theirs.y4m"), old);
+                            EXPECT_EQ(d.list(), Names{"theirs.y4m"});
+                        }});
+        rows.push_back({"3 a writable file in a folder the user may not write is written in place",
+                        [&](TempDir& d) {
+                            chmod(d.path().c_str(), 0755);
+                            write_file(d / "mine.y4m", old);
+                            chown((d / "mine.y4m").c_str(), kNobody, kNobody);
+                            chmod((d / "mine.y4m").c_str(), 0640);
+                        },
+                        {"flip", "testsrc:8x8:2", "@/mine.y4m", "--vertical", "-q"},
+                        {false, false, as_nobody, nullptr},
+                        0,
+                        "",
+                        [&](TempDir& d) {
+                            EXPECT_TRUE(read_file(d / "mine.y4m") == flipped);
+                            EXPECT_EQ(stat_of(d / "mine.y4m").st_mode & 07777, 0640u);
+                            EXPECT_EQ(d.list(), Names{"mine.y4m"});
+                        }});
     }
     const std::vector<Row> more = {
         {"4 a failed pattern run leaves the pictures of an earlier run as they were",
          [&](TempDir& d) {
-             ASSERT_EQ(run_vframe({"flip", "testsrc:8x8:3", d / "f%03d.png", "--vertical", "-q"})
-                           .status,
-                       0);
+             ASSERT_EQ(
+                 run_vframe({"flip", "testsrc:8x8:3", d / "f%03d.png", "--vertical", "-q"}).status,
+                 0);
              // Five frames, the last one short: four pictures are made before it fails.
              std::string y4m = "YUV4MPEG2 W8 H8\n";
              for (int i = 0; i < 5; ++i) y4m += "FRAME\n" + std::string(96, char(16 + i * 40));
@@ -315,9 +313,9 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
          1,
          "vframe: @/in.y4m: frame 5 is truncated: 10 of 96 bytes missing\n",
          [&](TempDir& d) {
-             EXPECT_EQ(d.list(), (Names{"f001.png", "f001.png.before", "f002.png",
-                                        "f002.png.before", "f003.png", "f003.png.before",
-                                        "in.y4m"}));
+             EXPECT_EQ(d.list(),
+                       (Names{"f001.png", "f001.png.before", "f002.png", "f002.png.before",
+                              "f003.png", "f003.png.before", "in.y4m"}));
              for (const char* n : {"f001.png", "f002.png", "f003.png"})
                  EXPECT_EQ(read_file(d / n), read_file(d / (std::string(n) + ".before"))) << n;
          }},

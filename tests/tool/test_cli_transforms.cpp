@@ -174,8 +174,7 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
                           frames, frame_bytes({6, 4})));
     // A 16:9 PAL frame: square samples once resized to 1024x576.
     write_file(dir / "pal.y4m", y4m_stream("YUV4MPEG2 W720 H576 F25:1 Ip A64:45\n",
-                                           random_i420({720, 576}, 1, 6),
-                                           frame_bytes({720, 576})));
+                                           random_i420({720, 576}, 1, 6), frame_bytes({720, 576})));
     const std::string warning =
         "vframe: warning: the input is interlaced; its fields do not survive %s, so the output "
         "is marked progressive\n";
@@ -190,7 +189,10 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
          "in.y4m",
          "YUV4MPEG2 W12 H2 F30000:1001 Ip A5:22 C420mpeg2 XYSCSS=420MPEG2\n",
          "a resize"},
-        {{"resize", "--to", "1024x576"}, "pal.y4m", "YUV4MPEG2 W1024 H576 F25:1 Ip A1:1 C420jpeg\n", ""},
+        {{"resize", "--to", "1024x576"},
+         "pal.y4m",
+         "YUV4MPEG2 W1024 H576 F25:1 Ip A1:1 C420jpeg\n",
+         ""},
         {{"resize", "--to", "4x4", "--crop", "0,0,4,4"},
          "pal.y4m",
          "YUV4MPEG2 W4 H4 F25:1 Ip A64:45 C420jpeg\n",
@@ -381,8 +383,8 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
         std::vector<std::string> lines;
     } cases[] = {
         {{"info", "testsrc:33x21:7"},
-         {"format:      test picture", "size:        33x21", "frames:      7",
-          "frame rate:  none", "chroma:      4:2:0"}},
+         {"format:      test picture", "size:        33x21", "frames:      7", "frame rate:  none",
+          "chroma:      4:2:0"}},
         {{"info", "in.yuv", "-s", "7x5"},
          {"format:      raw I420", "size:        7x5", "frames:      3",
           "frame rate:  none (raw video)"}},
@@ -446,8 +448,8 @@ TEST_F(ToolRun, AreaAndAutoInterpolation) {
         EXPECT_TRUE(run(c.to, nullptr, c.extra) == run(c.to, c.same_as, c.extra));
     }
     for (const char* threads : {"1", "2"}) {
-        const RunResult r = run_vframe({"resize", "testsrc:64x48:2", dir / "odd.yuv", "--to", "33x21", "--interp",
-                                        "area", "--threads", threads, "-q"});
+        const RunResult r = run_vframe({"resize", "testsrc:64x48:2", dir / "odd.yuv", "--to",
+                                        "33x21", "--interp", "area", "--threads", threads, "-q"});
         ASSERT_EQ(r.status, 0) << r.err;
         // The test picture has no zero sample: every destination byte was written.
         const std::string out = read_file(dir / "odd.yuv");
@@ -460,7 +462,8 @@ TEST_F(ToolRun, ResizeHelpNamesAreaAndAuto) {
     const RunResult r = run_vframe({"resize", "--help"}, {"/dev/null", dir / "help.txt", false});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string text = read_file(dir / "help.txt");
-    EXPECT_NE(text.find("area when the picture shrinks in both directions"), std::string::npos) << text;
+    EXPECT_NE(text.find("area when the picture shrinks in both directions"), std::string::npos)
+        << text;
 }
 
 }  // namespace

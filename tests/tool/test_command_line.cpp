@@ -76,11 +76,14 @@ TEST(CommandLine, DefaultsAndBothNames) {
     EXPECT_TRUE(r.rate.empty());
     // Numbers are decimal: leading zeros are allowed, prefixes are not.
     EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "090"}).options.angle, 90);
-    EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads, 2);
+    EXPECT_EQ(
+        parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads,
+        2);
     // auto: every processor, at most 8; a count up to the processors is taken.
     const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    EXPECT_EQ(parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--threads", "auto"}).options.threads,
-              std::min(processors, 8));
+    EXPECT_EQ(
+        parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--threads", "auto"}).options.threads,
+        std::min(processors, 8));
     const std::string all = std::to_string(processors);
     EXPECT_EQ(parse({"rotate", "i.y4m", "o.y4m", "--angle", "90", "--threads", all.c_str()})
                   .options.threads,
@@ -122,22 +125,31 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"spin", "a", "b"}, "unknown command 'spin'"},
         {{"resize", "testsrc", "out.y4m"}, "--to is required"},
         {{"resize", "testsrc", "out.y4m", "--to", "64"}, "--to: expected WIDTHxHEIGHT, got '64'"},
-        {{"resize", "testsrc", "out.y4m", "--to", "1x64"}, "--to: the destination must be at least 2x2"},
-        {{"resize", "testsrc", "out.y4m", "--to", "16385x64"}, "--to: frame size 16385x64 exceeds the limit"},
-        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--interp", "lanczos"}, "--interp: lanczos not in"},
-        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "0"}, "--threads: expected 1 to "},
-        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "100000"}, "--threads: expected 1 to "},
-        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "Auto"}, "or auto, got 'Auto'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1x64"},
+         "--to: the destination must be at least 2x2"},
+        {{"resize", "testsrc", "out.y4m", "--to", "16385x64"},
+         "--to: frame size 16385x64 exceeds the limit"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--interp", "lanczos"},
+         "--interp: lanczos not in"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "0"},
+         "--threads: expected 1 to "},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "100000"},
+         "--threads: expected 1 to "},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "Auto"},
+         "or auto, got 'Auto'"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3"},
          "--crop: expected X,Y,WIDTH,HEIGHT"},
-        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"}, "--crop: expected"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1,2,3,4,5"},
+         "--crop: expected"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "-1,2,3,4"}, "--crop: expected"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "0,0,1,4"},
          "--crop: the region must be at least 2x2"},
         {{"rotate", "testsrc", "out.y4m"}, "--angle is required"},
-        {{"rotate", "testsrc", "out.y4m", "--angle", "45"}, "--angle: expected 90, 180 or 270, got '45'"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "45"},
+         "--angle: expected 90, 180 or 270, got '45'"},
         {{"rotate", "testsrc", "out.y4m", "--angle", "ninety"}, "--angle: expected 90, 180 or 270"},
-        {{"rotate", "testsrc", "out.y4m", "--angle", "0x5a"}, "--angle: expected 90, 180 or 270, got '0x5a'"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "0x5a"},
+         "--angle: expected 90, 180 or 270, got '0x5a'"},
         {{"rotate", "testsrc", "out.y4m", "--angle", "+90"}, "--angle: expected"},
         {{"rotate", "a", "b", "c", "--angle", "90"},
          "rotate: too many names: expected IN OUT, got 3 ('c' is extra)"},
@@ -154,9 +166,11 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"flip", "testsrc", "out.y4m", "--vertical", "-r", "25/0"}, "-r: expected a frame rate"},
         {{"--version", "flip"}, "--version takes no subcommand"},
         {{"flip", "testsrc", "out.y4m"}, "give --horizontal or --vertical"},
-        {{"flip", "testsrc", "out.y4m", "--horizontal", "--vertical"}, "--horizontal excludes --vertical"},
+        {{"flip", "testsrc", "out.y4m", "--horizontal", "--vertical"},
+         "--horizontal excludes --vertical"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "--mirror"}, "--mirror is unknown to flip"},
-        {{"flip", "testsrc", "out.y4m", "--vertical", "--pix-fmt", "nv12"}, "--pix-fmt: nv12 not in"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--pix-fmt", "nv12"},
+         "--pix-fmt: nv12 not in"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "--format", "avi"}, "--format: avi not in"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "-s", "axb"}, "-s: expected WIDTHxHEIGHT"},
         {{"info", "a.y4m", "b.y4m"}, "info: too many names: expected IN, got 2"},

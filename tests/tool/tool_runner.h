@@ -28,9 +28,7 @@ int run_shell(const std::string& command);
 
 bool have_ffmpeg();
 
-inline std::string vframe_path() {
-    return VFRAME_TOOL_PATH;
-}
+inline std::string vframe_path() { return VFRAME_TOOL_PATH; }
 
 }  // namespace vframe_tool_test
 

@@ -63,9 +63,7 @@ inline void write_file(const std::string& path, const std::string& data) {
     }
 }
 
-inline bool file_exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
+inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Packed I420 bytes of frames random frames of size s, from seed.
 inline std::string random_i420(vframe_tool::FrameSize s, int frames, unsigned seed) {

@@ -24,10 +24,10 @@ struct PlanCase {
     bool centred;
     double xc, yc;
     std::string name() const {
-        return std::to_string(sw) + "x" + std::to_string(sh) + " roi " + std::to_string(roi.x) + "," +
-               std::to_string(roi.y) + " " + std::to_string(roi.width) + "x" + std::to_string(roi.height) +
-               " to " + std::to_string(dw) + "x" + std::to_string(dh) + " code " + std::to_string(code) +
-               (centred ? " centred" : "");
+        return std::to_string(sw) + "x" + std::to_string(sh) + " roi " + std::to_string(roi.x) +
+               "," + std::to_string(roi.y) + " " + std::to_string(roi.width) + "x" +
+               std::to_string(roi.height) + " to " + std::to_string(dw) + "x" + std::to_string(dh) +
+               " code " + std::to_string(code) + (centred ? " centred" : "");
     }
 };
 
@@ -39,17 +39,17 @@ inline std::vector<PlanCase> plan_cases() {
         bool centred;
     };
     const Geometry geometries[] = {
-        {64, 36, {0, 0, 64, 36}, 32, 18, false},    // 2:1
-        {96, 54, {0, 0, 96, 54}, 64, 36, false},    // 3:2
-        {61, 37, {0, 0, 61, 37}, 61, 37, false},    // 1:1
-        {33, 17, {0, 0, 33, 17}, 66, 34, false},    // 1:2
-        {70, 45, {3, 5, 60, 30}, 20, 10, false},    // 3:1 in a region
-        {50, 40, {0, 0, 50, 40}, 50, 20, false},    // 1:1 by 2:1
-        {45, 31, {0, 0, 45, 31}, 77, 53, false},    // odd up
-        {80, 64, {0, 0, 80, 64}, 20, 16, false},    // 4:1
-        {64, 48, {0, 0, 64, 48}, 51, 29, false},    // no simple ratio
-        {40, 30, {4, 2, 30, 24}, 60, 44, true},     // centred, up
-        {40, 30, {0, 0, 40, 30}, 40, 30, true},     // centred, down
+        {64, 36, {0, 0, 64, 36}, 32, 18, false},  // 2:1
+        {96, 54, {0, 0, 96, 54}, 64, 36, false},  // 3:2
+        {61, 37, {0, 0, 61, 37}, 61, 37, false},  // 1:1
+        {33, 17, {0, 0, 33, 17}, 66, 34, false},  // 1:2
+        {70, 45, {3, 5, 60, 30}, 20, 10, false},  // 3:1 in a region
+        {50, 40, {0, 0, 50, 40}, 50, 20, false},  // 1:1 by 2:1
+        {45, 31, {0, 0, 45, 31}, 77, 53, false},  // odd up
+        {80, 64, {0, 0, 80, 64}, 20, 16, false},  // 4:1
+        {64, 48, {0, 0, 64, 48}, 51, 29, false},  // no simple ratio
+        {40, 30, {4, 2, 30, 24}, 60, 44, true},   // centred, up
+        {40, 30, {0, 0, 40, 30}, 40, 30, true},   // centred, down
     };
     std::vector<PlanCase> cases;
     for (const Geometry& g : geometries)
@@ -74,10 +74,11 @@ inline std::vector<unsigned char> run_case(const PlanCase& c, int* status = null
     for (int y = 0; y < c.sh; ++y)
         for (int x = 0; x < c.sw; ++x) src.at(x, y) = static_cast<unsigned char>(rng() >> 24);
     dst.buf->fill(0xA5);
-    const int st = c.centred ? zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                                          dst.step, dst.size(), c.xf, c.yf, c.xc, c.yc, c.code)
-                             : zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(), dst.step,
-                                                    dst.size(), c.xf, c.yf, c.code);
+    const int st =
+        c.centred ? zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
+                                               dst.step, dst.size(), c.xf, c.yf, c.xc, c.yc, c.code)
+                  : zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
+                                         dst.step, dst.size(), c.xf, c.yf, c.code);
     if (status) *status = st;
     return dst.bytes();
 }

@@ -43,15 +43,17 @@ const AreaCase kAreaCases[] = {
 };
 
 TEST(ZtArea, MatchesTheDoubleAreaModel) {
-    for (GuardedBuffer::Placement place : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
+    for (GuardedBuffer::Placement place :
+         {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
         int seed = 1;
         for (const AreaCase& c : kAreaCases) {
             Plane src(c.src_w, c.src_h, c.src_w + (seed & 3), place);
             src.buf->fill_random(seed++);
             Plane dst(c.dst_w, c.dst_h, c.dst_w + (seed & 1) * 3, place);
             dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                                       dst.step, dst.size(), c.xf, c.yf, ZT_INTER_SUPER));
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
+                                           dst.step, dst.size(), c.xf, c.yf, ZT_INTER_SUPER));
             const int nx = std::min(c.dst_w, int(std::ceil(c.roi.width * c.xf - 1e-9)));
             const int ny = std::min(c.dst_h, int(std::ceil(c.roi.height * c.yf - 1e-9)));
             for (int y = 0; y < c.dst_h; ++y)
@@ -60,10 +62,12 @@ TEST(ZtArea, MatchesTheDoubleAreaModel) {
                         ASSERT_EQ(0xEE, dst.at(x, y));
                         continue;
                     }
-                    const double want = zt_test::area_model(src, x, y, c.xf, c.yf, 0, 0, c.roi.x, c.roi.y);
+                    const double want =
+                        zt_test::area_model(src, x, y, c.xf, c.yf, 0, 0, c.roi.x, c.roi.y);
                     ASSERT_LE(std::fabs(dst.at(x, y) - want), kTolerance)
-                        << c.src_w << "x" << c.src_h << " -> " << c.dst_w << "x" << c.dst_h << " at " << x << ","
-                        << y << " got " << int(dst.at(x, y)) << " model " << want;
+                        << c.src_w << "x" << c.src_h << " -> " << c.dst_w << "x" << c.dst_h
+                        << " at " << x << "," << y << " got " << int(dst.at(x, y)) << " model "
+                        << want;
                 }
         }
     }
@@ -89,15 +93,15 @@ TEST(ZtArea, CentreMatchesTheDoubleAreaModel) {
         src.buf->fill_random(seed++);
         Plane dst(c.dst_w, c.dst_h, c.dst_w + 2);
         dst.buf->fill(0xEE);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                                         dst.step, dst.size(), c.f, c.f, c.xc, c.yc,
-                                                         ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi,
+                                                         dst.data(), dst.step, dst.size(), c.f, c.f,
+                                                         c.xc, c.yc, ZT_INTER_SUPER));
         int written = 0;
         for (int y = 0; y < c.dst_h; ++y)
             for (int x = 0; x < c.dst_w; ++x) {
                 const double px = c.xc + (x - c.xc) / c.f, py = c.yc + (y - c.yc) / c.f;
-                const bool in =
-                    px >= c.roi.x && px < c.roi.x + c.roi.width && py >= c.roi.y && py < c.roi.y + c.roi.height;
+                const bool in = px >= c.roi.x && px < c.roi.x + c.roi.width && py >= c.roi.y &&
+                                py < c.roi.y + c.roi.height;
                 if (!in) {
                     ASSERT_EQ(0xEE, dst.at(x, y)) << x << "," << y;
                     continue;
@@ -114,8 +118,9 @@ TEST(ZtArea, CentreMatchesTheDoubleAreaModel) {
 Bytes resize_row(const Bytes& src, double factor, int dst_w) {
     Bytes dst(dst_w, 0xEE);
     const IppiSize size{int(src.size()), 1};
-    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size, size.width, IppiRect{0, 0, size.width, 1},
-                                               dst.data(), dst_w, IppiSize{dst_w, 1}, factor, 1.0, ZT_INTER_SUPER));
+    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size, size.width,
+                                               IppiRect{0, 0, size.width, 1}, dst.data(), dst_w,
+                                               IppiSize{dst_w, 1}, factor, 1.0, ZT_INTER_SUPER));
     return dst;
 }
 
@@ -132,19 +137,23 @@ TEST(ZtArea, HandComputedRows) {
 }
 
 TEST(ZtArea, FlatStaysFlat) {
-    const double factors[] = {0.5, 1.0 / 3, 0.25, 2.0 / 3, 1366.0 / 1920, 0.3, 0.07, 0.999, 1.0, 1.7};
+    const double factors[] = {0.5, 1.0 / 3, 0.25,  2.0 / 3, 1366.0 / 1920,
+                              0.3, 0.07,    0.999, 1.0,     1.7};
     for (int v : {0, 1, 127, 128, 254, 255})
         for (double xf : factors)
             for (double yf : {0.5, 0.37, 1.0 / 3, 1.3}) {
                 Plane src(61, 23, 64);
                 src.buf->fill(static_cast<unsigned char>(v));
-                const int dw = std::max(1, int(std::ceil(61 * xf - 1e-9))), dh = std::max(1, int(std::ceil(23 * yf - 1e-9)));
+                const int dw = std::max(1, int(std::ceil(61 * xf - 1e-9))),
+                          dh = std::max(1, int(std::ceil(23 * yf - 1e-9)));
                 Plane dst(dw, dh, dw);
-                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                           dst.step, dst.size(), xf, yf, ZT_INTER_SUPER));
+                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
+                                                           src.whole(), dst.data(), dst.step,
+                                                           dst.size(), xf, yf, ZT_INTER_SUPER));
                 for (int y = 0; y < dh; ++y)
                     for (int x = 0; x < dw; ++x)
-                        ASSERT_EQ(v, dst.at(x, y)) << "value " << v << " x" << xf << " y" << yf << " at " << x << "," << y;
+                        ASSERT_EQ(v, dst.at(x, y))
+                            << "value " << v << " x" << xf << " y" << yf << " at " << x << "," << y;
             }
 }
 
@@ -155,8 +164,9 @@ TEST(ZtArea, StripesAtTwoToOneBecomeTheirMean) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 64; ++x) src.at(x, y) = ((columns ? x : y) & 1) ? 255 : 0;
         Plane dst(32, 16, 32);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                   dst.step, dst.size(), 0.5, 0.5, ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
+                                       dst.step, dst.size(), 0.5, 0.5, ZT_INTER_SUPER));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) ASSERT_NEAR(127.5, dst.at(x, y), 1.0) << x << "," << y;
     }
@@ -171,10 +181,12 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
         src.buf->fill_random(77);
         const int dw = int(std::ceil(37 * f[0] - 1e-9)), dh = int(std::ceil(21 * f[1] - 1e-9));
         Plane a(dw, dh, dw), b(dw, dh, dw);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(), a.step,
-                                                   a.size(), f[0], f[1], ZT_INTER_SUPER));
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), b.data(), b.step,
-                                                   b.size(), f[0], f[1], ZT_INTER_LINEAR));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(),
+                                       a.step, a.size(), f[0], f[1], ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), b.data(),
+                                       b.step, b.size(), f[0], f[1], ZT_INTER_LINEAR));
         EXPECT_EQ(b.bytes(), a.bytes()) << f[0] << " " << f[1];
     }
     // Shrinking rows only: a picture with equal rows gives the linear code's
@@ -184,10 +196,12 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
     for (int x = 0; x < 37; ++x) row[x] = static_cast<unsigned char>(x * 7 % 251);
     for (int y = 0; y < 20; ++y) std::memcpy(&src.at(0, y), row.data(), 37);
     Plane a(59, 10, 59), b(59, 1, 59);
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(), a.step,
-                                               a.size(), 1.6, 0.5, ZT_INTER_SUPER));
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(row.data(), IppiSize{37, 1}, 37, IppiRect{0, 0, 37, 1}, b.data(),
-                                               b.step, b.size(), 1.6, 1.0, ZT_INTER_LINEAR));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(), a.step,
+                                   a.size(), 1.6, 0.5, ZT_INTER_SUPER));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(row.data(), IppiSize{37, 1}, 37, IppiRect{0, 0, 37, 1}, b.data(),
+                                   b.step, b.size(), 1.6, 1.0, ZT_INTER_LINEAR));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 59; ++x) ASSERT_EQ(b.at(x, 0), a.at(x, y)) << x << "," << y;
 }
@@ -218,36 +232,41 @@ TEST(ZtArea, SharesTheRulesOfTheOtherCodes) {
         {src.data(), {9, 7}, 9, {-3, -2, 8, 6}, 8, {8, 8}, 0.4, 0.6},
         {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {8, 8}, 0.1, 0.1},
         {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {3, 2}, 0.5, 0.5},
-        {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {8, 8}, 1e-300, 1e-300},  // one interval past any plane
+        {src.data(), {9, 7}, 9, {0, 0, 9, 7}, 8, {8, 8}, 1e-300, 1e-300},  // one interval past any
+                                                                           // plane
         {src.data(), {9, 7}, 9, {2, 1, 5, 5}, 8, {8, 8}, 1e300, 0.01},
     };
     for (const Call& c : calls) {
         Bytes want(64, 0xEE), got(64, 0xEE);
-        const int st_lin = zt_ippiResize_8u_C1R(c.s, c.size, c.step, c.roi, want.data(), c.dst_step, c.dst, c.xf, c.yf,
-                                                ZT_INTER_LINEAR);
-        const int st = zt_ippiResize_8u_C1R(c.s, c.size, c.step, c.roi, got.data(), c.dst_step, c.dst, c.xf, c.yf,
-                                            ZT_INTER_SUPER);
+        const int st_lin = zt_ippiResize_8u_C1R(c.s, c.size, c.step, c.roi, want.data(), c.dst_step,
+                                                c.dst, c.xf, c.yf, ZT_INTER_LINEAR);
+        const int st = zt_ippiResize_8u_C1R(c.s, c.size, c.step, c.roi, got.data(), c.dst_step,
+                                            c.dst, c.xf, c.yf, ZT_INTER_SUPER);
         EXPECT_EQ(st_lin, st);
         // The same bytes are written (values differ, the extent does not).
-        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i] == 0xEE, got[i] == 0xEE) << i;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(want[i] == 0xEE, got[i] == 0xEE) << i;
         Bytes cw(64, 0xEE), cg(64, 0xEE);
-        EXPECT_EQ(zt_ippiResizeCenter_8u_C1R(c.s, c.size, c.step, c.roi, cw.data(), c.dst_step, c.dst, c.xf, c.yf,
-                                             3, 2, ZT_INTER_LINEAR),
-                  zt_ippiResizeCenter_8u_C1R(c.s, c.size, c.step, c.roi, cg.data(), c.dst_step, c.dst, c.xf, c.yf,
-                                             3, 2, ZT_INTER_SUPER));
+        EXPECT_EQ(zt_ippiResizeCenter_8u_C1R(c.s, c.size, c.step, c.roi, cw.data(), c.dst_step,
+                                             c.dst, c.xf, c.yf, 3, 2, ZT_INTER_LINEAR),
+                  zt_ippiResizeCenter_8u_C1R(c.s, c.size, c.step, c.roi, cg.data(), c.dst_step,
+                                             c.dst, c.xf, c.yf, 3, 2, ZT_INTER_SUPER));
         for (std::size_t i = 0; i < cw.size(); ++i) EXPECT_EQ(cw[i] == 0xEE, cg[i] == 0xEE) << i;
     }
     // (-3, -2, 8, 6) clipped is (0, 0, 5, 4).
     Bytes a(64, 0xEE), b(64, 0xEE);
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(), 8,
-                                               IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4}, b.data(), 8,
-                                               IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(), 8,
+                                   IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4}, b.data(), 8,
+                                   IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
     EXPECT_EQ(a, b);
     // Codes next to 8 stay refused.
     for (int code : {3, 5, 7, 9, 16}) {
-        EXPECT_EQ(ztStsInterpolationErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, src.whole(), a.data(), 8,
-                                                              IppiSize{8, 8}, 0.5, 0.5, code));
+        EXPECT_EQ(ztStsInterpolationErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), 9, src.whole(), a.data(), 8,
+                                       IppiSize{8, 8}, 0.5, 0.5, code));
     }
 }
 
@@ -264,17 +283,21 @@ TEST(ZtArea, BandsEqualTheWholePicture) {
         src.buf->fill_random(c.sw * 3 + c.sh);
         const double xf = double(c.dw) / c.sw, yf = double(c.dh) / c.sh;
         Bytes whole(std::size_t(c.dw) * c.dh, 0), banded(whole.size(), 1);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), whole.data(), c.dw,
-                                                   IppiSize{c.dw, c.dh}, xf, yf, ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), whole.data(),
+                                       c.dw, IppiSize{c.dw, c.dh}, xf, yf, ZT_INTER_SUPER));
         const int hs = c.sh / c.bands, hd = c.dh / c.bands;
         for (int b = 0; b < c.bands; ++b) {
             const double bf = double(hd) / hs;
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data() + std::ptrdiff_t(b) * hs * src.step,
-                                                       IppiSize{c.sw, c.sh - b * hs}, src.step,
-                                                       IppiRect{0, 0, c.sw, hs}, banded.data() + std::size_t(b) * hd * c.dw,
-                                                       c.dw, IppiSize{c.dw, hd}, xf, bf, ZT_INTER_SUPER));
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiResize_8u_C1R(src.data() + std::ptrdiff_t(b) * hs * src.step,
+                                           IppiSize{c.sw, c.sh - b * hs}, src.step,
+                                           IppiRect{0, 0, c.sw, hs},
+                                           banded.data() + std::size_t(b) * hd * c.dw, c.dw,
+                                           IppiSize{c.dw, hd}, xf, bf, ZT_INTER_SUPER));
         }
-        EXPECT_EQ(whole, banded) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " in " << c.bands;
+        EXPECT_EQ(whole, banded) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " in "
+                                 << c.bands;
     }
 }
 
@@ -301,9 +324,10 @@ Bytes run_on(int path, Plane& dst, Call call) {
 // with rows of their own (2:1, 3:1, 4:1, 3:2), the general rows and mixed axes.
 TEST(ZtAreaPaths, MatchTheByteCode) {
     ASSERT_GE(zt_internal::detected_path(), zt_internal::kPathSSE2);
-    const double factors[][2] = {{0.5, 0.5},   {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {2.0 / 3, 2.0 / 3},
-                                 {0.5, 1.0 / 3}, {0.25, 0.5},      {1366.0 / 1920, 0.6}, {0.3, 0.45},
-                                 {0.1, 0.15},  {0.5, 1.5},         {1.7, 0.25},  {0.8, 0.9}};
+    const double factors[][2] = {{0.5, 0.5},           {1.0 / 3, 1.0 / 3}, {0.25, 0.25},
+                                 {2.0 / 3, 2.0 / 3},   {0.5, 1.0 / 3},     {0.25, 0.5},
+                                 {1366.0 / 1920, 0.6}, {0.3, 0.45},        {0.1, 0.15},
+                                 {0.5, 1.5},           {1.7, 0.25},        {0.8, 0.9}};
     for (int w = 1; w <= 70; ++w)
         for (int h : {1, 2, 7, 12})
             for (const auto& f : factors) {
@@ -313,9 +337,10 @@ TEST(ZtAreaPaths, MatchTheByteCode) {
                 const int dh = std::max(1, int(std::ceil(h * f[1] - 1e-9)));
                 Plane dst(dw, dh, dw + 3);
                 auto call = [&] {
-                    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
-                                                               dst.data(), dst.step, dst.size(), f[0], f[1],
-                                                               ZT_INTER_SUPER));
+                    ASSERT_EQ(ztStsNoErr,
+                              zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
+                                                   dst.data(), dst.step, dst.size(), f[0], f[1],
+                                                   ZT_INTER_SUPER));
                 };
                 const Bytes want = run_on(zt_internal::kPathC, dst, call);
                 for (int p : vector_paths())
@@ -333,19 +358,23 @@ TEST(ZtAreaPaths, PartialRegionsAndCentres) {
         for (double f : {0.5, 1.0 / 3, 0.25, 2.0 / 3, 0.41}) {
             Plane dst(w + 3, h + 1, w + 4);
             auto plain = [&] {
-                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                                           dst.step, dst.size(), f, f, ZT_INTER_SUPER));
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
+                                               dst.step, dst.size(), f, f, ZT_INTER_SUPER));
             };
             auto centre = [&] {
-                ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                                                 dst.step, dst.size(), f, f, w / 2, h / 2,
-                                                                 ZT_INTER_SUPER));
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi,
+                                                     dst.data(), dst.step, dst.size(), f, f, w / 2,
+                                                     h / 2, ZT_INTER_SUPER));
             };
             const Bytes want_plain = run_on(zt_internal::kPathC, dst, plain);
             const Bytes want_centre = run_on(zt_internal::kPathC, dst, centre);
             for (int p : vector_paths()) {
-                ASSERT_EQ(want_plain, run_on(p, dst, plain)) << "path " << p << " width " << w << " f " << f;
-                ASSERT_EQ(want_centre, run_on(p, dst, centre)) << "path " << p << " width " << w << " f " << f;
+                ASSERT_EQ(want_plain, run_on(p, dst, plain))
+                    << "path " << p << " width " << w << " f " << f;
+                ASSERT_EQ(want_centre, run_on(p, dst, centre))
+                    << "path " << p << " width " << w << " f " << f;
             }
         }
     }

@@ -39,7 +39,7 @@ std::vector<unsigned char> run_on(int path, Plane& dst, Call call) {
 
 TEST(ZtPaths, ResizeMatchesTheByteCode) {
     ASSERT_GE(zt_internal::detected_path(), zt_internal::kPathSSE2);
-    const double factors[][2] = {{2.0 / 3, 2.0 / 3}, {1.5, 1.5}, {0.5, 2.0}, {1.0, 1.0},
+    const double factors[][2] = {{2.0 / 3, 2.0 / 3}, {1.5, 1.5},  {0.5, 2.0},  {1.0, 1.0},
                                  {0.3, 0.7},         {2.7, 0.41}, {1.17, 3.0}, {0.23, 1.0}};
     const int interps[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC};
     for (int w : kWidths)
@@ -53,13 +53,15 @@ TEST(ZtPaths, ResizeMatchesTheByteCode) {
                     Plane dst(dw, dh, dw + 3);
                     auto call = [&] {
                         ASSERT_EQ(ztStsNoErr,
-                                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                       dst.step, dst.size(), f[0], f[1], interp));
+                                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
+                                                       src.whole(), dst.data(), dst.step,
+                                                       dst.size(), f[0], f[1], interp));
                     };
                     const auto want = run_on(zt_internal::kPathC, dst, call);
                     for (int p : paths())
-                        ASSERT_EQ(want, run_on(p, dst, call)) << "path " << p << " " << w << "x" << h << " x"
-                                                              << f[0] << " y" << f[1] << " interp " << interp;
+                        ASSERT_EQ(want, run_on(p, dst, call))
+                            << "path " << p << " " << w << "x" << h << " x" << f[0] << " y" << f[1]
+                            << " interp " << interp;
                 }
 }
 
@@ -72,13 +74,14 @@ TEST(ZtPaths, ResizeOfPartialRegionsAndCentres) {
         for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
             Plane dst(w + 3, h + 1, w + 4);
             auto plain = [&] {
-                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                                           dst.step, dst.size(), 1.3, 1.1, interp));
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
+                                               dst.step, dst.size(), 1.3, 1.1, interp));
             };
             auto centre = [&] {
-                ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                                                 dst.step, dst.size(), 0.8, 0.8, h / 2, w / 2,
-                                                                 interp));
+                ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(
+                                          src.data(), src.size(), src.step, roi, dst.data(),
+                                          dst.step, dst.size(), 0.8, 0.8, h / 2, w / 2, interp));
             };
             const auto want_plain = run_on(zt_internal::kPathC, dst, plain);
             const auto want_centre = run_on(zt_internal::kPathC, dst, centre);
@@ -101,7 +104,8 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
             for (int angle : {0, 90, 180, 270}) {
                 const bool quarter = angle == 90 || angle == 270;
                 const int dw = quarter ? h : w, dh = quarter ? w : h;
-                const double xs = angle == 180 || angle == 270 ? dw : 0, ys = angle == 90 || angle == 180 ? dh : 0;
+                const double xs = angle == 180 || angle == 270 ? dw : 0,
+                             ys = angle == 90 || angle == 180 ? dh : 0;
                 struct Variant {
                     IppiRect roi;
                     int dx, dy;
@@ -111,22 +115,40 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                 for (const Variant& v : variants)
                     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
                         Plane dst(dw + 3, dh + 2, dw + 5);
-                        zt_internal::PlaneRotate r{src.data(), w, h, src.step, v.roi.x, v.roi.y, v.roi.width,
-                                                   v.roi.height, dst.data(), dst.step, 0, 0, dw + 3, dh + 2,
-                                                   double(angle), xs + v.dx, ys + v.dy,
-                                                   interp == ZT_INTER_NN ? zt_internal::Filter::kNearest
-                                                                         : zt_internal::Filter::kLinear};
-                        const auto want = run_on(zt_internal::kPathC, dst, [&] { rotate_plane_general(r); });
+                        zt_internal::PlaneRotate r{src.data(),
+                                                   w,
+                                                   h,
+                                                   src.step,
+                                                   v.roi.x,
+                                                   v.roi.y,
+                                                   v.roi.width,
+                                                   v.roi.height,
+                                                   dst.data(),
+                                                   dst.step,
+                                                   0,
+                                                   0,
+                                                   dw + 3,
+                                                   dh + 2,
+                                                   double(angle),
+                                                   xs + v.dx,
+                                                   ys + v.dy,
+                                                   interp == ZT_INTER_NN
+                                                       ? zt_internal::Filter::kNearest
+                                                       : zt_internal::Filter::kLinear};
+                        const auto want =
+                            run_on(zt_internal::kPathC, dst, [&] { rotate_plane_general(r); });
                         auto call = [&] {
-                            ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, v.roi,
-                                                                       dst.data(), dst.step,
-                                                                       IppiRect{0, 0, dw + 3, dh + 2}, angle,
-                                                                       xs + v.dx, ys + v.dy, interp));
+                            ASSERT_EQ(ztStsNoErr,
+                                      zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, v.roi,
+                                                           dst.data(), dst.step,
+                                                           IppiRect{0, 0, dw + 3, dh + 2}, angle,
+                                                           xs + v.dx, ys + v.dy, interp));
                         };
-                        ASSERT_EQ(want, run_on(zt_internal::kPathC, dst, call)) << w << "x" << h << " " << angle;
+                        ASSERT_EQ(want, run_on(zt_internal::kPathC, dst, call))
+                            << w << "x" << h << " " << angle;
                         for (int p : paths())
-                            ASSERT_EQ(want, run_on(p, dst, call)) << "path " << p << " " << w << "x" << h << " "
-                                                                  << angle;
+                            ASSERT_EQ(want, run_on(p, dst, call))
+                                << "path " << p << " " << w << "x" << h << " " << angle;
                     }
             }
         }
@@ -140,20 +162,22 @@ TEST(ZtPaths, MirrorMatchesTheByteCode) {
                 src.buf->fill_random(w * 3 + h * 5 + axis);
                 Plane dst(w, h, w + 1);
                 auto out_of_place = [&] {
-                    ASSERT_EQ(ztStsNoErr,
-                              zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(), dst.step, src.size(), axis));
+                    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(),
+                                                               dst.step, src.size(), axis));
                 };
                 Plane work(w, h, w + 7);
                 auto in_place = [&] {
                     std::memcpy(work.data(), src.data(), src.buf->size());
-                    ASSERT_EQ(ztStsNoErr,
-                              zt_ippiMirror_8u_C1R(work.data(), work.step, work.data(), work.step, work.size(), axis));
+                    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(work.data(), work.step, work.data(),
+                                                               work.step, work.size(), axis));
                 };
                 const auto want = run_on(zt_internal::kPathC, dst, out_of_place);
                 const auto want_in = run_on(zt_internal::kPathC, work, in_place);
                 for (int p : paths()) {
-                    ASSERT_EQ(want, run_on(p, dst, out_of_place)) << "path " << p << " " << w << "x" << h;
-                    ASSERT_EQ(want_in, run_on(p, work, in_place)) << "path " << p << " " << w << "x" << h;
+                    ASSERT_EQ(want, run_on(p, dst, out_of_place))
+                        << "path " << p << " " << w << "x" << h;
+                    ASSERT_EQ(want_in, run_on(p, work, in_place))
+                        << "path " << p << " " << w << "x" << h;
                 }
             }
 }
@@ -176,7 +200,8 @@ TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
                 zt_internal::AxisTable t;
                 zt_internal::build_axis(t, f, pos.data(), n, src_w);
                 zt_internal::GatherPlan plan;
-                ASSERT_TRUE(zt_internal::build_gather_plan(plan, t, f == Filter::kNearest ? src_w : src_w + 32, path));
+                ASSERT_TRUE(zt_internal::build_gather_plan(
+                    plan, t, f == Filter::kNearest ? src_w : src_w + 32, path));
                 int fitting = 0;
                 for (auto v : plan.fits) fitting += v;
                 // Only the last unit may reach past the end of the row.

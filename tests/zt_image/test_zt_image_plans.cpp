@@ -58,8 +58,10 @@ TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
     EXPECT_GT(s.hits, 0);
 }
 
-zt_internal::AxisKey key_of_width(int w, int filter = static_cast<int>(zt_internal::Filter::kLinear)) {
-    return zt_internal::AxisKey{1, filter, zt_internal::active_path(), 2 * w, 0, 2 * w, w, 0, 0.5, 0};
+zt_internal::AxisKey key_of_width(int w,
+                                  int filter = static_cast<int>(zt_internal::Filter::kLinear)) {
+    return zt_internal::AxisKey{1,   filter, zt_internal::active_path(), 2 * w, 0, 2 * w, w, 0,
+                                0.5, 0};
 }
 
 TEST(ZtPlans, TheLeastRecentlyUsedPlanGoesFirst) {
@@ -70,8 +72,8 @@ TEST(ZtPlans, TheLeastRecentlyUsedPlanGoesFirst) {
     EXPECT_EQ(s.entries, n);
     EXPECT_EQ(s.builds, n);
     EXPECT_EQ(s.hits, 0);
-    zt_internal::axis_plan(key_of_width(10));       // now the most recent
-    zt_internal::axis_plan(key_of_width(10 + n));   // drops width 11
+    zt_internal::axis_plan(key_of_width(10));      // now the most recent
+    zt_internal::axis_plan(key_of_width(10 + n));  // drops width 11
     s = zt_internal::plan_cache_stats();
     EXPECT_EQ(s.entries, n);
     EXPECT_EQ(s.builds, n + 1);
@@ -99,8 +101,11 @@ TEST(ZtPlans, TheCacheKeepsItsMemoryBound) {
     // Plans just under the single-plan limit: the byte bound, not the count,
     // decides how many stay.
     int w = 20000;
-    while (zt_internal::build_axis_plan(key_of_width(w, cubic))->bytes > zt_internal::kPlanCacheMaxPlan) w -= 1000;
-    for (int i = 0; i < zt_internal::kPlanCacheEntries; ++i) zt_internal::axis_plan(key_of_width(w - i, cubic));
+    while (zt_internal::build_axis_plan(key_of_width(w, cubic))->bytes >
+           zt_internal::kPlanCacheMaxPlan)
+        w -= 1000;
+    for (int i = 0; i < zt_internal::kPlanCacheEntries; ++i)
+        zt_internal::axis_plan(key_of_width(w - i, cubic));
     s = zt_internal::plan_cache_stats();
     EXPECT_LE(s.bytes, zt_internal::kPlanCacheBytes);
     EXPECT_LT(s.entries, zt_internal::kPlanCacheEntries);
@@ -112,11 +117,13 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     // Two bands of one picture: the same columns, different rows.
     Plane src(96, 40, 96), dst(64, 26, 64);
     src.buf->fill_random(3);
-    ASSERT_EQ(zt_ippiResize_8u_C1R(src.data(), IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20}, dst.data(), 64,
+    ASSERT_EQ(
+        zt_ippiResize_8u_C1R(src.data(), IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20}, dst.data(),
+                             64, IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
+        ztStsNoErr);
+    ASSERT_EQ(zt_ippiResize_8u_C1R(src.data() + 20 * 96, IppiSize{96, 20}, 96,
+                                   IppiRect{0, 0, 96, 20}, dst.data() + 13 * 64, 64,
                                    IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
-              ztStsNoErr);
-    ASSERT_EQ(zt_ippiResize_8u_C1R(src.data() + 20 * 96, IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20},
-                                   dst.data() + 13 * 64, 64, IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
               ztStsNoErr);
     const zt_internal::PlanCacheStats s = zt_internal::plan_cache_stats();
     EXPECT_EQ(s.builds, 2);  // one column plan, one row plan (both bands have 20 rows)
@@ -131,7 +138,8 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
         int sw, sh, dw, dh, code;
     };
     std::vector<Call> calls;
-    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {3, 2}};  // source : destination
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1},
+                             {4, 1}, {1, 2}, {3, 2}};  // source : destination
     for (int w = 1; w <= 70; ++w)
         for (int h : {1, 3, 5, 9})
             for (const auto& rx : ratios)
@@ -142,8 +150,9 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
         Plane src(c.sw, c.sh, c.sw + (c.sw & 1)), dst(c.dw, c.dh, c.dw);
         src.buf->fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
         dst.buf->fill(0xA5);
-        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(), dst.step,
-                                       dst.size(), double(c.dw) / c.sw, double(c.dh) / c.sh, c.code),
+        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
+                                       dst.step, dst.size(), double(c.dw) / c.sw,
+                                       double(c.dh) / c.sh, c.code),
                   ztStsNoErr);
         return dst.bytes();
     };
@@ -155,8 +164,9 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
         zt_internal::plan_shortcuts_for_testing(true);
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const Call& c = calls[i];
-            SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
-                         std::to_string(c.dh) + " code " + std::to_string(c.code) + " path " + std::to_string(path));
+            SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
+                         std::to_string(c.dw) + "x" + std::to_string(c.dh) + " code " +
+                         std::to_string(c.code) + " path " + std::to_string(path));
             ASSERT_EQ(run(c), general[i]);
         }
     }
@@ -165,13 +175,13 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     EXPECT_TRUE(p->whole);
     EXPECT_EQ(p->down2_run, 64);
     const auto up = zt_internal::axis_plan(
-        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 64, 0,
-                             64, 128, 0, 2.0, 0});
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::active_path(), 64, 0, 64, 128, 0, 2.0, 0});
     EXPECT_TRUE(up->halves);
     EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
     const auto three_two = zt_internal::axis_plan(
-        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear), zt_internal::active_path(), 96, 0,
-                             96, 64, 0, 2.0 / 3, 0});
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::active_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
 }

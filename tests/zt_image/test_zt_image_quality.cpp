@@ -38,13 +38,14 @@ struct Errors {
 Errors against_model(const Plane& src, double xf, double yf, int interp) {
     const int dw = int(std::ceil(src.w * xf - 1e-9)), dh = int(std::ceil(src.h * yf - 1e-9));
     Plane dst(dw, dh, dw);
-    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(), dst.step,
-                                               dst.size(), xf, yf, interp));
+    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
+                                               dst.data(), dst.step, dst.size(), xf, yf, interp));
     Errors e;
     double sum = 0;
     for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x) {
-            const double d = std::fabs(dst.at(x, y) - zt_test::area_model(src, x, y, xf, yf, 0, 0, 0, 0));
+            const double d =
+                std::fabs(dst.at(x, y) - zt_test::area_model(src, x, y, xf, yf, 0, 0, 0, 0));
             e.max = std::max(e.max, d);
             sum += d * d;
         }

@@ -36,15 +36,17 @@ class ZtResizeReference : public ::testing::TestWithParam<int> {};
 
 TEST_P(ZtResizeReference, MatchesTheDoubleModel) {
     const int interp = GetParam();
-    for (GuardedBuffer::Placement place : {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
+    for (GuardedBuffer::Placement place :
+         {GuardedBuffer::kEndAtGuard, GuardedBuffer::kStartAfterGuard}) {
         int seed = 1;
         for (const RefCase& c : kRefCases) {
             Plane src(c.src_w, c.src_h, c.src_w + (seed & 3), place);
             src.buf->fill_random(seed++);
             Plane dst(c.dst_w, c.dst_h, c.dst_w + (seed & 1) * 3, place);
             dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                                       dst.step, dst.size(), c.xf, c.yf, interp));
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
+                                           dst.step, dst.size(), c.xf, c.yf, interp));
             const int nx = std::min(c.dst_w, int(std::ceil(c.roi.width * c.xf - 1e-9)));
             const int ny = std::min(c.dst_h, int(std::ceil(c.roi.height * c.yf - 1e-9)));
             for (int y = 0; y < c.dst_h; ++y)
@@ -55,8 +57,8 @@ TEST_P(ZtResizeReference, MatchesTheDoubleModel) {
                     }
                     const double px = c.roi.x + x / c.xf, py = c.roi.y + y / c.yf;
                     ASSERT_TRUE(zt_test::model_matches(src, px, py, interp, dst.at(x, y)))
-                        << c.src_w << "x" << c.src_h << " -> " << c.dst_w << "x" << c.dst_h << " at " << x << ","
-                        << y << " got " << int(dst.at(x, y)) << " model "
+                        << c.src_w << "x" << c.src_h << " -> " << c.dst_w << "x" << c.dst_h
+                        << " at " << x << "," << y << " got " << int(dst.at(x, y)) << " model "
                         << (interp == ZT_INTER_NN ? -1 : zt_test::model_value(src, px, py, interp));
                 }
         }
@@ -83,8 +85,9 @@ TEST_P(ZtResizeReference, CentreMatchesTheDoubleModel) {
         src.buf->fill_random(seed++);
         Plane dst(c.dst_w, c.dst_h, c.dst_w + 2);
         dst.buf->fill(0xEE);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                                         dst.step, dst.size(), c.f, c.f, c.xc, c.yc, interp));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
+                                             dst.step, dst.size(), c.f, c.f, c.xc, c.yc, interp));
         int written = 0;
         for (int y = 0; y < c.dst_h; ++y)
             for (int x = 0; x < c.dst_w; ++x) {
@@ -113,23 +116,25 @@ TEST(ZtResizeBands, BandsEqualTheWholePicture) {
     struct Case {
         int sw, sh, dw, dh, bands;
     };
-    const Case cases[] = {{96, 108, 64, 72, 2}, {64, 72, 96, 108, 2}, {50, 90, 35, 60, 3}, {31, 40, 31, 100, 2}};
+    const Case cases[] = {
+        {96, 108, 64, 72, 2}, {64, 72, 96, 108, 2}, {50, 90, 35, 60, 3}, {31, 40, 31, 100, 2}};
     for (const Case& c : cases) {
         Plane src(c.sw, c.sh, c.sw + 2);
         src.buf->fill_random(c.sw + c.sh);
         for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
             const double xf = double(c.dw) / c.sw, yf = double(c.dh) / c.sh;
             std::vector<unsigned char> whole(std::size_t(c.dw) * c.dh, 0), banded(whole.size(), 0);
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), whole.data(),
-                                                       c.dw, IppiSize{c.dw, c.dh}, xf, yf, interp));
+            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
+                                                       src.whole(), whole.data(), c.dw,
+                                                       IppiSize{c.dw, c.dh}, xf, yf, interp));
             const int hs = c.sh / c.bands, hd = c.dh / c.bands;
             for (int b = 0; b < c.bands; ++b) {
                 const double bf = double(hd) / hs;
-                ASSERT_EQ(ztStsNoErr,
-                          zt_ippiResize_8u_C1R(src.data() + std::ptrdiff_t(b) * hs * src.step, IppiSize{c.sw, hs},
-                                               src.step, IppiRect{0, 0, c.sw, hs},
-                                               banded.data() + std::size_t(b) * hd * c.dw, c.dw,
-                                               IppiSize{c.dw, hd}, xf, bf, interp));
+                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(
+                                          src.data() + std::ptrdiff_t(b) * hs * src.step,
+                                          IppiSize{c.sw, hs}, src.step, IppiRect{0, 0, c.sw, hs},
+                                          banded.data() + std::size_t(b) * hd * c.dw, c.dw,
+                                          IppiSize{c.dw, hd}, xf, bf, interp));
                 // Rows whose filter stays inside the band's own source rows.
                 for (int j = 0; j < hd; ++j) {
                     const double p = j / bf;
@@ -143,7 +148,8 @@ TEST(ZtResizeBands, BandsEqualTheWholePicture) {
                     const std::size_t row = std::size_t(b * hd + j) * c.dw;
                     for (int x = 0; x < c.dw; ++x)
                         ASSERT_EQ(whole[row + x], banded[row + x])
-                            << c.sw << "x" << c.sh << " band " << b << " row " << j << " interp " << interp;
+                            << c.sw << "x" << c.sh << " band " << b << " row " << j << " interp "
+                            << interp;
                 }
             }
         }

@@ -16,8 +16,9 @@ using Bytes = std::vector<unsigned char>;
 Bytes resize_row(const Bytes& src, double factor, int interp, int dst_w) {
     Bytes dst(dst_w, 0xEE);
     const IppiSize size{int(src.size()), 1};
-    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size, size.width, IppiRect{0, 0, size.width, 1},
-                                               dst.data(), dst_w, IppiSize{dst_w, 1}, factor, 1.0, interp));
+    EXPECT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), size, size.width, IppiRect{0, 0, size.width, 1},
+                                   dst.data(), dst_w, IppiSize{dst_w, 1}, factor, 1.0, interp));
     return dst;
 }
 
@@ -28,7 +29,8 @@ TEST(ZtResize, HandComputedRows) {
     EXPECT_EQ(Bytes({0, 50, 100, 100}), resize_row({0, 100}, 2.0, ZT_INTER_LINEAR, 4));
     // Cubic through four samples: 90 * 9/16 = 50.6 between the peak and zero,
     // undershoot clamped to 0.
-    EXPECT_EQ(Bytes({0, 0, 0, 51, 90, 51, 0, 0, 0, 0}), resize_row({0, 0, 90, 0, 0}, 2.0, ZT_INTER_CUBIC, 10));
+    EXPECT_EQ(Bytes({0, 0, 0, 51, 90, 51, 0, 0, 0, 0}),
+              resize_row({0, 0, 90, 0, 0}, 2.0, ZT_INTER_CUBIC, 10));
     // Overshoot 255 * 17/16 clamped to 255.
     EXPECT_EQ(255, resize_row({0, 255, 255, 255}, 2.0, ZT_INTER_CUBIC, 8)[3]);
 }
@@ -36,8 +38,9 @@ TEST(ZtResize, HandComputedRows) {
 TEST(ZtResize, LinearTwoByTwo) {
     const Bytes src = {0, 100, 200, 60};
     Bytes dst(16, 0xEE);
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), IppiSize{2, 2}, 2, IppiRect{0, 0, 2, 2}, dst.data(), 4,
-                                               IppiSize{4, 4}, 2.0, 2.0, ZT_INTER_LINEAR));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), IppiSize{2, 2}, 2, IppiRect{0, 0, 2, 2}, dst.data(),
+                                   4, IppiSize{4, 4}, 2.0, 2.0, ZT_INTER_LINEAR));
     EXPECT_EQ(Bytes({0, 50, 100, 100, 100, 90, 80, 80, 200, 130, 60, 60, 200, 130, 60, 60}), dst);
 }
 
@@ -45,10 +48,12 @@ TEST(ZtResize, IdentityCopiesExactly) {
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
         Plane src(23, 17, 29), dst(23, 17, 31);
         src.buf->fill_random(7);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                   dst.step, dst.size(), 1.0, 1.0, interp));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
+                                       dst.step, dst.size(), 1.0, 1.0, interp));
         for (int y = 0; y < 17; ++y)
-            for (int x = 0; x < 23; ++x) ASSERT_EQ(src.at(x, y), dst.at(x, y)) << interp << " " << x << "," << y;
+            for (int x = 0; x < 23; ++x)
+                ASSERT_EQ(src.at(x, y), dst.at(x, y)) << interp << " " << x << "," << y;
     }
 }
 
@@ -56,8 +61,9 @@ TEST(ZtResize, NeighboursOutsideTheRegionAreRead) {
     // Region = column 1 only; linear upscale reads column 2 as the right neighbour.
     const Bytes src = {0, 100, 200, 40};
     Bytes dst(2, 0xEE);
-    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), IppiSize{4, 1}, 4, IppiRect{1, 0, 1, 1}, dst.data(), 2,
-                                               IppiSize{2, 1}, 2.0, 1.0, ZT_INTER_LINEAR));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), IppiSize{4, 1}, 4, IppiRect{1, 0, 1, 1}, dst.data(),
+                                   2, IppiSize{2, 1}, 2.0, 1.0, ZT_INTER_LINEAR));
     EXPECT_EQ(Bytes({100, 150}), dst);
 }
 
@@ -71,9 +77,9 @@ TEST(ZtResize, WritesOnlyTheCoveredExtent) {
         int want_w, want_h;
     };
     const Case cases[] = {
-        {3, 2, 1.5, 0.5, 8, 4, 5, 1},  // 4.5 -> 5 columns, 1 row
+        {3, 2, 1.5, 0.5, 8, 4, 5, 1},       // 4.5 -> 5 columns, 1 row
         {5, 3, 1.8, 5.0 / 3, 12, 7, 9, 5},  // products a hair above 9 and 5
-        {5, 3, 1.8, 5.0 / 3, 6, 4, 6, 4},  // the destination region bounds it
+        {5, 3, 1.8, 5.0 / 3, 6, 4, 6, 4},   // the destination region bounds it
         {4, 4, 0.1, 0.1, 4, 4, 1, 1},
     };
     for (const Case& c : cases) {
@@ -81,8 +87,9 @@ TEST(ZtResize, WritesOnlyTheCoveredExtent) {
             Plane src(c.roi_w, c.roi_h, c.roi_w + 3), dst(c.dst_w, c.dst_h, c.dst_w + 5);
             src.buf->fill_random(3);
             dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                       dst.step, dst.size(), c.xf, c.yf, interp));
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
+                                           dst.data(), dst.step, dst.size(), c.xf, c.yf, interp));
             int max_x = -1, max_y = -1;
             for (int y = 0; y < c.dst_h; ++y)
                 for (int x = 0; x < c.dst_w + 5 && (y < c.dst_h - 1 || x < c.dst_w); ++x) {
@@ -107,10 +114,11 @@ TEST(ZtResize, SourceRegionIsClippedToTheSourceSize) {
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
         Bytes a(64, 0xEE), b(64, 0xEE);
         // (-3, -2, 8, 6) clipped is (0, 0, 5, 4).
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(), 8,
-                                                   IppiSize{8, 8}, 1.5, 1.5, interp));
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4}, b.data(), 8,
-                                                   IppiSize{8, 8}, 1.5, 1.5, interp));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(),
+                                       8, IppiSize{8, 8}, 1.5, 1.5, interp));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4},
+                                                   b.data(), 8, IppiSize{8, 8}, 1.5, 1.5, interp));
         EXPECT_EQ(a, b);
     }
 }
@@ -137,11 +145,13 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
         {"ok", ztStsNoErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 2},
         {"null src", ztStsNullPtrErr, true, false, S, 8, R, 6, D, 0.75, 0.8, 2},
         {"null dst", ztStsNullPtrErr, false, true, S, 8, R, 6, D, 0.75, 0.8, 2},
-        {"null before size", ztStsNullPtrErr, true, false, IppiSize{0, 6}, 8, R, 6, D, 0.75, 0.8, 2},
+        {"null before size", ztStsNullPtrErr, true, false, IppiSize{0, 6}, 8, R, 6, D, 0.75, 0.8,
+         2},
         {"src width 0", ztStsSizeErr, false, false, IppiSize{0, 6}, 8, R, 6, D, 0.75, 0.8, 2},
         {"src height -1", ztStsSizeErr, false, false, IppiSize{8, -1}, 8, R, 6, D, 0.75, 0.8, 2},
         {"roi width 0", ztStsSizeErr, false, false, S, 8, IppiRect{0, 0, 0, 6}, 6, D, 0.75, 0.8, 2},
-        {"roi height 0", ztStsSizeErr, false, false, S, 8, IppiRect{0, 0, 8, 0}, 6, D, 0.75, 0.8, 2},
+        {"roi height 0", ztStsSizeErr, false, false, S, 8, IppiRect{0, 0, 8, 0}, 6, D, 0.75, 0.8,
+         2},
         {"dst width 0", ztStsSizeErr, false, false, S, 8, R, 6, IppiSize{0, 5}, 0.75, 0.8, 2},
         {"dst height -2", ztStsSizeErr, false, false, S, 8, R, 6, IppiSize{6, -2}, 0.75, 0.8, 2},
         {"size before step", ztStsSizeErr, false, false, IppiSize{0, 6}, 0, R, 6, D, 0.75, 0.8, 2},
@@ -158,9 +168,12 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
         {"interp 0", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 0},
         {"interp 3", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 3},
         {"interp 16", ztStsInterpolationErr, false, false, S, 8, R, 6, D, 0.75, 0.8, 16},
-        {"roi right of source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6, D, 0.75, 0.8, 2},
-        {"roi above source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{0, -6, 8, 6}, 6, D, 0.75, 0.8, 2},
-        {"interp before roi", ztStsInterpolationErr, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6, D, 0.75, 0.8, 5},
+        {"roi right of source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6,
+         D, 0.75, 0.8, 2},
+        {"roi above source", ztStsWrongIntersectROI, false, false, S, 8, IppiRect{0, -6, 8, 6}, 6,
+         D, 0.75, 0.8, 2},
+        {"interp before roi", ztStsInterpolationErr, false, false, S, 8, IppiRect{8, 0, 4, 6}, 6, D,
+         0.75, 0.8, 5},
     };
     Plane src(8, 6, 8);
     src.buf->fill_random(5);
@@ -169,10 +182,12 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
             Bytes dst(64, 0xEE);
             const unsigned char* ps = c.null_src ? nullptr : src.data();
             unsigned char* pd = c.null_dst ? nullptr : dst.data();
-            const int st = centre ? zt_ippiResizeCenter_8u_C1R(ps, c.src_size, c.src_step, c.roi, pd, c.dst_step,
-                                                               c.dst_size, c.xf, c.yf, 3.0, 2.0, c.interp)
-                                  : zt_ippiResize_8u_C1R(ps, c.src_size, c.src_step, c.roi, pd, c.dst_step,
-                                                         c.dst_size, c.xf, c.yf, c.interp);
+            const int st =
+                centre
+                    ? zt_ippiResizeCenter_8u_C1R(ps, c.src_size, c.src_step, c.roi, pd, c.dst_step,
+                                                 c.dst_size, c.xf, c.yf, 3.0, 2.0, c.interp)
+                    : zt_ippiResize_8u_C1R(ps, c.src_size, c.src_step, c.roi, pd, c.dst_step,
+                                           c.dst_size, c.xf, c.yf, c.interp);
             EXPECT_EQ(c.status, st) << c.what << (centre ? " (centre)" : "");
             if (c.status != ztStsNoErr) {
                 EXPECT_EQ(Bytes(64, 0xEE), dst) << c.what;
@@ -185,8 +200,8 @@ TEST(ZtStatus, RotateAndMirror) {
     Plane src(6, 4, 6);
     src.buf->fill_random(9);
     Bytes dst(64, 0xEE);
-    auto rot = [&](const unsigned char* s, IppiSize ss, int sstep, IppiRect roi, unsigned char* d, int dstep,
-                   IppiRect droi, int interp) {
+    auto rot = [&](const unsigned char* s, IppiSize ss, int sstep, IppiRect roi, unsigned char* d,
+                   int dstep, IppiRect droi, int interp) {
         return zt_ippiRotate_8u_C1R(s, ss, sstep, roi, d, dstep, droi, 90, 0, 6, interp);
     };
     const IppiSize S{6, 4};
@@ -201,7 +216,8 @@ TEST(ZtStatus, RotateAndMirror) {
     EXPECT_EQ(ztStsStepErr, rot(src.data(), S, 6, R, dst.data(), 4, IppiRect{1, 0, 4, 6}, 1));
     EXPECT_EQ(ztStsInterpolationErr, rot(src.data(), S, 6, R, dst.data(), 4, DR, 4));
     EXPECT_EQ(ztStsInterpolationErr, rot(src.data(), S, 6, R, dst.data(), 4, DR, 0));
-    EXPECT_EQ(ztStsWrongIntersectROI, rot(src.data(), S, 6, IppiRect{6, 0, 2, 4}, dst.data(), 4, DR, 1));
+    EXPECT_EQ(ztStsWrongIntersectROI,
+              rot(src.data(), S, 6, IppiRect{6, 0, 2, 4}, dst.data(), 4, DR, 1));
     EXPECT_EQ(Bytes(64, 0xEE), dst);
 
     const IppiSize M{4, 3};
@@ -220,16 +236,20 @@ TEST(ZtResizeCenter, KeepsTheCentreAndWritesInsideTheRegionOnly) {
     const Bytes src = {0, 10, 20, 30, 40, 50, 60, 70};
     auto run = [&](IppiRect roi, double f, int interp) {
         Bytes dst(8, 0xEE);
-        EXPECT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), IppiSize{8, 1}, 8, roi, dst.data(), 8,
-                                                         IppiSize{8, 1}, f, 1.0, 4.0, 0.0, interp));
+        EXPECT_EQ(ztStsNoErr,
+                  zt_ippiResizeCenter_8u_C1R(src.data(), IppiSize{8, 1}, 8, roi, dst.data(), 8,
+                                             IppiSize{8, 1}, f, 1.0, 4.0, 0.0, interp));
         return dst;
     };
     // x samples 4 + (x - 4) / 2.
-    EXPECT_EQ(Bytes({20, 25, 30, 35, 40, 45, 50, 55}), run(IppiRect{0, 0, 8, 1}, 2.0, ZT_INTER_LINEAR));
+    EXPECT_EQ(Bytes({20, 25, 30, 35, 40, 45, 50, 55}),
+              run(IppiRect{0, 0, 8, 1}, 2.0, ZT_INTER_LINEAR));
     // Region [3, 5): x = 2..5; 4.5 reads column 5 outside the region.
-    EXPECT_EQ(Bytes({0xEE, 0xEE, 30, 35, 40, 45, 0xEE, 0xEE}), run(IppiRect{3, 0, 2, 1}, 2.0, ZT_INTER_LINEAR));
+    EXPECT_EQ(Bytes({0xEE, 0xEE, 30, 35, 40, 45, 0xEE, 0xEE}),
+              run(IppiRect{3, 0, 2, 1}, 2.0, ZT_INTER_LINEAR));
     // x samples 4 + (x - 4) * 2: x = 2..5 land inside [0, 8).
-    EXPECT_EQ(Bytes({0xEE, 0xEE, 0, 20, 40, 60, 0xEE, 0xEE}), run(IppiRect{0, 0, 8, 1}, 0.5, ZT_INTER_NN));
+    EXPECT_EQ(Bytes({0xEE, 0xEE, 0, 20, 40, 60, 0xEE, 0xEE}),
+              run(IppiRect{0, 0, 8, 1}, 0.5, ZT_INTER_NN));
 }
 
 // Right-angle turns with the shifts that bring the plane back onto a
@@ -248,15 +268,16 @@ TEST(ZtRotate, RightAnglesArePermutations) {
             for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
                 Plane dst(dw, dh, dw + 2);
                 dst.buf->fill(0xEE);
-                ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                                           dst.step, IppiRect{0, 0, dw, dh}, angle, xs, ys, interp));
+                ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(
+                                          src.data(), src.size(), src.step, src.whole(), dst.data(),
+                                          dst.step, IppiRect{0, 0, dw, dh}, angle, xs, ys, interp));
                 for (int y = 0; y < dh; ++y)
                     for (int x = 0; x < dw; ++x) {
                         const unsigned char want = a == 90    ? src.at(w - 1 - y, x)
                                                    : a == 270 ? src.at(y, h - 1 - x)
                                                               : src.at(w - 1 - x, h - 1 - y);
-                        ASSERT_EQ(want, dst.at(x, y)) << w << "x" << h << " angle " << angle << " at " << x << ","
-                                                      << y;
+                        ASSERT_EQ(want, dst.at(x, y))
+                            << w << "x" << h << " angle " << angle << " at " << x << "," << y;
                     }
             }
         }
@@ -267,8 +288,9 @@ TEST(ZtRotate, ShiftsAndRegions) {
     const Bytes row = {0, 100, 50, 10};
     Bytes dst(4, 0xEE);
     // Angle 0, shift one half: linear averages neighbours, the left edge repeats.
-    ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(row.data(), IppiSize{4, 1}, 4, IppiRect{0, 0, 4, 1}, dst.data(), 4,
-                                               IppiRect{0, 0, 4, 1}, 0, 0.5, 0, ZT_INTER_LINEAR));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiRotate_8u_C1R(row.data(), IppiSize{4, 1}, 4, IppiRect{0, 0, 4, 1}, dst.data(),
+                                   4, IppiRect{0, 0, 4, 1}, 0, 0.5, 0, ZT_INTER_LINEAR));
     EXPECT_EQ(Bytes({0, 50, 75, 30}), dst);
     // Whole shifts translate; the part of the destination no source pixel
     // reaches stays untouched.
@@ -276,8 +298,9 @@ TEST(ZtRotate, ShiftsAndRegions) {
     src.buf->fill_random(21);
     Plane out(7, 6, 7);
     out.buf->fill(0xEE);
-    ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(src.data(), src.size(), 5, IppiRect{1, 1, 3, 2}, out.data(), 7,
-                                               IppiRect{0, 0, 7, 6}, 0, 2, 1, ZT_INTER_NN));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiRotate_8u_C1R(src.data(), src.size(), 5, IppiRect{1, 1, 3, 2}, out.data(), 7,
+                                   IppiRect{0, 0, 7, 6}, 0, 2, 1, ZT_INTER_NN));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x) {
             const int sx = x - 2, sy = y - 1;
@@ -292,8 +315,9 @@ TEST(ZtRotate, GeneralAngleOfAFlatPictureIsFlatInsideItsImage) {
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
         Plane dst(40, 40, 40);
         dst.buf->fill(0);
-        ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(src.data(), src.size(), 20, src.whole(), dst.data(), 40,
-                                                   IppiRect{0, 0, 40, 40}, 30, 10, 20, interp));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiRotate_8u_C1R(src.data(), src.size(), 20, src.whole(), dst.data(), 40,
+                                       IppiRect{0, 0, 40, 40}, 30, 10, 20, interp));
         int written = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
@@ -306,7 +330,8 @@ TEST(ZtRotate, GeneralAngleOfAFlatPictureIsFlatInsideItsImage) {
 }
 
 TEST(ZtMirror, AllAxesInAndOutOfPlace) {
-    const int sizes[][2] = {{1, 1}, {1, 5}, {7, 1}, {2, 2}, {5, 3}, {16, 4}, {31, 7}, {33, 8}, {64, 3}, {70, 9}};
+    const int sizes[][2] = {{1, 1},  {1, 5},  {7, 1},  {2, 2},  {5, 3},
+                            {16, 4}, {31, 7}, {33, 8}, {64, 3}, {70, 9}};
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
         for (int axis : {0, 1, 2}) {
@@ -317,15 +342,17 @@ TEST(ZtMirror, AllAxesInAndOutOfPlace) {
             };
             Plane dst(w, h, w + 1);
             dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(), dst.step, src.size(), axis));
+            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(), dst.step,
+                                                       src.size(), axis));
             Plane inplace(w, h, w + 5);
             std::memcpy(inplace.data(), src.data(), src.buf->size());
-            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(inplace.data(), inplace.step, inplace.data(), inplace.step,
-                                                       inplace.size(), axis));
+            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(inplace.data(), inplace.step, inplace.data(),
+                                                       inplace.step, inplace.size(), axis));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     ASSERT_EQ(want(x, y), dst.at(x, y)) << w << "x" << h << " axis " << axis;
-                    ASSERT_EQ(want(x, y), inplace.at(x, y)) << w << "x" << h << " axis " << axis << " in place";
+                    ASSERT_EQ(want(x, y), inplace.at(x, y))
+                        << w << "x" << h << " axis " << axis << " in place";
                 }
             // Padding between rows stays untouched.
             for (int y = 0; y + 1 < h; ++y) ASSERT_EQ(0xEE, dst.at(w, y));
@@ -338,10 +365,12 @@ TEST(ZtMirror, OverlappingPlanesMirrorTheOriginal) {
     const int w = 9, h = 6, step = 12;
     Bytes buf = vframe_test::random_bytes(step * (h + 1), 4);
     const Bytes orig = buf;
-    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(buf.data(), step, buf.data() + step, step, IppiSize{w, h}, 2));
+    ASSERT_EQ(ztStsNoErr,
+              zt_ippiMirror_8u_C1R(buf.data(), step, buf.data() + step, step, IppiSize{w, h}, 2));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(orig[(h - 1 - y) * step + (w - 1 - x)], buf[(y + 1) * step + x]) << x << "," << y;
+            ASSERT_EQ(orig[(h - 1 - y) * step + (w - 1 - x)], buf[(y + 1) * step + x])
+                << x << "," << y;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 
 namespace zt_test {
 
-inline std::vector<std::pair<int, double>> model_axis(double p0, double p1, double factor, int size) {
+inline std::vector<std::pair<int, double>> model_axis(double p0, double p1, double factor,
+                                                      int size) {
     std::vector<std::pair<int, double>> w;
     if (factor < 1) {
         const double len = p1 - p0;
@@ -33,7 +34,8 @@ inline std::vector<std::pair<int, double>> model_axis(double p0, double p1, doub
 
 // Model value of destination (x, y) for the map p(i) = c + (i - c) / factor
 // plus the region origin (ox, oy).
-inline double area_model(const Plane& s, int x, int y, double xf, double yf, double xc, double yc, int ox, int oy) {
+inline double area_model(const Plane& s, int x, int y, double xf, double yf, double xc, double yc,
+                         int ox, int oy) {
     auto pos = [](int i, double c, double f) { return c + (i - c) / f; };
     const auto wx = model_axis(ox + pos(x, xc, xf), ox + pos(x + 1, xc, xf), xf, s.w);
     const auto wy = model_axis(oy + pos(y, yc, yf), oy + pos(y + 1, yc, yf), yf, s.h);

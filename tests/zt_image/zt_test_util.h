@@ -19,8 +19,11 @@ namespace zt_test {
 struct Plane {
     int w, h, step;
     std::unique_ptr<vframe_test::GuardedBuffer> buf;
-    Plane(int w_, int h_, int step_, vframe_test::GuardedBuffer::Placement p = vframe_test::GuardedBuffer::kEndAtGuard)
-        : w(w_), h(h_), step(step_),
+    Plane(int w_, int h_, int step_,
+          vframe_test::GuardedBuffer::Placement p = vframe_test::GuardedBuffer::kEndAtGuard)
+        : w(w_),
+          h(h_),
+          step(step_),
           buf(new vframe_test::GuardedBuffer(std::size_t(step_) * (h_ - 1) + w_, p)) {}
     unsigned char* data() { return buf->data(); }
     const unsigned char* data() const { return buf->data(); }
@@ -58,7 +61,8 @@ inline double model_value(const Plane& s, double px, double py, int interp) {
     double v = 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-            v += wy[j] * wx[i] * s.at(clampi(bx + first + i, 0, s.w - 1), clampi(by + first + j, 0, s.h - 1));
+            v += wy[j] * wx[i] *
+                 s.at(clampi(bx + first + i, 0, s.w - 1), clampi(by + first + j, 0, s.h - 1));
     return v;
 }
 

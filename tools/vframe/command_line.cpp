@@ -14,11 +14,7 @@
 namespace vframe_tool {
 
 const InterpolationName kInterpolations[] = {
-    {"nearest", 1},
-    {"bilinear", 2},
-    {"cubic", 3},
-    {"area", 4},
-    {"auto", kInterpolationAuto},
+    {"nearest", 1}, {"bilinear", 2}, {"cubic", 3}, {"area", 4}, {"auto", kInterpolationAuto},
 };
 const char* const kDefaultInterpolation = "auto";
 const std::size_t kInterpolationCount = sizeof kInterpolations / sizeof kInterpolations[0];
@@ -67,14 +63,10 @@ void add_shared(CLI::App* sub, SharedText& t, bool has_output) {
 
 const char* command_name(Command c) {
     switch (c) {
-        case Command::kResize:
-            return "resize";
-        case Command::kRotate:
-            return "rotate";
-        case Command::kFlip:
-            return "flip";
-        case Command::kInfo:
-            break;
+        case Command::kResize: return "resize";
+        case Command::kRotate: return "rotate";
+        case Command::kFlip: return "flip";
+        case Command::kInfo: break;
     }
     return "info";
 }
@@ -180,7 +172,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
     SharedText resize_text, rotate_text, flip_text, info_text;
     std::string to, interp = kDefaultInterpolation, crop, resize_threads = "1",
-                     rotate_threads = "1", angle;
+                    rotate_threads = "1", angle;
     bool horizontal = false, vertical = false;
 
     std::vector<std::string> interp_names;
@@ -190,25 +182,28 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, resize_text, true);
     resize->add_option("--to", to, "destination size")->type_name("WxH")->required();
-    resize->add_option("--interp", interp,
-                       "area: each sample the mean of the source area it covers; auto: area "
-                       "when the picture shrinks in both directions, else bilinear")
+    resize
+        ->add_option("--interp", interp,
+                     "area: each sample the mean of the source area it covers; auto: area "
+                     "when the picture shrinks in both directions, else bilinear")
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation);
     resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");
-    resize->add_option("--threads", resize_threads,
-                       "threads per frame, 1 to the processors here, or auto (at most 8)")
+    resize
+        ->add_option("--threads", resize_threads,
+                     "threads per frame, 1 to the processors here, or auto (at most 8)")
         ->type_name("N|auto")
         ->default_str("1");
 
-    auto* rotate = app.add_subcommand(
-        "rotate", "turn frames counter-clockwise (90 is FFmpeg's transpose=2)");
+    auto* rotate =
+        app.add_subcommand("rotate", "turn frames counter-clockwise (90 is FFmpeg's transpose=2)");
     add_shared(rotate, rotate_text, true);
     rotate->add_option("--angle", angle, "degrees counter-clockwise")
         ->type_name("90|180|270")
         ->required();
-    rotate->add_option("--threads", rotate_threads,
-                       "threads per frame, 1 to the processors here, or auto (at most 8)")
+    rotate
+        ->add_option("--threads", rotate_threads,
+                     "threads per frame, 1 to the processors here, or auto (at most 8)")
         ->type_name("N|auto")
         ->default_str("1");
 

@@ -21,9 +21,7 @@ struct FrameSize {
     bool operator!=(const FrameSize& o) const { return !(*this == o); }
 };
 
-inline int chroma_extent(int n) {
-    return (n + 1) / 2;
-}
+inline int chroma_extent(int n) { return (n + 1) / 2; }
 
 // Bytes of one packed frame, in 64 bits so that no product can wrap.
 inline std::int64_t frame_bytes(FrameSize s) {

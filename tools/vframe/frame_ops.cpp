@@ -99,14 +99,10 @@ private:
 
 std::unique_ptr<FrameOp> make_frame_op(const Options& o, FrameSize input) {
     switch (o.command) {
-        case Command::kResize:
-            return std::make_unique<ResizeOp>(o, input);
-        case Command::kRotate:
-            return std::make_unique<RotateOp>(o, input);
-        case Command::kFlip:
-            return std::make_unique<FlipOp>(o, input);
-        case Command::kInfo:
-            break;
+        case Command::kResize: return std::make_unique<ResizeOp>(o, input);
+        case Command::kRotate: return std::make_unique<RotateOp>(o, input);
+        case Command::kFlip: return std::make_unique<FlipOp>(o, input);
+        case Command::kInfo: break;
     }
     throw usage_error("info transforms nothing");
 }

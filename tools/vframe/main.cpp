@@ -47,16 +47,11 @@ std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to
 
 const char* interlace_name(char tag) {
     switch (tag) {
-        case 'p':
-            return "progressive";
-        case 't':
-            return "interlaced, top field first";
-        case 'b':
-            return "interlaced, bottom field first";
-        case 'm':
-            return "mixed";
-        default:
-            return "unknown";
+        case 'p': return "progressive";
+        case 't': return "interlaced, top field first";
+        case 'b': return "interlaced, bottom field first";
+        case 'm': return "mixed";
+        default: return "unknown";
     }
 }
 
@@ -88,8 +83,9 @@ int show_info(const Options& o) {
     text += "size:        " + to_string(h.size) + "\n";
     text += "frame rate:  " + std::string(rate) + "\n";
     text += "frames:      " + std::to_string(frames) + "\n";
-    text += "chroma:      " +
-            (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) + "\n";
+    text +=
+        "chroma:      " + (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) +
+        "\n";
     text += "interlacing: " + std::string(interlace_name(h.interlace)) + "\n";
     text += "aspect:      " + h.aspect + "\n";
     text += "frame bytes: " + std::to_string(frame_bytes(h.size)) + "\n";
@@ -100,17 +96,18 @@ int show_info(const Options& o) {
 // Refuses the options that cannot apply to these files; info has no output.
 void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
     const bool testsrc = is_testsrc_name(o.input.name);
-    const std::optional<VideoFormat> input =
-        testsrc ? std::nullopt : resolve_input_format(o.input);
+    const std::optional<VideoFormat> input = testsrc ? std::nullopt : resolve_input_format(o.input);
     const bool input_raw = input == VideoFormat::kRaw;
     const bool input_y4m = input == VideoFormat::kY4m;
     if (o.input.size && !input_raw) {
         if (testsrc)
-            throw usage_error("-s applies to raw input; give the test picture's size as "
-                              "testsrc:WxH");
+            throw usage_error(
+                "-s applies to raw input; give the test picture's size as "
+                "testsrc:WxH");
         if (o.input.name == "-")
-            throw usage_error("-s applies to raw input: standard input is read as Y4M unless "
-                              "--format yuv is given; add it for raw video");
+            throw usage_error(
+                "-s applies to raw input: standard input is read as Y4M unless "
+                "--format yuv is given; add it for raw video");
         throw usage_error("-s applies to raw input; " + o.input.name +
                           " has its size in its Y4M header");
     }
@@ -130,8 +127,9 @@ void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
                               input_display_name(o.input.name) +
                               " states its own frame rate (or none)");
         if (output != VideoFormat::kY4m)
-            throw usage_error("-r applies to Y4M output only; raw video and PNG pictures keep "
-                              "no frame rate");
+            throw usage_error(
+                "-r applies to Y4M output only; raw video and PNG pictures keep "
+                "no frame rate");
     }
 }
 
@@ -155,8 +153,8 @@ int transform(const Options& o) {
     if (!o.rate.empty()) header.rate = o.rate;
     if (header.aspect != "0:0") {
         if (o.command == Command::kResize) {
-            const FrameSize region = o.crop ? FrameSize{o.crop->width, o.crop->height}
-                                            : info.header.size;
+            const FrameSize region =
+                o.crop ? FrameSize{o.crop->width, o.crop->height} : info.header.size;
             header.aspect = scaled_aspect(header.aspect, region, header.size);
         } else if (op->swaps_axes()) {
             header.aspect = swap_ratio(header.aspect);

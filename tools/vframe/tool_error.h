@@ -21,12 +21,8 @@ private:
     int status_;
 };
 
-inline ToolError usage_error(const std::string& message) {
-    return ToolError(kExitUsage, message);
-}
-inline ToolError data_error(const std::string& message) {
-    return ToolError(kExitData, message);
-}
+inline ToolError usage_error(const std::string& message) { return ToolError(kExitUsage, message); }
+inline ToolError data_error(const std::string& message) { return ToolError(kExitData, message); }
 
 // text with control characters (and DEL) written as \xNN, so that bytes from
 // a file or a name print as one line and cannot drive the terminal.

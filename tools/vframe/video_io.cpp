@@ -24,13 +24,9 @@ namespace {
 // rather than copied through it.
 constexpr std::size_t kStreamBuffer = 64 << 10;
 
-std::string display_name(const std::string& name) {
-    return name == "-" ? "standard input" : name;
-}
+std::string display_name(const std::string& name) { return name == "-" ? "standard input" : name; }
 
-std::string system_message(int err) {
-    return std::strerror(err);
-}
+std::string system_message(int err) { return std::strerror(err); }
 
 bool ends_with(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
@@ -132,8 +128,7 @@ public:
         std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         struct stat st {};
         if (fstat(fileno(file_), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                throw data_error(name_ + " is a folder, not a video file");
+            if (S_ISDIR(st.st_mode)) throw data_error(name_ + " is a folder, not a video file");
             if (S_ISREG(st.st_mode)) {
                 length_ = st.st_size;
                 g_have_input_identity = true;
@@ -181,8 +176,7 @@ public:
     explicit Y4mSource(const std::string& name) : StreamSource(name) {
         std::string line;
         switch (read_line(line)) {
-            case LineEnd::kNewline:
-                break;
+            case LineEnd::kNewline: break;
             case LineEnd::kEndOfStream:
                 if (line.empty()) throw data_error(name_ + ": empty input, no Y4M header");
                 throw data_error(name_ + ": malformed Y4M header: no newline after '" +
@@ -290,7 +284,6 @@ char g_temp_path[4096];
 volatile std::sig_atomic_t g_temp_active = 0;
 char g_temp_folder[4096];
 volatile std::sig_atomic_t g_temp_folder_active = 0;
-
 
 void remember(char* slot, volatile std::sig_atomic_t& active, const std::string& path) {
     active = 0;
@@ -811,8 +804,8 @@ std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHead
 }
 
 void install_cleanup_on_signals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                    SIGPIPE}) {
+    for (int sig :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE}) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         if (old.sa_handler == SIG_IGN) continue;

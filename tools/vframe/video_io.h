@@ -28,7 +28,7 @@ struct InputOptions {
     std::optional<VideoFormat> format;  // for "-" or an unknown extension
     std::optional<FrameSize> size;      // -s, needed by raw input
     PlaneOrder order = PlaneOrder::kI420;
-    bool order_given = false;           // --pix-fmt was on the command line
+    bool order_given = false;  // --pix-fmt was on the command line
 };
 
 // What a source knows about its stream before the first frame.

@@ -89,9 +89,7 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 h.chroma = value;
                 h.has_chroma_tag = true;
                 break;
-            case 'X':
-                h.extras.push_back(value);
-                break;
+            case 'X': h.extras.push_back(value); break;
             default:
                 throw data_error(source + ": malformed Y4M header: unknown tag '" + token + "'");
         }

@@ -12,13 +12,10 @@ using namespace vframe_internal;
 
 int ImageResizeUV(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp) {
     switch (static_cast<int>(interp)) {
-    case INTERPOLATION_DEFAULT:
-    case INTERPOLATION_BILINEAR:
-        return DIB_ResizeBiLinerUV(src, dst);
-    case INTERPOLATION_NEAREST:
-        return DIB_ResizeNearUV(src, dst);
-    default:
-        return 0;
+        case INTERPOLATION_DEFAULT:
+        case INTERPOLATION_BILINEAR: return DIB_ResizeBiLinerUV(src, dst);
+        case INTERPOLATION_NEAREST: return DIB_ResizeNearUV(src, dst);
+        default: return 0;
     }
 }
 

@@ -25,13 +25,9 @@ int DIB_ResizeBiLiner(IMG_PARAM const& src, IMG_PARAM& dst) {
 int ImageResize(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp) {
     switch (static_cast<int>(interp)) {
         case INTERPOLATION_DEFAULT:
-        case INTERPOLATION_BILINEAR:
-            return DIB_ResizeBiLiner(src, dst);
-        case INTERPOLATION_NEAREST:
-            return DIB_ResizeNear(src, dst);
-        case INTERPOLATION_CONVOLVE:
-            return dib_resize_cubic_plane(src, dst);
-        default:
-            return 0;
+        case INTERPOLATION_BILINEAR: return DIB_ResizeBiLiner(src, dst);
+        case INTERPOLATION_NEAREST: return DIB_ResizeNear(src, dst);
+        case INTERPOLATION_CONVOLVE: return dib_resize_cubic_plane(src, dst);
+        default: return 0;
     }
 }

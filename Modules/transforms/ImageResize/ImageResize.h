@@ -161,12 +161,12 @@ VFRAME_API double CalcResizeScaleforRotate(IMG_PARAM const& param, int angle);
 // factor of dst's region for angle (CalcResizeScaleforRotate), always linear
 // (interp not read), centre (height / 2, width / 2) of dst (chroma: / 4). It
 // scales only; the picture is not turned.
-VFRAME_API int ImageRotateResizeYUV(IMG_PARAM const& src, unsigned char* srcY,
-                                    unsigned char* srcU, unsigned char* srcV, int srcPitchY,
-                                    int srcPitchU, int srcPitchV, IMG_PARAM const& dst,
-                                    unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
-                                    int dstPitchY, int dstPitchU, int dstPitchV,
-                                    IMAGE_INTERPOLATION interp, int angle);
+VFRAME_API int ImageRotateResizeYUV(IMG_PARAM const& src, unsigned char* srcY, unsigned char* srcU,
+                                    unsigned char* srcV, int srcPitchY, int srcPitchU,
+                                    int srcPitchV, IMG_PARAM const& dst, unsigned char* dstY,
+                                    unsigned char* dstU, unsigned char* dstV, int dstPitchY,
+                                    int dstPitchU, int dstPitchV, IMAGE_INTERPOLATION interp,
+                                    int angle);
 // ImageDragYUV: zt_ippiResize_8u_C1R from src's region onto dst's region with
 // separate factors (chroma factors from the halved extents); 0 and 2 linear,
 // every other value nearest; angle not read.

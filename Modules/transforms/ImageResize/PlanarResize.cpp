@@ -69,16 +69,11 @@ int DIB_ResizeSuperY(IMG_PARAM const& src, IMG_PARAM& dst, int /*angle*/) {
 int ImageResizeY(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp, int angle) {
     switch (static_cast<int>(interp)) {
         case INTERPOLATION_DEFAULT:
-        case INTERPOLATION_BILINEAR:
-            return DIB_ResizeBiLinerY(src, dst, angle);
-        case INTERPOLATION_NEAREST:
-            return DIB_ResizeNearY(src, dst, angle);
-        case INTERPOLATION_CONVOLVE:
-            return DIB_ResizeConvolve(src, dst, angle);
-        case INTERPOLATION_SUPER:
-            return DIB_ResizeSuperY(src, dst, angle);
-        default:
-            return 0;
+        case INTERPOLATION_BILINEAR: return DIB_ResizeBiLinerY(src, dst, angle);
+        case INTERPOLATION_NEAREST: return DIB_ResizeNearY(src, dst, angle);
+        case INTERPOLATION_CONVOLVE: return DIB_ResizeConvolve(src, dst, angle);
+        case INTERPOLATION_SUPER: return DIB_ResizeSuperY(src, dst, angle);
+        default: return 0;
     }
 }
 

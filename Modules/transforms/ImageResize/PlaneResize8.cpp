@@ -13,13 +13,10 @@ using namespace vframe_internal;
 
 int ImageResize8(IMG_PARAM const& src, IMG_PARAM& dst, IMAGE_INTERPOLATION interp) {
     switch (static_cast<int>(interp)) {
-    case INTERPOLATION_DEFAULT:
-    case INTERPOLATION_BILINEAR:
-        return DIB_ResizeBiLiner8(src, dst);
-    case INTERPOLATION_NEAREST:
-        return DIB_ResizeNear8(src, dst);
-    default:
-        return 0;
+        case INTERPOLATION_DEFAULT:
+        case INTERPOLATION_BILINEAR: return DIB_ResizeBiLiner8(src, dst);
+        case INTERPOLATION_NEAREST: return DIB_ResizeNear8(src, dst);
+        default: return 0;
     }
 }
 

@@ -37,10 +37,20 @@ void plane_calls(const IMG_PARAM& s, unsigned char* srcU, unsigned char* srcV, i
     const IppiSize c_size = {s.width / 2, s.height / 2};
     const IppiRect c_roi = {s.roi_x / 2, s.roi_y / 2, s.roi_width / 2, s.roi_height / 2};
     const IppiSize c_dst = {d.roi_width / 2, d.roi_height / 2};
-    out[1] = {srcV, c_size, srcPitchV, c_roi,
-              region_start(dstV, dstPitchV, d.roi_x / 2, d.roi_y / 2), dstPitchV, c_dst};
-    out[2] = {srcU, c_size, srcPitchU, c_roi,
-              region_start(dstU, dstPitchU, d.roi_x / 2, d.roi_y / 2), dstPitchU, c_dst};
+    out[1] = {srcV,
+              c_size,
+              srcPitchV,
+              c_roi,
+              region_start(dstV, dstPitchV, d.roi_x / 2, d.roi_y / 2),
+              dstPitchV,
+              c_dst};
+    out[2] = {srcU,
+              c_size,
+              srcPitchU,
+              c_roi,
+              region_start(dstU, dstPitchU, d.roi_x / 2, d.roi_y / 2),
+              dstPitchU,
+              c_dst};
 }
 
 }  // namespace
@@ -79,9 +89,9 @@ int ImageDragYUV(IMG_PARAM const& src, unsigned char* /*srcY*/, unsigned char* s
                  unsigned char* dstV, int /*dstPitchY*/, int dstPitchU, int dstPitchV,
                  IMAGE_INTERPOLATION interp, int /*angle*/) {
     if (dst.roi_width < 2 || dst.roi_height < 2) return 0;
-    const int code =
-        (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR) ? ZT_INTER_LINEAR
-                                                                              : ZT_INTER_NN;
+    const int code = (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR)
+                         ? ZT_INTER_LINEAR
+                         : ZT_INTER_NN;
     PlaneCall calls[3];
     plane_calls(src, srcU, srcV, srcPitchU, srcPitchV, dst, dstU, dstV, dstPitchU, dstPitchV,
                 calls);

@@ -13,10 +13,8 @@ struct Shift {
 // Shift that moves a plane of w x h, turned about its origin, back into place.
 Shift rotation_shift(int angle, int w, int h) {
     switch (angle) {
-        case 90:
-            return {0.0, static_cast<double>(h)};
-        case 180:
-            return {static_cast<double>(w), static_cast<double>(h)};
+        case 90: return {0.0, static_cast<double>(h)};
+        case 180: return {static_cast<double>(w), static_cast<double>(h)};
         default:  // 270
             return {static_cast<double>(w), 0.0};
     }
@@ -40,15 +38,14 @@ void rotate_plane(const unsigned char* src, IppiSize src_size, int src_step, Ipp
 // the chroma regions are the luma region halved (for a whole-frame region these
 // are the whole planes).
 int ImageRotateYV12(IMG_PARAM const& src, unsigned char* srcY, unsigned char* srcU,
-                    unsigned char* srcV, int /*srcPitchY*/, int /*srcPitchU*/,
-                    int /*srcPitchV*/, IMG_PARAM const& dst, unsigned char* dstY,
-                    unsigned char* dstU, unsigned char* dstV, int /*dstPitchY*/,
-                    int /*dstPitchU*/, int /*dstPitchV*/, IMAGE_INTERPOLATION interp,
-                    int angle) {
+                    unsigned char* srcV, int /*srcPitchY*/, int /*srcPitchU*/, int /*srcPitchV*/,
+                    IMG_PARAM const& dst, unsigned char* dstY, unsigned char* dstU,
+                    unsigned char* dstV, int /*dstPitchY*/, int /*dstPitchU*/, int /*dstPitchV*/,
+                    IMAGE_INTERPOLATION interp, int angle) {
     if (dst.roi_width < 2 || dst.roi_height < 2) return 0;
-    const int code =
-        (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR) ? ZT_INTER_LINEAR
-                                                                              : ZT_INTER_NN;
+    const int code = (interp == INTERPOLATION_DEFAULT || interp == INTERPOLATION_BILINEAR)
+                         ? ZT_INTER_LINEAR
+                         : ZT_INTER_NN;
     if (angle != 90 && angle != 180 && angle != 270) return 1;
 
     const IppiSize y_size = {src.width, src.height};
@@ -57,8 +54,7 @@ int ImageRotateYV12(IMG_PARAM const& src, unsigned char* srcY, unsigned char* sr
     rotate_plane(srcY, y_size, src.width, y_roi, dstY, y_dst, angle, code);
 
     const IppiSize c_size = {src.width / 2, src.height / 2};
-    const IppiRect c_roi = {src.roi_x / 2, src.roi_y / 2, src.roi_width / 2,
-                            src.roi_height / 2};
+    const IppiRect c_roi = {src.roi_x / 2, src.roi_y / 2, src.roi_width / 2, src.roi_height / 2};
     const IppiSize c_dst = {dst.width / 2, dst.height / 2};
     rotate_plane(srcV, c_size, c_size.width, c_roi, dstV, c_dst, angle, code);
     rotate_plane(srcU, c_size, c_size.width, c_roi, dstU, c_dst, angle, code);

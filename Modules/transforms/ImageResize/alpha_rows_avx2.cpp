@@ -26,8 +26,10 @@ void alpha_composite_avx2(unsigned char* dst, const unsigned char* sample, int n
                 const __m256i d = load256(dst + 4 * c);
                 const __m256i s = load256(sample + 4 * c);
                 // unpack and pack both work per 128-bit lane, so the pixel order survives.
-                const __m256i lo = blend(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero));
-                const __m256i hi = blend(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero));
+                const __m256i lo =
+                    blend(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero));
+                const __m256i hi =
+                    blend(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero));
                 store256(dst + 4 * c, _mm256_packus_epi16(lo, hi));
             }
         },

@@ -63,8 +63,8 @@ using BitmapHRowFn = void (*)(const unsigned char* row, const unsigned char* ahe
                               const BitmapColumns& cols, std::uint16_t* out);
 // Vertical pass of n pixels: top + floor((bottom - top) * fy / 4096) per colour
 // byte, alpha from top.
-using BitmapVRowFn = void (*)(const std::uint16_t* top, const std::uint16_t* bottom, int fy,
-                              int n, unsigned char* dst);
+using BitmapVRowFn = void (*)(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
+                              unsigned char* dst);
 // The horizontal pass of a lower row into bottom, fused with the vertical pass
 // that blends it with top at fy into dst.
 using BitmapHVRowFn = void (*)(const unsigned char* row, const unsigned char* ahead,
@@ -91,8 +91,7 @@ void bitmap_hvrow_sse2(const unsigned char* row, const unsigned char* ahead,
 void bitmap_hvrow_avx2(const unsigned char* row, const unsigned char* ahead,
                        const BitmapColumns& cols, const std::uint16_t* top, int fy,
                        std::uint16_t* bottom, unsigned char* dst);
-void bitmap_gather_c(const unsigned char* row, const BitmapGatherColumns& cols,
-                     unsigned char* dst);
+void bitmap_gather_c(const unsigned char* row, const BitmapGatherColumns& cols, unsigned char* dst);
 void bitmap_gather_sse2(const unsigned char* row, const BitmapGatherColumns& cols,
                         unsigned char* dst);
 void bitmap_gather_avx2(const unsigned char* row, const BitmapGatherColumns& cols,
@@ -103,8 +102,8 @@ struct BitmapKernels {
     BitmapVRowFn vrow;
     BitmapHVRowFn hvrow;  // none on the byte path: hrow, then vrow
     BitmapGatherFn gather;
-    bool pair_groups;     // hrow and hvrow take column groups
-    bool gather_blocks;   // gather takes blocks
+    bool pair_groups;    // hrow and hvrow take column groups
+    bool gather_blocks;  // gather takes blocks
 };
 
 // The kernels of path for source bitmap src. The vector horizontal passes load

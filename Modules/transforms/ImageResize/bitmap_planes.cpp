@@ -106,7 +106,8 @@ void stretch_mask_bilinear_plane(const IMG_PARAM& mask, IMG_PARAM& dst, const Ma
     std::vector<std::uint16_t> rows(2 * static_cast<std::size_t>(cols));
     TwoRowCache<std::uint16_t> cache(rows.data(), rows.data() + cols);
     auto filtered = [&](int sy) {
-        return cache.get(sy, [&](std::uint16_t* out) { k.hrow(mask_row(mask, sy, bytes), columns, out); });
+        return cache.get(
+            sy, [&](std::uint16_t* out) { k.hrow(mask_row(mask, sy, bytes), columns, out); });
     };
     const int stepy = grid_step(hs, hd);
     int py = 0;
@@ -171,9 +172,9 @@ int dib_resize_cubic_plane(const IMG_PARAM& src, IMG_PARAM& dst) {
     const double fx = static_cast<double>(wd) / static_cast<double>(ws);
     const double fy = static_cast<double>(hd) / static_cast<double>(hs);
     for (int k = 0; k < 4; ++k) {
-        const int status = zt_ippiResize_8u_C1R(in.data() + k * sn, IppiSize{ws, hs}, ws,
-                                                IppiRect{0, 0, ws, hs}, out.data() + k * dn, wd,
-                                                IppiSize{wd, hd}, fx, fy, ZT_INTER_CUBIC);
+        const int status =
+            zt_ippiResize_8u_C1R(in.data() + k * sn, IppiSize{ws, hs}, ws, IppiRect{0, 0, ws, hs},
+                                 out.data() + k * dn, wd, IppiSize{wd, hd}, fx, fy, ZT_INTER_CUBIC);
         if (status != ztStsNoErr) return 0;
     }
     for (int y = 0; y < hd; ++y) {

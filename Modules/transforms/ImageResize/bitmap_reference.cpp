@@ -133,9 +133,8 @@ int dib_resize_bilinear_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
 
 int dib_alpha_resize_reference(const IMG_PARAM& src, IMG_PARAM& dst) {
     if (!bitmap_arguments_ok(src, dst)) return 0;
-    bitmap_bilinear_walk(src, dst, [](unsigned char* d, const unsigned char* s) {
-        composite_pixel(d, s, s[3]);
-    });
+    bitmap_bilinear_walk(
+        src, dst, [](unsigned char* d, const unsigned char* s) { composite_pixel(d, s, s[3]); });
     return 1;
 }
 
@@ -156,7 +155,9 @@ int stretch_mask_near_reference(const IMG_PARAM& mask, IMG_PARAM& dst) {
     if (!bitmap_arguments_ok(mask, dst)) return 0;
     stretch_mask_frame(
         mask, dst, 1,
-        [](const unsigned char* a, const unsigned char*, int o0, int, int, int) { return int(a[o0]); },
+        [](const unsigned char* a, const unsigned char*, int o0, int, int, int) {
+            return int(a[o0]);
+        },
         apply_replaced);
     return 1;
 }

@@ -130,7 +130,9 @@ void bitmap_gather_sse2(const unsigned char* row, const BitmapGatherColumns& col
                 store128(dst + 4 * c, _mm_setr_epi32(p[0], p[1], p[2], p[3]));
             }
         },
-        [&](int from, int) { bitmap_gather_c(row, bitmap_gather_from(cols, from), dst + 4 * from); });
+        [&](int from, int) {
+            bitmap_gather_c(row, bitmap_gather_from(cols, from), dst + 4 * from);
+        });
 }
 
 BitmapKernels bitmap_kernels(CpuPath path, const IMG_PARAM& src) {
@@ -139,7 +141,11 @@ BitmapKernels bitmap_kernels(CpuPath path, const IMG_PARAM& src) {
     if (path >= CpuPath::kAvx2) {
         k = {bitmap_hrow_avx2, bitmap_vrow_avx2, bitmap_hvrow_avx2, bitmap_gather_avx2, true, true};
     } else if (path >= CpuPath::kSse2) {
-        k = {bitmap_hrow_sse2, bitmap_vrow_sse2, bitmap_hvrow_sse2, bitmap_gather_sse2, false,
+        k = {bitmap_hrow_sse2,
+             bitmap_vrow_sse2,
+             bitmap_hvrow_sse2,
+             bitmap_gather_sse2,
+             false,
              false};
     }
     if (!two_columns) {

@@ -51,8 +51,10 @@ inline __m256i hrow_group_avx2(const unsigned char* row, std::uint64_t group,
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (first & 0xFFFFFF)))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (group >> 32))), 1);
     const QuadShuffle& q = kQuadShuffle[first >> 24];
-    const __m256i p0 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.left)));
-    const __m256i p1 = _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.right)));
+    const __m256i p0 =
+        _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.left)));
+    const __m256i p1 =
+        _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(q.right)));
     return blend12_256(p0, p1, load256(w));
 }
 
@@ -67,14 +69,15 @@ inline __m256i hrow_quad_avx2(const unsigned char* row, const std::int32_t* off,
     std::uint64_t o01, o23;
     std::memcpy(&o01, off, 8);
     std::memcpy(&o23, off + 2, 8);
-    const __m256i x02 = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01))),
-        widen(static_cast<std::int32_t>(o23)), 1);
-    const __m256i x13 = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01 >> 32))),
-        widen(static_cast<std::int32_t>(o23 >> 32)), 1);
+    const __m256i x02 =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01))),
+                                widen(static_cast<std::int32_t>(o23)), 1);
+    const __m256i x13 =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(widen(static_cast<std::int32_t>(o01 >> 32))),
+                                widen(static_cast<std::int32_t>(o23 >> 32)), 1);
     // left of c, c+1 | c+2, c+3 and the right neighbours
-    return blend12_256(_mm256_unpacklo_epi64(x02, x13), _mm256_unpackhi_epi64(x02, x13), load256(w));
+    return blend12_256(_mm256_unpacklo_epi64(x02, x13), _mm256_unpackhi_epi64(x02, x13),
+                       load256(w));
 }
 
 // 8 * fy in the colour lanes of four pixels, 0 in the alpha lanes.
@@ -137,9 +140,12 @@ void bitmap_hrow_avx2(const unsigned char* row, const unsigned char* ahead,
     any_row<4>(
         rest.n,
         [&](int whole) {
-            for (int c = 0; c < whole; c += 4) store256(o + 4 * c, hrow_quad_avx2(row, off + c, w + 4 * c));
+            for (int c = 0; c < whole; c += 4)
+                store256(o + 4 * c, hrow_quad_avx2(row, off + c, w + 4 * c));
         },
-        [&](int from, int) { bitmap_hrow_c(row, ahead, bitmap_columns_from(rest, from), o + 4 * from); });
+        [&](int from, int) {
+            bitmap_hrow_c(row, ahead, bitmap_columns_from(rest, from), o + 4 * from);
+        });
 }
 
 void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int fy, int n,
@@ -159,7 +165,8 @@ void bitmap_vrow_avx2(const std::uint16_t* top, const std::uint16_t* bottom, int
             if (c < whole) {
                 const __m256i v = blend12_256(load256(top + 4 * c), load256(bottom + 4 * c), wv);
                 const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c), _mm256_castsi256_si128(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * c),
+                                 _mm256_castsi256_si128(p));
             }
         },
         [&](int from, int to) {

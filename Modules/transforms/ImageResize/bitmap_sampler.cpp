@@ -60,9 +60,8 @@ const unsigned char* BitmapBilinearSampler::next_row(int sy) const {
 }
 
 const std::uint16_t* BitmapBilinearSampler::filtered(int sy) {
-    return cache_.get(sy, [&](std::uint16_t* out) {
-        k_.hrow(source_row(sy), next_row(sy), columns_, out);
-    });
+    return cache_.get(
+        sy, [&](std::uint16_t* out) { k_.hrow(source_row(sy), next_row(sy), columns_, out); });
 }
 
 void BitmapBilinearSampler::row(int r, unsigned char* out) {

@@ -35,9 +35,7 @@ inline int grid_int(int pos) { return pos >> kGridBits; }
 inline int grid_frac(int pos) { return pos & (kGridOne - 1); }
 
 // (a * (4096 - f) + b * f) / 4096 for non-negative samples, truncated.
-inline int grid_blend(int a, int b, int f) {
-    return (a * (kGridOne - f) + b * f) >> kGridBits;
-}
+inline int grid_blend(int a, int b, int f) { return (a * (kGridOne - f) + b * f) >> kGridBits; }
 
 // One sampled destination position: sample index s, its neighbour s1 and the
 // fraction f. s1 is s + 1, or s itself when the source has a single sample
@@ -108,10 +106,8 @@ inline int mask_sample_bytes(const IMG_PARAM& mask) {
     switch (mask.bit_count) {
         case 16:
         case 24:
-        case 32:
-            return mask.bit_count / 8;
-        default:
-            return 1;
+        case 32: return mask.bit_count / 8;
+        default: return 1;
     }
 }
 

@@ -58,8 +58,9 @@ void mask_hrow_sse2(const unsigned char* row, const MaskColumns& cols, std::uint
             }
         },
         [&](int from, int) {
-            mask_hrow_c(row, MaskColumns{cols.off + from, cols.off1 + from, cols.w + from, cols.n - from},
-                        out + from);
+            mask_hrow_c(
+                row, MaskColumns{cols.off + from, cols.off1 + from, cols.w + from, cols.n - from},
+                out + from);
         });
 }
 

@@ -22,17 +22,20 @@ void mask_vrow_apply_avx2(const std::uint16_t* top, const std::uint16_t* bottom,
         [&](int whole) {
             int c = 0;
             for (; c + 8 <= whole; c += 8) {
-                const __m256i m = _mm256_cvtepu16_epi32(blend12_128(load128(top + c), load128(bottom + c), wv));
+                const __m256i m =
+                    _mm256_cvtepu16_epi32(blend12_128(load128(top + c), load128(bottom + c), wv));
                 const __m256i px = load256(dst + 4 * c);
                 // alpha * m fits 16 bits; the upper 16-bit lane of each pixel stays 0.
                 const __m256i scaled = div255_256(_mm256_mullo_epi16(_mm256_srli_epi32(px, 24), m));
                 __m256i out =
                     _mm256_or_si256(_mm256_and_si256(px, colour), _mm256_slli_epi32(scaled, 24));
-                out = _mm256_andnot_si256(_mm256_cmpeq_epi32(m, zero), out);  // m = 0 clears the pixel
+                out = _mm256_andnot_si256(_mm256_cmpeq_epi32(m, zero),
+                                          out);  // m = 0 clears the pixel
                 store256(dst + 4 * c, out);
             }
             if (c < whole) {
-                const __m128i m = _mm_cvtepu16_epi32(blend12_128(load64(top + c), load64(bottom + c), wv));
+                const __m128i m =
+                    _mm_cvtepu16_epi32(blend12_128(load64(top + c), load64(bottom + c), wv));
                 const __m128i px = load128(dst + 4 * c);
                 const __m128i scaled = div255_128(_mm_mullo_epi16(_mm_srli_epi32(px, 24), m));
                 __m128i out = _mm_or_si128(_mm_and_si128(px, colour4), _mm_slli_epi32(scaled, 24));

@@ -53,8 +53,9 @@ GatherTaps prepare_gather(const Plane8Kernels& k, const std::int32_t* x, int n,
 
 // Two blended rows of n values for a TwoRowCache.
 struct BlendRows {
-    explicit BlendRows(int n) : buf(try_alloc<std::int16_t>(2 * static_cast<std::size_t>(n))),
-                                cache(buf.get(), buf ? buf.get() + n : nullptr) {}
+    explicit BlendRows(int n)
+        : buf(try_alloc<std::int16_t>(2 * static_cast<std::size_t>(n))),
+          cache(buf.get(), buf ? buf.get() + n : nullptr) {}
     std::unique_ptr<std::int16_t[]> buf;
     TwoRowCache<std::int16_t> cache;
 };
@@ -117,7 +118,8 @@ bool dib_resize_bilinear8_plane(const IMG_PARAM& s, IMG_PARAM& d, const Plane8Ke
         const int sy = pos_int(py), fy = pos_frac(py);
         const std::uint8_t* a = sbase + bottom_up_row_offset(s, sy);
         std::uint8_t* out = dbase + bottom_up_row_offset(d, r);
-        const std::int16_t* top = rows.cache.get(sy, [&](std::int16_t* o) { k.blend_row(a, taps, o); });
+        const std::int16_t* top =
+            rows.cache.get(sy, [&](std::int16_t* o) { k.blend_row(a, taps, o); });
         if (fy != 0) {
             const std::int16_t* bot =
                 rows.cache.get(sy + 1, [&](std::int16_t* o) { k.blend_row(a - s.pitch, taps, o); });
@@ -244,8 +246,8 @@ bool dib_resize_bilinear_uv_plane(const IMG_PARAM& s, IMG_PARAM& d, const Plane8
             rows.cache.get(ra, [&](std::int16_t* o) { k.blend_row(chroma_row(s, ra), taps, o); });
         // Row B matters only when it is another row with a weight.
         if (rb != ra && fy != 0) {
-            const std::int16_t* bot =
-                rows.cache.get(rb, [&](std::int16_t* o) { k.blend_row(chroma_row(s, rb), taps, o); });
+            const std::int16_t* bot = rows.cache.get(
+                rb, [&](std::int16_t* o) { k.blend_row(chroma_row(s, rb), taps, o); });
             k.blend_cols(top, bot, 8 * fy, g.ncols, out);
         } else {
             k.blend_cols(top, top, 0, g.ncols, out);
@@ -264,7 +266,8 @@ bool dib_resize_near_uv_plane(const IMG_PARAM& s, IMG_PARAM& d, const Plane8Kern
     std::int64_t py = 0;
     for (int r = 0; r < g.nmain; ++r, py += 2 * static_cast<std::int64_t>(g.stepy)) {
         const int sy = s.roi_y + pos_int(py);
-        k.gather_row(chroma_row(s, sy / 2), taps, chroma_row(d, (d.roi_y + 2 * r) / 2) + g.dst_col0);
+        k.gather_row(chroma_row(s, sy / 2), taps,
+                     chroma_row(d, (d.roi_y + 2 * r) / 2) + g.dst_col0);
     }
     chroma_last_row(s, d, g, cols.get(), k);
     return true;

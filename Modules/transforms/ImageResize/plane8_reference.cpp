@@ -141,7 +141,8 @@ int dib_resize_bilinear_uv_reference(IMG_PARAM const& s, IMG_PARAM& d) {
 }
 
 int dib_resize_near_uv_reference(IMG_PARAM const& s, IMG_PARAM& d) {
-    return chroma_reference(s, d, [](auto& at, int sx, int, int sy, int) { return at(sx / 2, sy / 2); });
+    return chroma_reference(s, d,
+                            [](auto& at, int sx, int, int sy, int) { return at(sx / 2, sy / 2); });
 }
 
 }  // namespace vframe_internal

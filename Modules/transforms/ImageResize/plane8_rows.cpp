@@ -50,7 +50,8 @@ void gather_row_c(const std::uint8_t* src, const GatherTaps& t, std::uint8_t* ds
 
 void mean4_c(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
              const std::uint8_t* d, int n, std::uint8_t* out) {
-    for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i]) >> 2);
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i]) >> 2);
 }
 
 namespace {
@@ -103,7 +104,9 @@ void blend_cols_sse2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
                 store128(dst + c, _mm_packus_epi16(v0, v1));
             }
         },
-        [&](int from, int to) { blend_cols_c(top + from, bot + from, fy8, to - from, dst + from); });
+        [&](int from, int to) {
+            blend_cols_c(top + from, bot + from, fy8, to - from, dst + from);
+        });
 }
 
 void mean4_sse2(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
@@ -168,7 +171,8 @@ int build_gather_shuffles(const std::int32_t* x, int n, std::uint8_t* shuf) {
 Plane8Kernels plane8_kernels(CpuPath path) {
     if (path >= CpuPath::kAvx2)
         return {blend_row_avx2, blend_cols_avx2, gather_row_avx2, mean4_sse2, true};
-    if (path >= CpuPath::kSse2) return {blend_row_sse2, blend_cols_sse2, gather_row_c, mean4_sse2, false};
+    if (path >= CpuPath::kSse2)
+        return {blend_row_sse2, blend_cols_sse2, gather_row_c, mean4_sse2, false};
     return {blend_row_c, blend_cols_c, gather_row_c, mean4_c, false};
 }
 

@@ -23,8 +23,8 @@ void blend_row_avx2(const std::uint8_t* row, const BlendTaps& t, std::int16_t* o
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x0[c + 8]));
         const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
         const __m256i p = _mm256_shuffle_epi8(win, load256(shuf + 2 * c));
-        store256(out + c, blend12_256(_mm256_and_si256(p, lo8), _mm256_srli_epi16(p, 8),
-                                      load256(w8 + c)));
+        store256(out + c,
+                 blend12_256(_mm256_and_si256(p, lo8), _mm256_srli_epi16(p, 8), load256(w8 + c)));
     }
     blend_row_sse2(row, blend_taps_from(t, c), out + c);
 }
@@ -49,7 +49,9 @@ void blend_cols_avx2(const std::int16_t* top, const std::int16_t* bot, int fy8, 
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm256_castsi256_si128(p));
             }
         },
-        [&](int from, int to) { blend_cols_c(top + from, bot + from, fy8, to - from, dst + from); });
+        [&](int from, int to) {
+            blend_cols_c(top + from, bot + from, fy8, to - from, dst + from);
+        });
 }
 
 // Sixteen columns per step over the columns with shuffle controls: each
@@ -65,7 +67,8 @@ void gather_row_avx2(const std::uint8_t* src, const GatherTaps& t, std::uint8_t*
         const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c]));
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x[c + 8]));
         const __m256i win = _mm256_inserti128_si256(_mm256_castsi128_si256(w0), w1, 1);
-        const __m256i p = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(win, load256(shuf + 2 * c)), 0x08);
+        const __m256i p =
+            _mm256_permute4x64_epi64(_mm256_shuffle_epi8(win, load256(shuf + 2 * c)), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c), _mm256_castsi256_si128(p));
     }
     gather_row_c(src, gather_taps_from(t, c), dst + c);

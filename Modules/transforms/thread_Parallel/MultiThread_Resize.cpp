@@ -58,8 +58,7 @@ bool resize_split_is_exact(const IMG_PARAM& S, const IMG_PARAM& D, IMAGE_INTERPO
                            int b) {
     if (b <= 1) return S.roi_height % 2 == 0 && D.roi_height % 2 == 0;
     const int step = 2 * b;
-    if (S.height % step != 0 || S.roi_height % step != 0 || D.roi_height % step != 0)
-        return false;
+    if (S.height % step != 0 || S.roi_height % step != 0 || D.roi_height % step != 0) return false;
     if (D.roi_y % 2 != 0) return false;
     if (S.roi_y + S.roi_height / b != S.height / b) return false;
     // Bands between the first and the last keep the region's top row, so with
@@ -89,7 +88,8 @@ std::vector<int> resize_band_bounds(const IMG_PARAM& S, const IMG_PARAM& D, int 
     for (long long c = g.p; c < g.dh; c += g.p)
         if (chroma_starts_exactly(g, c)) starts.push_back(c);
 
-    const int most = static_cast<int>(std::min<long long>(b, static_cast<long long>(starts.size()) + 1));
+    const int most =
+        static_cast<int>(std::min<long long>(b, static_cast<long long>(starts.size()) + 1));
     for (int n = most; n >= 2; --n) {
         std::vector<int> bounds{0};
         bool ok = true;
@@ -217,7 +217,8 @@ std::vector<Resize_YV12_Parallel_WorkData> resize_band_records(
 }  // namespace vframe_internal
 
 void Resize_YUYV_Parallel_callback(void* work) {
-    const Resize_YV12_Parallel_WorkData* r = static_cast<const Resize_YV12_Parallel_WorkData*>(work);
+    const Resize_YV12_Parallel_WorkData* r =
+        static_cast<const Resize_YV12_Parallel_WorkData*>(work);
     Resize_dispatch_SThread(r->dstY, r->dstU, r->dstV, r->srcY, r->srcU, r->srcV, r->Pd, r->Ps,
                             r->S, r->D, r->interp);
 }

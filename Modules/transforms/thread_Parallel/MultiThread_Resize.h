@@ -26,9 +26,9 @@ struct VFRAME_API Resize_YV12_Parallel_WorkData {
 // whole-frame mapping puts on a source row exactly (luma and chroma), so fewer
 // bands, down to one, run where the geometry has too few such rows. The bytes
 // are those of Resize_dispatch_SThread.
-VFRAME_API void Resize_YV12_Parallel(unsigned char* dstY, unsigned char* dstU,
-                                     unsigned char* dstV, unsigned char* srcY, unsigned char* srcU,
-                                     unsigned char* srcV, int Pd, int Ps, IMG_PARAM S, IMG_PARAM D,
+VFRAME_API void Resize_YV12_Parallel(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
+                                     unsigned char* srcY, unsigned char* srcU, unsigned char* srcV,
+                                     int Pd, int Ps, IMG_PARAM S, IMG_PARAM D,
                                      IMAGE_INTERPOLATION interp);
 // Job of one band: a Resize_YV12_Parallel_WorkData*.
 VFRAME_API void Resize_YUYV_Parallel_callback(void* work);

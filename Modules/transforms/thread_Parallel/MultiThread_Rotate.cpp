@@ -58,8 +58,7 @@ std::vector<Rotate_YV12_Parallel_WorkData> rotate_band_records(
                     r.srcV = srcV + crow * src_cpitch;
                     break;
                 }
-                default:
-                    break;
+                default: break;
             }
             r.Pd = Pd;
             r.Ps = Ps;
@@ -74,7 +73,8 @@ std::vector<Rotate_YV12_Parallel_WorkData> rotate_band_records(
 }  // namespace vframe_internal
 
 void DECODE_YUYV_Parallel_callback(void* work) {
-    const Rotate_YV12_Parallel_WorkData* r = static_cast<const Rotate_YV12_Parallel_WorkData*>(work);
+    const Rotate_YV12_Parallel_WorkData* r =
+        static_cast<const Rotate_YV12_Parallel_WorkData*>(work);
     Rotate_dispatch_SThread(r->dstY, r->dstU, r->dstV, r->srcY, r->srcU, r->srcV, r->Pd, r->Ps,
                             r->w, r->hk, r->angle);
 }

@@ -26,9 +26,9 @@ struct VFRAME_API Rotate_YV12_Parallel_WorkData {
 // but the last an even number of rows, and turns each from its part of the
 // source on the pool; returns when all are done. The bytes are those of
 // Rotate_dispatch_SThread.
-VFRAME_API void Rotate_YV12_Parallel(unsigned char* dstY, unsigned char* dstU,
-                                     unsigned char* dstV, unsigned char* srcY, unsigned char* srcU,
-                                     unsigned char* srcV, int Pd, int Ps, int w, int h, int angle);
+VFRAME_API void Rotate_YV12_Parallel(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
+                                     unsigned char* srcY, unsigned char* srcU, unsigned char* srcV,
+                                     int Pd, int Ps, int w, int h, int angle);
 // Job of one band: a Rotate_YV12_Parallel_WorkData*.
 VFRAME_API void DECODE_YUYV_Parallel_callback(void* work);
 

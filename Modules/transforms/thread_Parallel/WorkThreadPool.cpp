@@ -291,8 +291,7 @@ void TWorkThreadPool::inti_threads() {
     __atomic_store_n(&initialised, 1, __ATOMIC_RELEASE);
 }
 
-void TWorkThreadPool::private_work_execute(void (**funcs)(void*), int stride, void** args,
-                                           int n) {
+void TWorkThreadPool::private_work_execute(void (**funcs)(void*), int stride, void** args, int n) {
     BatchGuard guard(*this);
     if (!guard.owned()) {
         run_inline(funcs, stride, args, n);

@@ -33,8 +33,8 @@ class TWorkThreadPool;
 // the worker and the batch's thread and only accessed with release stores and
 // acquire loads.
 struct VFRAME_API TWorkThread {
-    void* thread_handle;          // storage for the worker's thread identifier
-    int state;                    // 0 created, 1 idle, 2 assigned/running, 3 quit, 4 exited
+    void* thread_handle;  // storage for the worker's thread identifier
+    int state;            // 0 created, 1 idle, 2 assigned/running, 3 quit, 4 exited
     void (*job_func)(void*);
     void* job_arg;
     TCriticalSection* cur_channel;

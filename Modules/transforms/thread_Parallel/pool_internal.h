@@ -15,8 +15,8 @@ namespace vframe_internal {
 
 // Stand-ins for the system calls the pool makes; nullptr restores the system's.
 using PoolPipeFn = int (*)(int fds[2]);
-using PoolThreadCreateFn = int (*)(pthread_t* id, const pthread_attr_t* attr,
-                                   void* (*body)(void*), void* arg);
+using PoolThreadCreateFn = int (*)(pthread_t* id, const pthread_attr_t* attr, void* (*body)(void*),
+                                   void* arg);
 using PoolReadFn = ssize_t (*)(int fd, void* buf, size_t count);
 void set_pool_pipe_for_testing(PoolPipeFn fn);
 void set_pool_thread_create_for_testing(PoolThreadCreateFn fn);
