@@ -55,7 +55,12 @@ RunResult launch(const std::vector<std::string>& args, const Launch& how) {
         dup2(err_fd, 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_in, null_out, err_fd})
             if (fd > 2) close(fd);
-        signal(SIGPIPE, SIG_DFL);
+        // The tool keeps a signal that was ignored when it started (nohup), so
+        // the child starts from the default actions whatever the test run
+        // inherited; a row that wants one ignored says so in in_child.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                        SIGPIPE, SIGXFSZ})
+            signal(sig, SIG_DFL);
         // No core files from the signals that would leave one.
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
