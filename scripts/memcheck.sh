@@ -13,6 +13,10 @@
 #                   code they run is the same as the suite's.
 #   pool_soak_100k  100,000 pool batches take hours under valgrind; the soak
 #                   program runs below with 2,000 batches instead.
+#   LargeFrames.*   16 GiB sparse frames: under valgrind each takes minutes
+#                   (over four on the byte path alone) and 8 GiB, so three at
+#                   once exhaust a 24 GiB machine and one at a time would take
+#                   about an hour. ASan+UBSan runs them on every path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-memcheck}
@@ -36,7 +40,7 @@ status=0
 ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" \
-  -E '^(exports\.|install\.|pool_soak_100k$)' >"$log" 2>&1 || status=1
+  -E '^(exports\.|install\.|pool_soak_100k$)|LargeFrames\.' >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"
