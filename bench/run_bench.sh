@@ -97,8 +97,9 @@ impls = sorted({i for t in medians.values() for i in t}, key=rank)
 memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
 
 def memcpy_for(task):
-    # The copy of the task's frame size (the name's last part, e.g. 4K), else 1080.
-    return medians.get("YV12_Copy_" + task.rsplit("_", 1)[-1], {}).get("memcpy", memcpy)
+    # The copy of the frame the task reads: 4K for 4K and 2160-row sources, else 1080.
+    size = "4K" if "_4K" in task or "_2160to" in task else "1080"
+    return medians.get("YV12_Copy_" + size, {}).get("memcpy", memcpy)
 
 def fmt(x):
     return "" if x is None else ("%.1f" % x if x >= 10 else "%.2f" % x)
