@@ -1,0 +1,11 @@
+// The plugin loads from the build tree and offers both elements.
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+TEST(GstPlugin, OffersBothElements) {
+    for (const char* name : {"vframescale", "vframeflip"}) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        EXPECT_NE(factory, nullptr) << name;
+        if (factory) gst_object_unref(factory);
+    }
+}
