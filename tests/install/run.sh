@@ -4,7 +4,8 @@
 #     installs BUILD to a scratch prefix and moves the tree; then, with a clean
 #     environment (env -i, no LD_LIBRARY_PATH), runs the tool, builds and runs
 #     the examples with find_package(vframe) and a C99 program with pkg-config,
-#     and compiles every installed header on its own.
+#     and compiles every installed header on its own; gst-inspect-1.0 finds the
+#     GStreamer elements in the moved plugin folder.
 #   run.sh subproject BUILD SOURCE SCRATCH VERSION CC CXX CMAKE PKG_CONFIG READELF
 #     builds vframe with add_subdirectory, the packages of the tests, the
 #     benchmarks and the tool made unfindable, and runs the examples on it.
@@ -44,11 +45,12 @@ mv "$stage" "$moved"
 # Wherever the install folders put them.
 lib=$(dirname "$(find "$moved" -name libvframe.so | head -1)")
 tool=$(find "$moved" -path '*/bin/vframe' -type f | head -1)
+plugin=$(find "$moved" -name libgstvframe.so | head -1)
 
 echo "== layout: nothing but vframe/ on the include path, nothing naming the first prefix"
 [ "$(ls "$moved/include")" = vframe ] || fail "include/ holds $(ls "$moved/include")"
 if grep -rl --binary-files=text -F "$stage" "$moved"; then fail "files name the install prefix"; fi
-for f in "$lib/libvframe.so" $tool; do
+for f in "$lib/libvframe.so" $tool $plugin; do
   runpath=$("$readelf" -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
   case "$runpath" in
     '$ORIGIN'*) echo "$(basename "$f"): run path $runpath" ;;
@@ -59,6 +61,15 @@ done
 if [ -n "$tool" ]; then
   echo "== the tool from the moved prefix"
   "${clean_env[@]}" "$tool" --help >/dev/null || fail "vframe --help"
+fi
+
+if [ -n "$plugin" ]; then
+  echo "== gst-inspect-1.0 finds both elements in the moved plugin folder"
+  for element in vframescale vframeflip; do
+    "${clean_env[@]}" GST_PLUGIN_PATH="$(dirname "$plugin")" GST_REGISTRY_1_0="$scratch/registry.bin" \
+      gst-inspect-1.0 "$element" | grep -q "$(dirname "$plugin")/libgstvframe.so" \
+      || fail "gst-inspect-1.0 $element from $(dirname "$plugin")"
+  done
 fi
 
 echo "== find_package(vframe): the examples"

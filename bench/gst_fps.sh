@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Frames per second of the GStreamer elements beside GStreamer's own, on
+#   videotestsrc num-buffers=600 pattern=smpte ! video/x-raw,format=I420,width=1920,height=1080
+#   ! ELEMENT ! fakesink
+# with ELEMENT vframescale / videoscale to 1280x720 (bilinear) and vframeflip /
+# videoflip method=clockwise, single-threaded, the pipeline pinned to one
+# processor. The source's own cost is a run with identity in the element's place,
+# subtracted from every run of the same round; every round runs all five
+# pipelines, so ratios are taken within one round. Prints a Markdown table of
+# medians with the range over the rounds.
+#   bench/gst_fps.sh [build-dir] [rounds]      (BENCH_CPU: processor, default the last)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+rounds=${2:-5}
+plugin_dir=$build/gst
+[ -f "$plugin_dir/libgstvframe.so" ] || { echo "build the plugin first: $plugin_dir/libgstvframe.so" >&2; exit 2; }
+command -v gst-launch-1.0 >/dev/null || { echo "gst-launch-1.0 is missing (gstreamer1.0-tools)" >&2; exit 2; }
+cpu=${BENCH_CPU:-$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vframe-gst-fps-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export GST_PLUGIN_PATH=$plugin_dir GST_REGISTRY_1_0=$work/registry.bin
+
+frames=600
+source="videotestsrc num-buffers=$frames pattern=smpte ! video/x-raw,format=I420,width=1920,height=1080"
+declare -A element=(
+  [identity]="identity"
+  [vframescale]="vframescale method=bilinear threads=1 ! video/x-raw,width=1280,height=720"
+  [videoscale]="videoscale method=bilinear n-threads=1 ! video/x-raw,width=1280,height=720"
+  [vframeflip]="vframeflip method=clockwise threads=1"
+  [videoflip]="videoflip method=clockwise"
+)
+order=(identity vframescale videoscale vframeflip videoflip)
+
+# seconds PIPELINE: the wall time gst-launch-1.0 reports for the run.
+seconds() {
+  # shellcheck disable=SC2086
+  taskset -c "$cpu" gst-launch-1.0 $source ! $1 ! fakesink sync=false 2>&1 |
+    sed -n 's/^Execution ended after \([0-9]*\):\([0-9]*\):\([0-9.]*\)$/\1 \2 \3/p' |
+    awk '{ printf "%.6f\n", $1 * 3600 + $2 * 60 + $3 }'
+}
+
+gst-inspect-1.0 vframescale >/dev/null || { echo "GStreamer does not find vframescale in $plugin_dir" >&2; exit 2; }
+for key in "${order[@]}"; do seconds "${element[$key]}" >/dev/null; done  # warm the file cache
+for ((r = 1; r <= rounds; r++)); do
+  line="$r"
+  for key in "${order[@]}"; do
+    t=$(seconds "${element[$key]}")
+    [ -n "$t" ] || { echo "the $key pipeline failed" >&2; exit 1; }
+    line+=" $key=$t"
+  done
+  echo "$line" >>"$work/rounds"
+  echo "round $r: $line" >&2
+done
+
+python3 - "$work/rounds" "$frames" "$cpu" <<'PY'
+import statistics, sys
+rows = [dict(kv.split("=") for kv in line.split()[1:]) for line in open(sys.argv[1])]
+frames, cpu = int(sys.argv[2]), sys.argv[3]
+def fps(row, key):  # frames per second of the element alone
+    t = float(row[key]) - float(row["identity"])
+    return frames / t if t > 0 else float("inf")
+def cell(values, digits=0):
+    m = statistics.median(values)
+    return f"{m:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+print(f"{len(rows)} rounds, {frames} frames of 1920x1080 I420 smpte, pinned to processor {cpu};")
+print("median (range) over the rounds; source cost (identity) subtracted within each round\n")
+print("| job | vframe element fps | GStreamer element fps | vframe / GStreamer |")
+print("|---|---|---|---|")
+src = [frames / float(r["identity"]) for r in rows]
+for job, ours, theirs in (("scale 1080p to 720p, bilinear", "vframescale", "videoscale"),
+                          ("rotate clockwise", "vframeflip", "videoflip")):
+    a = [fps(r, ours) for r in rows]
+    b = [fps(r, theirs) for r in rows]
+    print(f"| {job} | {cell(a)} | {cell(b)} | {cell([x / y for x, y in zip(a, b)], 2)} |")
+print(f"\nsource + fakesink alone (identity): {cell(src)} fps")
+PY
