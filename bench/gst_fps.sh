@@ -3,11 +3,18 @@
 #   videotestsrc num-buffers=600 pattern=smpte ! video/x-raw,format=I420,width=1920,height=1080
 #   ! ELEMENT ! fakesink
 # with ELEMENT vframescale / videoscale to 1280x720 (bilinear) and vframeflip /
-# videoflip method=clockwise, single-threaded, the pipeline pinned to one
-# processor. The source's own cost is a run with identity in the element's place,
-# subtracted from every run of the same round; every round runs all five
-# pipelines, so ratios are taken within one round. Prints a Markdown table of
-# medians with the range over the rounds.
+# videoflip turning clockwise, single-threaded, the pipeline pinned to one
+# processor. Two measures, both per round, every round running every pipeline,
+# so that ratios are taken within one round:
+# - frames per second of the pipeline's wall time less the wall time of the same
+#   pipeline with identity in the element's place (the source's own cost);
+# - frames per second of the element's own median time per frame, from
+#   GStreamer's latency tracer (time from a buffer entering the element to its
+#   result leaving it), which the source's cost and its noise do not reach.
+# videoflip is given video-direction=90r: GStreamer 1.22 does not apply its
+# deprecated method property set before the first caps, so method=clockwise
+# there passes the frames through unturned.
+# Prints a Markdown table of medians with the range over the rounds.
 #   bench/gst_fps.sh [build-dir] [rounds]      (BENCH_CPU: processor, default the last)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +35,7 @@ declare -A element=(
   [vframescale]="vframescale method=bilinear threads=1 ! video/x-raw,width=1280,height=720"
   [videoscale]="videoscale method=bilinear n-threads=1 ! video/x-raw,width=1280,height=720"
   [vframeflip]="vframeflip method=clockwise threads=1"
-  [videoflip]="videoflip method=clockwise"
+  [videoflip]="videoflip video-direction=90r"
 )
 order=(identity vframescale videoscale vframeflip videoflip)
 
@@ -40,6 +47,19 @@ seconds() {
     awk '{ printf "%.6f\n", $1 * 3600 + $2 * 60 + $3 }'
 }
 
+# latency PIPELINE NAME: the element's median time per frame (ns), latency tracer.
+latency() {
+  # shellcheck disable=SC2086
+  GST_TRACERS="latency(flags=element)" GST_DEBUG="GST_TRACER:7" GST_DEBUG_NO_COLOR=1 \
+    taskset -c "$cpu" gst-launch-1.0 -q $source ! $1 ! fakesink sync=false 2>&1 |
+    python3 -c '
+import re, statistics, sys
+pattern = re.compile(r"element-latency, element-id=\(string\)\S+, element=\(string\)" + sys.argv[1] +
+                     r"0, src=\(string\)\w+, time=\(guint64\)(\d+)")
+times = [int(m.group(1)) for m in map(pattern.search, sys.stdin) if m]
+print(statistics.median(times) if times else "")' "$2"
+}
+
 gst-inspect-1.0 vframescale >/dev/null || { echo "GStreamer does not find vframescale in $plugin_dir" >&2; exit 2; }
 for key in "${order[@]}"; do seconds "${element[$key]}" >/dev/null; done  # warm the file cache
 for ((r = 1; r <= rounds; r++)); do
@@ -48,6 +68,11 @@ for ((r = 1; r <= rounds; r++)); do
     t=$(seconds "${element[$key]}")
     [ -n "$t" ] || { echo "the $key pipeline failed" >&2; exit 1; }
     line+=" $key=$t"
+    if [ "$key" != identity ]; then
+      ns=$(latency "${element[$key]}" "$key")
+      [ -n "$ns" ] || { echo "no latency records for $key" >&2; exit 1; }
+      line+=" $key.ns=$ns"
+    fi
   done
   echo "$line" >>"$work/rounds"
   echo "round $r: $line" >&2
@@ -65,13 +90,17 @@ def cell(values, digits=0):
     return f"{m:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
 print(f"{len(rows)} rounds, {frames} frames of 1920x1080 I420 smpte, pinned to processor {cpu};")
 print("median (range) over the rounds; source cost (identity) subtracted within each round\n")
-print("| job | vframe element fps | GStreamer element fps | vframe / GStreamer |")
-print("|---|---|---|---|")
+print("| job | measure | vframe element fps | GStreamer element fps | vframe / GStreamer |")
+print("|---|---|---|---|---|")
 src = [frames / float(r["identity"]) for r in rows]
+def own(row, key):  # frames per second of the element's median time per frame
+    return 1e9 / float(row[key + ".ns"])
 for job, ours, theirs in (("scale 1080p to 720p, bilinear", "vframescale", "videoscale"),
                           ("rotate clockwise", "vframeflip", "videoflip")):
-    a = [fps(r, ours) for r in rows]
-    b = [fps(r, theirs) for r in rows]
-    print(f"| {job} | {cell(a)} | {cell(b)} | {cell([x / y for x, y in zip(a, b)], 2)} |")
+    for measure, f in (("wall time less identity", fps), ("element's own time", own)):
+        a = [f(r, ours) for r in rows]
+        b = [f(r, theirs) for r in rows]
+        ratio = [x / y for x, y in zip(a, b)]
+        print(f"| {job} | {measure} | {cell(a)} | {cell(b)} | {cell(ratio, 2)} |")
 print(f"\nsource + fakesink alone (identity): {cell(src)} fps")
 PY
