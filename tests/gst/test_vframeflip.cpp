@@ -140,6 +140,8 @@ public:
                               nullptr, nullptr);
     }
     ~Element() {
+        // Queued messages hold the element: a flushing bus drops them.
+        gst_bus_set_flushing(bus_, TRUE);
         gst_harness_teardown(h_);
         gst_object_unref(bus_);
     }
