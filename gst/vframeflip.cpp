@@ -209,16 +209,22 @@ void copy_value(const GValue* from, GValue* to) {
     g_value_copy(from, to);
 }
 
-// Exchanges width and height, and inverts the pixel aspect ratio.
+// Exchanges width and height, each kept in its place in the structure, and
+// inverts the pixel aspect ratio.
 void exchange_axes(GstStructure* s) {
+    const GValue* w = gst_structure_get_value(s, "width");
+    const GValue* h = gst_structure_get_value(s, "height");
     GValue width = G_VALUE_INIT, height = G_VALUE_INIT;
-    const bool has_width = gst_structure_has_field(s, "width");
-    const bool has_height = gst_structure_has_field(s, "height");
-    if (has_width) copy_value(gst_structure_get_value(s, "width"), &width);
-    if (has_height) copy_value(gst_structure_get_value(s, "height"), &height);
-    gst_structure_remove_fields(s, "width", "height", nullptr);
-    if (has_height) gst_structure_take_value(s, "width", &height);
-    if (has_width) gst_structure_take_value(s, "height", &width);
+    if (w) copy_value(w, &width);
+    if (h) copy_value(h, &height);
+    if (h)
+        gst_structure_take_value(s, "width", &height);
+    else
+        gst_structure_remove_field(s, "width");
+    if (w)
+        gst_structure_take_value(s, "height", &width);
+    else
+        gst_structure_remove_field(s, "height");
     if (const GValue* par = gst_structure_get_value(s, "pixel-aspect-ratio")) {
         GValue inverted = G_VALUE_INIT;
         invert_aspect(par, &inverted);

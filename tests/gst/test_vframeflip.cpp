@@ -484,8 +484,9 @@ TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
     }
 }
 
-// A method set while frames flow takes effect at the next frame, with new
-// caps for a quarter turn.
+// A method set while frames flow takes effect at the next frame: new caps
+// into and out of quarter turns, passthrough into and out of none, and the
+// changes that keep the caps.
 TEST(VframeFlip, MethodChangesWhilePlaying) {
     const Size s{1366, 767};
     Element ours("vframeflip", {{"method", "horizontal-flip"}});
@@ -493,7 +494,9 @@ TEST(VframeFlip, MethodChangesWhilePlaying) {
     GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
     std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, false, 20)};
     expect_same_output(ours, reference, caps, frames);
-    for (const Method& m : kMethods) {
+    const Method none = {"none", "identity", false};
+    for (const Method& m : {kMethods[0], kMethods[2], kMethods[1], none, kMethods[0], none,
+                            kMethods[3], kMethods[4], kMethods[1], kMethods[0]}) {
         SCOPED_TRACE(m.nick);
         gst_util_set_object_arg(G_OBJECT(ours.element()), "method", m.nick);
         gst_util_set_object_arg(G_OBJECT(reference.element()), "video-direction", m.direction);
