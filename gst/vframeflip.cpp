@@ -17,9 +17,10 @@
 // buffers from decoders) goes through a packed scratch frame that the element
 // keeps: one plane-by-plane copy on each side that does not fit.
 //
-// automatic follows the image-orientation tag as videoflip does; the two
-// transposes (flip-rotate-90 and flip-rotate-270), which the library does
-// not do, pass the frames through unchanged with a warning on the bus.
+// automatic follows the image-orientation tag as videoflip does: the last tag
+// with an orientation counts, whatever its scope, also after a new stream
+// starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
+// library does not do, pass the frames unchanged with a warning on the bus.
 //
 // threads > 1 runs the turns on the library's worker pool (Rotate_dispatch
 // with flag 1, SetThreadCount(threads) before the element's first frame and
@@ -123,10 +124,7 @@ struct VframeFlip {
     GstVideoFilter parent;
     // Under the object lock.
     Method method;
-    Method stream_orientation;  // from stream-scoped image-orientation tags
-    Method global_orientation;  // from global-scoped ones
-    bool stream_tagged;
-    bool global_tagged;
+    Method tag_orientation;  // from the last image-orientation tag, of either scope
     int threads;
     bool threads_pending;  // SetThreadCount before the next turn
     // Streaming thread only.
@@ -146,13 +144,10 @@ G_DEFINE_TYPE(VframeFlip, vframe_flip, GST_TYPE_VIDEO_FILTER)
 
 VframeFlip* self_of(gpointer p) { return reinterpret_cast<VframeFlip*>(p); }
 
-// The method in force: the property, or for automatic the tag's orientation
-// (a stream tag before a global one). Object lock held.
+// The method in force: the property, or for automatic the orientation of the
+// last tag that had one. Object lock held.
 Method resolved_method(const VframeFlip* self) {
-    if (self->method != kAutomatic) return self->method;
-    if (self->stream_tagged) return self->stream_orientation;
-    if (self->global_tagged) return self->global_orientation;
-    return kNone;
+    return self->method == kAutomatic ? self->tag_orientation : self->method;
 }
 
 Method current_method(VframeFlip* self) {
@@ -346,13 +341,7 @@ void take_orientation(VframeFlip* self, GstTagList* tags) {
     if (!gst_video_orientation_from_tag(tags, &o)) return;
     GST_OBJECT_LOCK(self);
     const Method before = resolved_method(self);
-    if (gst_tag_list_get_scope(tags) == GST_TAG_SCOPE_STREAM) {
-        self->stream_orientation = from_orientation(o);
-        self->stream_tagged = true;
-    } else {
-        self->global_orientation = from_orientation(o);
-        self->global_tagged = true;
-    }
+    self->tag_orientation = from_orientation(o);
     const Method after = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     GST_DEBUG_OBJECT(self, "image-orientation: %s", method_name(from_orientation(o)));
@@ -366,16 +355,6 @@ gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
             GstTagList* tags = nullptr;
             gst_event_parse_tag(event, &tags);
             take_orientation(self, tags);
-            break;
-        }
-        case GST_EVENT_STREAM_START: {
-            // A new stream brings its own tags.
-            GST_OBJECT_LOCK(self);
-            const Method before = resolved_method(self);
-            self->stream_tagged = false;
-            self->stream_orientation = kNone;
-            GST_OBJECT_UNLOCK(self);
-            reconfigure_if_changed(self, before);
             break;
         }
         default: break;
@@ -567,10 +546,7 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 
 void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
-    self->stream_orientation = kNone;
-    self->global_orientation = kNone;
-    self->stream_tagged = false;
-    self->global_tagged = false;
+    self->tag_orientation = kNone;
     self->threads = 1;
     self->threads_pending = true;
     self->active = kNone;

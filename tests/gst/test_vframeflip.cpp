@@ -369,31 +369,54 @@ TEST(VframeFlip, AutomaticFollowsTheOrientationTag) {
         }
 }
 
-TEST(VframeFlip, AutomaticTakesAGlobalTagAndAStreamTagBeforeIt) {
+// Tags in sequence, global and stream scoped, and a new stream: as in
+// videoflip the last orientation given counts, whatever its scope; each frame
+// and its caps match videoflip's.
+TEST(VframeFlip, AutomaticFollowsTagsInSequence) {
     const Size s{35, 17};
-    Element run("vframeflip", {{"method", "automatic"}});
-    run.set_caps(video_caps(GST_VIDEO_FORMAT_I420, s));
-    run.tag("rotate-90", GST_TAG_SCOPE_GLOBAL);
-    ASSERT_EQ(run.push(make_frame(GST_VIDEO_FORMAT_I420, s, false, 5)), GST_FLOW_OK);
-    gst_buffer_unref(run.pull());
-    GstCaps* caps = run.output_caps();
-    GstStructure* st = gst_caps_get_structure(caps, 0);
-    int w = 0, h = 0;
-    gst_structure_get_int(st, "width", &w);
-    gst_structure_get_int(st, "height", &h);
-    EXPECT_EQ(w, 17);
-    EXPECT_EQ(h, 35);
+    Element ours("vframeflip", {{"method", "automatic"}});
+    Element reference("videoflip", {{"video-direction", "auto"}});
+    GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+    ours.set_caps(gst_caps_ref(caps));
+    reference.set_caps(gst_caps_ref(caps));
     gst_caps_unref(caps);
-    run.tag("rotate-180");  // stream scope wins
-    ASSERT_EQ(run.push(make_frame(GST_VIDEO_FORMAT_I420, s, false, 6)), GST_FLOW_OK);
-    gst_buffer_unref(run.pull());
-    caps = run.output_caps();
-    st = gst_caps_get_structure(caps, 0);
-    gst_structure_get_int(st, "width", &w);
-    gst_structure_get_int(st, "height", &h);
-    EXPECT_EQ(w, 35);
-    EXPECT_EQ(h, 17);
-    gst_caps_unref(caps);
+    const std::pair<const char*, GstTagScope> tags[] = {
+        {"rotate-90", GST_TAG_SCOPE_GLOBAL},  {"rotate-180", GST_TAG_SCOPE_STREAM},
+        {"rotate-270", GST_TAG_SCOPE_GLOBAL}, {"flip-rotate-0", GST_TAG_SCOPE_STREAM},
+        {"rotate-270", GST_TAG_SCOPE_STREAM}, {nullptr, GST_TAG_SCOPE_STREAM}};
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& [orientation, scope] : tags) {
+        SCOPED_TRACE(orientation ? std::string(orientation) +
+                                       (scope == GST_TAG_SCOPE_GLOBAL ? " global" : " stream")
+                                 : std::string("stream-start"));
+        if (orientation) {
+            ours.tag(orientation, scope);
+            reference.tag(orientation, scope);
+        } else {
+            gst_harness_push_event(ours.harness(), gst_event_new_stream_start("second"));
+            gst_harness_push_event(reference.harness(), gst_event_new_stream_start("second"));
+        }
+        GstBuffer* in = make_frame(GST_VIDEO_FORMAT_I420, s, false, 5);
+        ASSERT_EQ(ours.push(gst_buffer_ref(in)), GST_FLOW_OK);
+        ASSERT_EQ(reference.push(in), GST_FLOW_OK);
+        GstBuffer* a = ours.pull();
+        GstBuffer* e = reference.pull();
+        GstCaps* ac = ours.output_caps();
+        GstCaps* ec = reference.output_caps();
+        EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac) << ", videoflip " << caps_text(ec);
+        EXPECT_TRUE(same_samples(e, ec, a, ac));
+        int w = 0, h = 0;
+        gst_structure_get_int(gst_caps_get_structure(ac, 0), "width", &w);
+        gst_structure_get_int(gst_caps_get_structure(ac, 0), "height", &h);
+        sizes.emplace_back(w, h);
+        gst_caps_unref(ac);
+        gst_caps_unref(ec);
+        gst_buffer_unref(a);
+        gst_buffer_unref(e);
+    }
+    // The new stream keeps the last orientation.
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{
+                         {17, 35}, {35, 17}, {17, 35}, {35, 17}, {17, 35}, {17, 35}}));
 }
 
 // The transposes are not in the library: the frames pass unchanged, and a
