@@ -157,8 +157,9 @@ Method current_method(VframeFlip* self) {
     return m;
 }
 
-// A change of the method in force renegotiates before the next frame: quarter
-// turns exchange the output size, none switches passthrough.
+// A change of the method in force asks for renegotiation before the next
+// frame. The base class configures again only when the caps change (into or
+// out of a quarter turn); before_transform takes up the other changes.
 void reconfigure_if_changed(VframeFlip* self, Method before) {
     if (current_method(self) != before)
         gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(self));
