@@ -3,6 +3,8 @@
 // even, odd and tiny sizes, with default and padded strides on either side;
 // the worker pool gives the same bytes; bad caps fail negotiation with a
 // message.
+#include <glib/gstdio.h>
+#include <gst/app/gstappsink.h>
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -589,6 +591,86 @@ TEST(VframeFlip, DownstreamRefusingTheTurnedSizeFailsNegotiation) {
     EXPECT_NE(error.find("clockwise: downstream does not take the frames it makes"),
               std::string::npos)
         << error;
+}
+
+// Runs a pipeline that ends in an appsink named sink; returns its samples.
+std::vector<GstSample*> run_to_end(const std::string& launch) {
+    std::vector<GstSample*> samples;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+    if (!pipeline) return samples;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
+        samples.push_back(sample);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    if (m) {
+        GError* e = nullptr;
+        gst_message_parse_error(m, &e, nullptr);
+        ADD_FAILURE() << launch << ": " << e->message;
+        g_error_free(e);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return samples;
+}
+
+// Frames as a decoder gives them (decodebin on a Theora file the test makes
+// with the encoder GStreamer's base plugins ship): the same frames and caps
+// as videoflip's for every method.
+TEST(VframeFlip, DecodedFramesMatchVideoflip) {
+    gchar* dir = g_dir_make_tmp("vframeflip-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    for (const Size s : {Size{1366, 767}, Size{35, 17}}) {
+        const std::string file = std::string(dir) + "/clip-" + size_name(s) + ".ogg";
+        const std::string make =
+            "videotestsrc num-buffers=6 pattern=ball ! "
+            "video/x-raw,format=I420,width=" +
+            std::to_string(s.width) + ",height=" + std::to_string(s.height) +
+            " ! theoraenc ! oggmux ! filesink location=" + file;
+        GError* error = nullptr;
+        GstElement* encode = gst_parse_launch(make.c_str(), &error);
+        ASSERT_EQ(error, nullptr) << error->message;
+        gst_element_set_state(encode, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(encode);
+        GstMessage* done = gst_bus_timed_pop_filtered(
+            bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(GST_MESSAGE_TYPE(done), GST_MESSAGE_EOS);
+        gst_message_unref(done);
+        gst_object_unref(bus);
+        gst_element_set_state(encode, GST_STATE_NULL);
+        gst_object_unref(encode);
+        for (const Method& m : kMethods) {
+            SCOPED_TRACE(std::string(m.nick) + " " + size_name(s));
+            const std::string decode = "filesrc location=" + file + " ! decodebin ! ";
+            std::vector<GstSample*> ours =
+                run_to_end(decode + "vframeflip method=" + m.nick + " ! appsink name=sink");
+            std::vector<GstSample*> theirs = run_to_end(
+                decode + "videoflip video-direction=" + m.direction + " ! appsink name=sink");
+            EXPECT_EQ(ours.size(), 6u);
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                GstCaps* ac = gst_sample_get_caps(ours[i]);
+                GstCaps* ec = gst_sample_get_caps(theirs[i]);
+                EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac);
+                EXPECT_TRUE(same_samples(gst_sample_get_buffer(theirs[i]), ec,
+                                         gst_sample_get_buffer(ours[i]), ac))
+                    << "frame " << i;
+            }
+            for (GstSample* sample : ours) gst_sample_unref(sample);
+            for (GstSample* sample : theirs) gst_sample_unref(sample);
+        }
+        g_remove(file.c_str());
+    }
+    g_rmdir(dir);
+    g_free(dir);
 }
 
 // Two turns on the pool at once, on the two branches of a tee: both finish,
