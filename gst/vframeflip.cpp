@@ -104,7 +104,8 @@ GType method_get_type() {
         {kCounterclockwise, "Quarter turn counter-clockwise", "counterclockwise"},
         {kHorizontalFlip, "Mirror left to right", "horizontal-flip"},
         {kVerticalFlip, "Turn upside down", "vertical-flip"},
-        {kAutomatic, "Follow the stream's image-orientation tag", "automatic"},
+        {kAutomatic, "Follow the stream's image-orientation tag (transposes pass unchanged)",
+         "automatic"},
         {0, nullptr, nullptr},
     };
     if (g_once_init_enter(&type)) {
@@ -508,15 +509,18 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
     object_class->get_property = get_property;
     object_class->finalize = finalize;
 
-    const auto mutable_flags =
-        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
-                                 GST_PARAM_CONTROLLABLE | GST_PARAM_MUTABLE_PLAYING);
+    const auto mutable_flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                                        GST_PARAM_MUTABLE_PLAYING);
     g_object_class_install_property(
         object_class, PROP_METHOD,
-        g_param_spec_enum("method", "Method",
-                          "How frames are turned or mirrored (videoflip's names and values); a "
-                          "change takes effect at the next frame",
-                          method_get_type(), kNone, mutable_flags));
+        g_param_spec_enum(
+            "method", "Method",
+            "How frames are turned or mirrored (videoflip's names and values); a change takes "
+            "effect at the next frame. The library reads most strides as they are; the flips "
+            "need packed frames and the counter-clockwise turn a packed source; other frames "
+            "go through one copy into a scratch frame",
+            method_get_type(), kNone,
+            static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
     g_object_class_install_property(
         object_class, PROP_THREADS,
         g_param_spec_int("threads", "Threads",
