@@ -27,7 +27,7 @@ bool fits(const GstVideoFrame* f, Layout layout) {
     const int us = GST_VIDEO_FRAME_COMP_STRIDE(f, GST_VIDEO_COMP_U);
     const int vs = GST_VIDEO_FRAME_COMP_STRIDE(f, GST_VIDEO_COMP_V);
     const int pitch = layout == Layout::kPacked ? GST_VIDEO_FRAME_WIDTH(f) : ys;
-    return ys == pitch && us == chroma(pitch) && vs == chroma(pitch);
+    return ys > 0 && ys == pitch && us == chroma(pitch) && vs == chroma(pitch);
 }
 
 Planes planes_of(GstVideoFrame* f) {

@@ -14,6 +14,9 @@
 
 namespace vframe_gst {
 
+// The largest width and height the elements negotiate, as for the vframe tool.
+constexpr int kMaxSide = 16384;
+
 // Plane pointers of one 4:2:0 frame, U and V by meaning whatever the format's
 // plane order, with the Y pitch; the chroma pitch is (pitch + 1) / 2.
 struct Planes {
@@ -30,7 +33,7 @@ enum class Layout {
     kPacked,   // Y pitch = width, chroma pitch = (width + 1) / 2
 };
 
-// Whether the frame's planes already have the layout.
+// Whether the frame's planes already have the layout (with a positive pitch).
 bool fits(const GstVideoFrame* frame, Layout layout);
 
 // The frame's planes; only meaningful where fits(frame, kPitched).

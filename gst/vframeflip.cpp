@@ -1,8 +1,570 @@
-// vframeflip: placeholder until the element is written.
+// vframeflip: quarter turns, half turns and mirrors of I420 and YV12 video,
+// the pixels done by the library.
+//
+// Library call per method, and what it needs of the frames:
+//   clockwise         Rotate_dispatch at 270 degrees
+//   rotate-180        Rotate_dispatch at 180 degrees
+//   counterclockwise  Rotate_dispatch at 90 degrees; its source must be packed
+//                     (Y stride = width, chroma stride = (width + 1) / 2): the
+//                     90-degree turn takes the source pitch as the row length
+//   horizontal-flip   FlipImageHorz_dispatch; source and destination packed
+//   vertical-flip     FlipImageVert_dispatch, in place on the output, packed:
+//                     the input is first copied into it
+// Otherwise the turns take any Y stride P whose chroma strides are (P + 1) / 2
+// in source and destination. GStreamer's default I420/YV12 strides satisfy
+// that for widths of 8k, 8k + 5, 8k + 6 and 8k + 7 samples, and are packed for
+// widths of 8k; a frame that does not fit (odd widths such as 35, padded
+// buffers from decoders) goes through a packed scratch frame that the element
+// keeps: one plane-by-plane copy on each side that does not fit.
+//
+// automatic follows the image-orientation tag as videoflip does: the last tag
+// with an orientation counts, whatever its scope, also after a new stream
+// starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
+// library does not do, pass the frames unchanged with a warning on the bus.
+//
+// threads > 1 runs the turns on the library's worker pool (Rotate_dispatch
+// with flag 1, SetThreadCount(threads) before the element's first frame and
+// after each change). The pool belongs to the process: every element and the
+// host share it, and the count set last is the one in force for all of them.
+// The flips always run on the streaming thread.
+#include <gst/video/video.h>
+#include <gst/video/gstvideofilter.h>
+
+#include <new>
+
+#include "DataProcess_Flip.h"
+#include "DataProcess_Rotate.h"
 #include "elements.h"
+#include "frame_bridge.h"
+#include "thread_Parallel/WorkThreadPool.h"
+
+#define GST_CAT_DEFAULT vframe_debug
 
 namespace vframe_gst {
 
-gboolean register_vframeflip(GstPlugin*) { return TRUE; }
+namespace {
+
+// videoflip's values; 6 and 7 (the transposes) are not offered as methods but
+// may come from the image-orientation tag.
+enum Method : int {
+    kNone = 0,
+    kClockwise = 1,
+    kRotate180 = 2,
+    kCounterclockwise = 3,
+    kHorizontalFlip = 4,
+    kVerticalFlip = 5,
+    kUpperLeftDiagonal = 6,
+    kUpperRightDiagonal = 7,
+    kAutomatic = 8,
+};
+
+constexpr int kMaxThreads = 64;
+
+bool is_quarter_turn(Method m) {
+    return m == kClockwise || m == kCounterclockwise || m == kUpperLeftDiagonal ||
+           m == kUpperRightDiagonal;
+}
+
+bool is_transpose(Method m) { return m == kUpperLeftDiagonal || m == kUpperRightDiagonal; }
+
+const char* method_name(Method m) {
+    switch (m) {
+        case kNone: return "none";
+        case kClockwise: return "clockwise";
+        case kRotate180: return "rotate-180";
+        case kCounterclockwise: return "counterclockwise";
+        case kHorizontalFlip: return "horizontal-flip";
+        case kVerticalFlip: return "vertical-flip";
+        case kUpperLeftDiagonal: return "upper-left-diagonal";
+        case kUpperRightDiagonal: return "upper-right-diagonal";
+        case kAutomatic: return "automatic";
+    }
+    return "?";
+}
+
+Method from_orientation(GstVideoOrientationMethod o) {
+    switch (o) {
+        case GST_VIDEO_ORIENTATION_90R: return kClockwise;
+        case GST_VIDEO_ORIENTATION_180: return kRotate180;
+        case GST_VIDEO_ORIENTATION_90L: return kCounterclockwise;
+        case GST_VIDEO_ORIENTATION_HORIZ: return kHorizontalFlip;
+        case GST_VIDEO_ORIENTATION_VERT: return kVerticalFlip;
+        case GST_VIDEO_ORIENTATION_UL_LR: return kUpperLeftDiagonal;
+        case GST_VIDEO_ORIENTATION_UR_LL: return kUpperRightDiagonal;
+        default: return kNone;
+    }
+}
+
+GType method_get_type() {
+    static GType type = 0;
+    static const GEnumValue values[] = {
+        {kNone, "Leave the frames as they are", "none"},
+        {kClockwise, "Quarter turn clockwise", "clockwise"},
+        {kRotate180, "Half turn", "rotate-180"},
+        {kCounterclockwise, "Quarter turn counter-clockwise", "counterclockwise"},
+        {kHorizontalFlip, "Mirror left to right", "horizontal-flip"},
+        {kVerticalFlip, "Turn upside down", "vertical-flip"},
+        {kAutomatic, "Follow the stream's image-orientation tag (transposes pass unchanged)",
+         "automatic"},
+        {0, nullptr, nullptr},
+    };
+    if (g_once_init_enter(&type)) {
+        const GType t = g_enum_register_static("VframeFlipMethod", values);
+        g_once_init_leave(&type, t);
+    }
+    return type;
+}
+
+// The element's scratch frames, one for each side that may need one.
+struct Scratch {
+    ScratchFrame source;
+    ScratchFrame destination;
+};
+
+struct VframeFlip {
+    GstVideoFilter parent;
+    // Under the object lock.
+    Method method;
+    Method tag_orientation;  // from the last image-orientation tag, of either scope
+    int threads;
+    bool threads_pending;  // SetThreadCount before the next turn
+    // Streaming thread only.
+    Method active;          // the method the frames get
+    bool warned_transpose;  // the transpose warning is posted once per tag
+    Scratch* scratch;
+};
+
+struct VframeFlipClass {
+    GstVideoFilterClass parent_class;
+};
+
+enum { PROP_0, PROP_METHOD, PROP_THREADS };
+
+GType vframe_flip_get_type();
+G_DEFINE_TYPE(VframeFlip, vframe_flip, GST_TYPE_VIDEO_FILTER)
+
+VframeFlip* self_of(gpointer p) { return reinterpret_cast<VframeFlip*>(p); }
+
+// The method in force: the property, or for automatic the orientation of the
+// last tag that had one. Object lock held.
+Method resolved_method(const VframeFlip* self) {
+    return self->method == kAutomatic ? self->tag_orientation : self->method;
+}
+
+Method current_method(VframeFlip* self) {
+    GST_OBJECT_LOCK(self);
+    const Method m = resolved_method(self);
+    GST_OBJECT_UNLOCK(self);
+    return m;
+}
+
+// A change of the method in force asks for renegotiation before the next
+// frame. The base class configures again only when the caps change (into or
+// out of a quarter turn); before_transform takes up the other changes.
+void reconfigure_if_changed(VframeFlip* self, Method before) {
+    if (current_method(self) != before)
+        gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(self));
+}
+
+// --- caps -------------------------------------------------------------------
+
+// 1 / v for a pixel aspect ratio: fractions, fraction ranges and lists of them.
+void invert_aspect(const GValue* v, GValue* out) {
+    g_value_init(out, G_VALUE_TYPE(v));
+    if (GST_VALUE_HOLDS_FRACTION(v)) {
+        const int n = gst_value_get_fraction_numerator(v);
+        const int d = gst_value_get_fraction_denominator(v);
+        if (n > 0)
+            gst_value_set_fraction(out, d, n);
+        else
+            g_value_copy(v, out);
+    } else if (GST_VALUE_HOLDS_FRACTION_RANGE(v)) {
+        const GValue* lo = gst_value_get_fraction_range_min(v);
+        const GValue* hi = gst_value_get_fraction_range_max(v);
+        auto inverse = [](const GValue* f, int& n, int& d) {
+            n = gst_value_get_fraction_denominator(f);
+            d = gst_value_get_fraction_numerator(f);
+            if (d == 0) n = G_MAXINT, d = 1;  // 1 / 0 is open-ended
+        };
+        int hn, hd, ln, ld;
+        inverse(hi, hn, hd);
+        inverse(lo, ln, ld);
+        gst_value_set_fraction_range_full(out, hn, hd, ln, ld);
+    } else if (GST_VALUE_HOLDS_LIST(v)) {
+        for (guint i = 0, n = gst_value_list_get_size(v); i < n; ++i) {
+            GValue item = G_VALUE_INIT;
+            invert_aspect(gst_value_list_get_value(v, i), &item);
+            gst_value_list_append_and_take_value(out, &item);
+        }
+    } else {
+        g_value_copy(v, out);
+    }
+}
+
+void copy_value(const GValue* from, GValue* to) {
+    g_value_init(to, G_VALUE_TYPE(from));
+    g_value_copy(from, to);
+}
+
+// Exchanges width and height, each kept in its place in the structure, and
+// inverts the pixel aspect ratio.
+void exchange_axes(GstStructure* s) {
+    const GValue* w = gst_structure_get_value(s, "width");
+    const GValue* h = gst_structure_get_value(s, "height");
+    GValue width = G_VALUE_INIT, height = G_VALUE_INIT;
+    if (w) copy_value(w, &width);
+    if (h) copy_value(h, &height);
+    if (h)
+        gst_structure_take_value(s, "width", &height);
+    else
+        gst_structure_remove_field(s, "width");
+    if (w)
+        gst_structure_take_value(s, "height", &width);
+    else
+        gst_structure_remove_field(s, "height");
+    if (const GValue* par = gst_structure_get_value(s, "pixel-aspect-ratio")) {
+        GValue inverted = G_VALUE_INIT;
+        invert_aspect(par, &inverted);
+        gst_structure_take_value(s, "pixel-aspect-ratio", &inverted);
+    }
+}
+
+GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* filter) {
+    const Method m = current_method(self_of(trans));
+    GstCaps* out = gst_caps_copy(caps);
+    if (is_quarter_turn(m) && !is_transpose(m))
+        for (guint i = 0, n = gst_caps_get_size(out); i < n; ++i)
+            exchange_axes(gst_caps_get_structure(out, i));
+    if (filter) {
+        GstCaps* both = gst_caps_intersect_full(filter, out, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(out);
+        out = both;
+    }
+    GST_DEBUG_OBJECT(trans, "%s: %" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT, method_name(m), caps,
+                     out);
+    return out;
+}
+
+// The method frames get for a method in force: the transposes, which the
+// library does not do, pass the frames unchanged, and say so once.
+Method effective_method(VframeFlip* self, Method m) {
+    if (!is_transpose(m)) {
+        self->warned_transpose = false;
+        return m;
+    }
+    if (!self->warned_transpose) {
+        GST_ELEMENT_WARNING(self, STREAM, NOT_IMPLEMENTED,
+                            ("vframeflip does not transpose (image-orientation %s): "
+                             "the frames pass unchanged",
+                             m == kUpperLeftDiagonal ? "flip-rotate-270" : "flip-rotate-90"),
+                            (nullptr));
+        self->warned_transpose = true;
+    }
+    return kNone;
+}
+
+void activate(VframeFlip* self, Method m) {
+    if (m != self->active)
+        GST_INFO_OBJECT(self, "%s, was %s", method_name(m), method_name(self->active));
+    self->active = m;
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), m == kNone);
+}
+
+gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out) {
+    VframeFlip* self = self_of(filter);
+    const Method m = effective_method(self, current_method(self));
+    const bool quarter = is_quarter_turn(m);
+    const int want_w = quarter ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in);
+    const int want_h = quarter ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in);
+    if (GST_VIDEO_INFO_FORMAT(in) != GST_VIDEO_INFO_FORMAT(out) ||
+        GST_VIDEO_INFO_WIDTH(out) != want_w || GST_VIDEO_INFO_HEIGHT(out) != want_h) {
+        GST_ELEMENT_ERROR(
+            self, CORE, NEGOTIATION,
+            ("vframeflip %s turns %dx%d %s into %dx%d %s, not into %dx%d %s", method_name(m),
+             GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in), GST_VIDEO_INFO_NAME(in), want_w,
+             want_h, GST_VIDEO_INFO_NAME(in), GST_VIDEO_INFO_WIDTH(out), GST_VIDEO_INFO_HEIGHT(out),
+             GST_VIDEO_INFO_NAME(out)),
+            (nullptr));
+        return FALSE;
+    }
+    activate(self, m);
+    return TRUE;
+}
+
+// A change of method that keeps the caps (any change but into or out of a
+// quarter turn) renegotiates nothing: the base class keeps the configured
+// caps, so the change is taken up here, before the next frame.
+void before_transform(GstBaseTransform* trans, GstBuffer*) {
+    VframeFlip* self = self_of(trans);
+    const Method m = effective_method(self, current_method(self));
+    if (m != self->active && is_quarter_turn(m) == is_quarter_turn(self->active)) activate(self, m);
+}
+
+// --- events -----------------------------------------------------------------
+
+// Caps events reach the sink pad's probes before the pad refuses caps it
+// does not accept. Caps outside the pad template, or whose turned form
+// downstream takes none of, fail negotiation: say why in an error message
+// (caps queries, which upstream uses to choose, are answered as usual).
+GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    GstBaseTransform* trans = GST_BASE_TRANSFORM(data);
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstCaps* accepted = gst_pad_get_pad_template_caps(pad);
+    gchar* text = gst_caps_to_string(caps);
+    if (!gst_caps_can_intersect(caps, accepted)) {
+        GST_ELEMENT_ERROR(
+            trans, CORE, NEGOTIATION,
+            ("vframeflip takes I420 or YV12 video of 1 to %d samples a side", kMaxSide),
+            ("refused caps: %s", text));
+    } else {
+        GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
+        GstCaps* taken = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(trans), turned);
+        if (gst_caps_is_empty(taken)) {
+            gchar* turned_text = gst_caps_to_string(turned);
+            GST_ELEMENT_ERROR(trans, CORE, NEGOTIATION,
+                              ("vframeflip %s: downstream does not take the frames it makes",
+                               method_name(current_method(self_of(trans)))),
+                              ("input %s, output %s", text, turned_text));
+            g_free(turned_text);
+        }
+        gst_caps_unref(taken);
+        gst_caps_unref(turned);
+    }
+    g_free(text);
+    gst_caps_unref(accepted);
+    return GST_PAD_PROBE_OK;
+}
+
+void take_orientation(VframeFlip* self, GstTagList* tags) {
+    GstVideoOrientationMethod o;
+    if (!gst_video_orientation_from_tag(tags, &o)) return;
+    GST_OBJECT_LOCK(self);
+    const Method before = resolved_method(self);
+    self->tag_orientation = from_orientation(o);
+    const Method after = resolved_method(self);
+    GST_OBJECT_UNLOCK(self);
+    GST_DEBUG_OBJECT(self, "image-orientation: %s", method_name(from_orientation(o)));
+    if (after != before) gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(self));
+}
+
+gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
+    VframeFlip* self = self_of(trans);
+    switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_TAG: {
+            GstTagList* tags = nullptr;
+            gst_event_parse_tag(event, &tags);
+            take_orientation(self, tags);
+            break;
+        }
+        default: break;
+    }
+    return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)->sink_event(trans, event);
+}
+
+// --- pixels -----------------------------------------------------------------
+
+// The frame's planes, or a packed copy of them in the scratch frame.
+Planes packed_source(ScratchFrame& scratch, GstVideoFrame* in, Layout layout) {
+    if (fits(in, layout)) return planes_of(in);
+    Planes p = scratch.planes(GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in));
+    copy_in(in, p);
+    return p;
+}
+
+// Where the library writes: the output's planes, or the scratch frame that
+// copy_out then brings into the output.
+Planes destination(ScratchFrame& scratch, GstVideoFrame* out, Layout layout) {
+    if (fits(out, layout)) return planes_of(out);
+    return scratch.planes(GST_VIDEO_FRAME_WIDTH(out), GST_VIDEO_FRAME_HEIGHT(out));
+}
+
+void finish(const Planes& dst, GstVideoFrame* out) {
+    if (dst.y != GST_VIDEO_FRAME_COMP_DATA(out, GST_VIDEO_COMP_Y)) copy_out(dst, out);
+}
+
+void turn(Scratch& s, GstVideoFrame* in, GstVideoFrame* out, int angle, int flag) {
+    const Planes src =
+        packed_source(s.source, in, angle == 90 ? Layout::kPacked : Layout::kPitched);
+    const Planes dst = destination(s.destination, out, Layout::kPitched);
+    Rotate_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, dst.width,
+                    dst.height, angle, flag);
+    finish(dst, out);
+}
+
+void mirror(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
+    const Planes dst = destination(s.destination, out, Layout::kPacked);
+    if (fits(in, Layout::kPacked)) {
+        const Planes src = planes_of(in);
+        FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, src.y, src.u,
+                               src.v);
+    } else {
+        copy_in(in, dst);
+        FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, dst.y, dst.u,
+                               dst.v);
+    }
+    finish(dst, out);
+}
+
+void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
+    const Planes dst = destination(s.destination, out, Layout::kPacked);
+    copy_in(in, dst);
+    FlipImageVert_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height);
+    finish(dst, out);
+}
+
+GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
+    VframeFlip* self = self_of(filter);
+    GST_OBJECT_LOCK(self);
+    const int threads = self->threads;
+    const bool set_count = self->threads_pending && threads > 1;
+    if (set_count) self->threads_pending = false;
+    GST_OBJECT_UNLOCK(self);
+    if (set_count) SetThreadCount(threads);
+    const int flag = threads > 1 ? 1 : 0;
+    try {
+        switch (self->active) {
+            case kClockwise: turn(*self->scratch, in, out, 270, flag); break;
+            case kRotate180: turn(*self->scratch, in, out, 180, flag); break;
+            case kCounterclockwise: turn(*self->scratch, in, out, 90, flag); break;
+            case kHorizontalFlip: mirror(*self->scratch, in, out); break;
+            case kVerticalFlip: upside_down(*self->scratch, in, out); break;
+            default: gst_video_frame_copy(out, in); break;  // passthrough is negotiated for none
+        }
+    } catch (const std::bad_alloc&) {
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED,
+                          ("vframeflip: out of memory for a %dx%d scratch frame",
+                           GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in)),
+                          (nullptr));
+        return GST_FLOW_ERROR;
+    }
+    return GST_FLOW_OK;
+}
+
+// --- object -----------------------------------------------------------------
+
+void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    VframeFlip* self = self_of(object);
+    switch (id) {
+        case PROP_METHOD: {
+            GST_OBJECT_LOCK(self);
+            const Method before = resolved_method(self);
+            self->method = static_cast<Method>(g_value_get_enum(value));
+            GST_OBJECT_UNLOCK(self);
+            reconfigure_if_changed(self, before);
+            break;
+        }
+        case PROP_THREADS:
+            GST_OBJECT_LOCK(self);
+            self->threads = g_value_get_int(value);
+            self->threads_pending = true;
+            GST_OBJECT_UNLOCK(self);
+            break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
+    }
+}
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    VframeFlip* self = self_of(object);
+    switch (id) {
+        case PROP_METHOD:
+            GST_OBJECT_LOCK(self);
+            g_value_set_enum(value, self->method);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        case PROP_THREADS:
+            GST_OBJECT_LOCK(self);
+            g_value_set_int(value, self->threads);
+            GST_OBJECT_UNLOCK(self);
+            break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
+    }
+}
+
+void finalize(GObject* object) {
+    delete self_of(object)->scratch;
+    G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
+}
+
+// I420 and YV12 of 1 to kMaxSide samples a side, on both pads.
+GstCaps* template_caps() {
+    gchar* text = g_strdup_printf(
+        "video/x-raw, format=(string){ I420, YV12 }, width=(int)[ 1, %d ], height=(int)[ 1, %d ], "
+        "framerate=(fraction)[ 0/1, 2147483647/1 ]",
+        kMaxSide, kMaxSide);
+    GstCaps* caps = gst_caps_from_string(text);
+    g_free(text);
+    return caps;
+}
+
+void vframe_flip_class_init(VframeFlipClass* klass) {
+    GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+    GstBaseTransformClass* transform_class = GST_BASE_TRANSFORM_CLASS(klass);
+    GstVideoFilterClass* filter_class = GST_VIDEO_FILTER_CLASS(klass);
+
+    object_class->set_property = set_property;
+    object_class->get_property = get_property;
+    object_class->finalize = finalize;
+
+    const auto mutable_flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                                        GST_PARAM_MUTABLE_PLAYING);
+    g_object_class_install_property(
+        object_class, PROP_METHOD,
+        g_param_spec_enum(
+            "method", "Method",
+            "How frames are turned or mirrored (videoflip's names and values); a change takes "
+            "effect at the next frame. The library reads most strides as they are; the flips "
+            "need packed frames and the counter-clockwise turn a packed source; other frames "
+            "go through one copy into a scratch frame",
+            method_get_type(), kNone,
+            static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
+    g_object_class_install_property(
+        object_class, PROP_THREADS,
+        g_param_spec_int("threads", "Threads",
+                         "Threads that turn one frame, the streaming thread included (1: it "
+                         "alone). The worker pool is shared by the whole process: the count set "
+                         "last by any element is in force for all. Flips run on one thread",
+                         1, kMaxThreads, 1, mutable_flags));
+
+    gst_element_class_set_static_metadata(
+        element_class, "vframe video flipper", "Filter/Effect/Video",
+        "Turns I420 and YV12 video by quarter and half turns and mirrors it, with the vframe "
+        "library",
+        "vframe developers");
+    GstCaps* caps = template_caps();
+    gst_element_class_add_pad_template(
+        element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
+    gst_element_class_add_pad_template(
+        element_class, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
+    gst_caps_unref(caps);
+    gst_type_mark_as_plugin_api(method_get_type(), static_cast<GstPluginAPIFlags>(0));
+
+    transform_class->transform_caps = transform_caps;
+    transform_class->sink_event = sink_event;
+    transform_class->before_transform = before_transform;
+    filter_class->set_info = set_info;
+    filter_class->transform_frame = transform_frame;
+}
+
+void vframe_flip_init(VframeFlip* self) {
+    self->method = kNone;
+    self->tag_orientation = kNone;
+    self->threads = 1;
+    self->threads_pending = true;
+    self->active = kNone;
+    self->warned_transpose = false;
+    self->scratch = new Scratch();
+    gst_pad_add_probe(GST_BASE_TRANSFORM_SINK_PAD(self), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+                      check_caps_event, self, nullptr);
+}
+
+}  // namespace
+
+gboolean register_vframeflip(GstPlugin* plugin) {
+    return gst_element_register(plugin, "vframeflip", GST_RANK_NONE, vframe_flip_get_type());
+}
 
 }  // namespace vframe_gst

@@ -6,6 +6,29 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VFRAME_GST_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VFRAME_GST_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef VFRAME_GST_TEST_ASAN
+// LeakSanitizer's suppressions for these programs, built in so that they hold
+// for the test listing at build time as well as for the tests. One entry:
+// GLib's load-time constructor allocates its first 16 KiB quark block, and
+// GLib drops (never frees) a block when the table grows, which a run that
+// builds the registry does by loading every installed plugin. The match is on
+// allocations made from a library constructor (_dl_init); a leak in the
+// elements or in the library's work on frames is never one. GLib is built
+// without frame pointers, so only the slow unwinder reaches that frame. The
+// sanitizer runtime finds these hooks among the program's dynamic symbols.
+#define VFRAME_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
+VFRAME_SANITIZER_HOOK const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
+VFRAME_SANITIZER_HOOK const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::string path = VFRAME_GST_PLUGIN_DIR;

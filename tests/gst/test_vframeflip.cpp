@@ -1,0 +1,699 @@
+// vframeflip against videoflip: the same input frames through both elements
+// give the same visible samples and the same output caps, for every method, on
+// even, odd and tiny sizes, with default and padded strides on either side;
+// the worker pool gives the same bytes; bad caps fail negotiation with a
+// message.
+#include <glib/gstdio.h>
+#include <gst/app/gstappsink.h>
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "thread_Parallel/WorkThreadPool.h"
+
+namespace {
+
+struct Method {
+    const char* nick;       // vframeflip's method (videoflip's method nick)
+    const char* direction;  // videoflip's video-direction for it
+    bool quarter_turn;
+};
+
+// videoflip is driven by video-direction: its deprecated method property set
+// before the first caps is not applied by this GStreamer version.
+const Method kMethods[] = {
+    {"clockwise", "90r", true},        {"rotate-180", "180", false},
+    {"counterclockwise", "90l", true}, {"horizontal-flip", "horiz", false},
+    {"vertical-flip", "vert", false},
+};
+
+struct Size {
+    int width, height;
+};
+
+const Size kSizes[] = {{1920, 1080}, {1366, 767}, {35, 17}, {1, 1}, {2, 3}};
+
+std::string caps_text(GstCaps* caps) {
+    gchar* text = gst_caps_to_string(caps);
+    std::string s = text;
+    g_free(text);
+    return s;
+}
+
+std::string size_name(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+GstCaps* video_caps(GstVideoFormat format, Size s, const char* extra = "") {
+    const std::string text = std::string("video/x-raw,format=") +
+                             gst_video_format_to_string(format) +
+                             ",width=" + std::to_string(s.width) +
+                             ",height=" + std::to_string(s.height) + ",framerate=25/1" + extra;
+    return gst_caps_from_string(text.c_str());
+}
+
+// A frame of random bytes (padding included) from a fixed seed. Padded: the
+// planes start off the buffer's start with gaps between them, and each plane
+// has a stride of its own that follows neither the width nor the Y stride.
+GstBuffer* make_frame(GstVideoFormat format, Size s, bool padded, std::uint32_t seed) {
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, format, s.width, s.height);
+    gsize offset[GST_VIDEO_MAX_PLANES] = {};
+    gint stride[GST_VIDEO_MAX_PLANES] = {};
+    gsize size = 0;
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+        if (padded) {
+            const int width = GST_VIDEO_INFO_COMP_WIDTH(&info, p);  // planes and comps alike here
+            stride[p] = width + 37 + 14 * static_cast<int>(p);
+            offset[p] = size + 48 + 16 * p;
+            size = offset[p] + static_cast<gsize>(stride[p]) * GST_VIDEO_INFO_COMP_HEIGHT(&info, p);
+        } else {
+            stride[p] = GST_VIDEO_INFO_PLANE_STRIDE(&info, p);
+            offset[p] = GST_VIDEO_INFO_PLANE_OFFSET(&info, p);
+        }
+    }
+    if (!padded) size = GST_VIDEO_INFO_SIZE(&info);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::mt19937 random(seed);
+    for (gsize i = 0; i < size; ++i) map.data[i] = static_cast<guint8>(random());
+    gst_buffer_unmap(buffer, &map);
+    if (padded)
+        gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, s.width, s.height,
+                                       GST_VIDEO_INFO_N_PLANES(&info), offset, stride);
+    return buffer;
+}
+
+// Answers the element's allocation query with a video pool whose buffers have
+// padding around the picture and 64-byte aligned strides.
+GstPadProbeReturn propose_padded_pool(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo vinfo;
+    if (!caps || !gst_video_info_from_caps(&vinfo, caps)) return GST_PAD_PROBE_OK;
+    GstBufferPool* pool = gst_video_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    gst_buffer_pool_config_set_params(config, caps, GST_VIDEO_INFO_SIZE(&vinfo), 0, 0);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_ALIGNMENT);
+    GstVideoAlignment align;
+    gst_video_alignment_reset(&align);
+    align.padding_top = 2;
+    align.padding_left = 6;
+    align.padding_right = 26;
+    align.padding_bottom = 4;
+    for (auto& a : align.stride_align) a = 63;
+    gst_buffer_pool_config_set_video_alignment(config, &align);
+    gst_buffer_pool_set_config(pool, config);
+    config = gst_buffer_pool_get_config(pool);
+    guint size = 0;
+    gst_buffer_pool_config_get_params(config, nullptr, &size, nullptr, nullptr);
+    gst_structure_free(config);
+    gst_query_add_allocation_pool(query, pool, size, 0, 0);
+    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    gst_object_unref(pool);
+    return GST_PAD_PROBE_HANDLED;
+}
+
+// One element between a harness's pads, with a bus for its messages.
+class Element {
+public:
+    explicit Element(const char* factory,
+                     const std::vector<std::pair<const char*, std::string>>& props,
+                     bool padded_output = false) {
+        GstElement* element = gst_element_factory_make(factory, nullptr);
+        EXPECT_NE(element, nullptr) << factory;
+        for (const auto& [name, value] : props)
+            gst_util_set_object_arg(G_OBJECT(element), name, value.c_str());
+        h_ = gst_harness_new_with_element(element, "sink", "src");
+        gst_object_unref(element);
+        bus_ = gst_bus_new();
+        gst_element_set_bus(h_->element, bus_);
+        if (padded_output)
+            gst_pad_add_probe(h_->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, propose_padded_pool,
+                              nullptr, nullptr);
+    }
+    ~Element() {
+        // Queued messages hold the element: a flushing bus drops them.
+        gst_bus_set_flushing(bus_, TRUE);
+        gst_harness_teardown(h_);
+        gst_object_unref(bus_);
+    }
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    GstHarness* harness() { return h_; }
+    GstElement* element() { return h_->element; }
+    void set_caps(GstCaps* caps) { gst_harness_set_src_caps(h_, caps); }  // takes caps
+    void tag(const char* orientation, GstTagScope scope = GST_TAG_SCOPE_STREAM) {
+        GstTagList* tags = gst_tag_list_new(GST_TAG_IMAGE_ORIENTATION, orientation, nullptr);
+        gst_tag_list_set_scope(tags, scope);
+        gst_harness_push_event(h_, gst_event_new_tag(tags));
+    }
+    GstFlowReturn push(GstBuffer* buffer) { return gst_harness_push(h_, buffer); }  // takes it
+    GstBuffer* pull() { return gst_harness_pull(h_); }
+    // The caps of the output, or null before any.
+    GstCaps* output_caps() { return gst_pad_get_current_caps(h_->sinkpad); }
+    // The text of the first message of the type on the bus, "" if none.
+    std::string message(GstMessageType type) {
+        std::string text;
+        if (GstMessage* m = gst_bus_pop_filtered(bus_, type)) {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            if (type == GST_MESSAGE_ERROR)
+                gst_message_parse_error(m, &error, &debug);
+            else
+                gst_message_parse_warning(m, &error, &debug);
+            text = error->message;
+            if (debug) text += std::string(" | ") + debug;
+            g_error_free(error);
+            g_free(debug);
+            gst_message_unref(m);
+        }
+        return text;
+    }
+
+private:
+    GstHarness* h_ = nullptr;
+    GstBus* bus_ = nullptr;
+};
+
+// The visible samples of two frames agree, component by component.
+testing::AssertionResult same_samples(GstBuffer* expected, GstCaps* expected_caps,
+                                      GstBuffer* actual, GstCaps* actual_caps) {
+    if (!expected || !actual) return testing::AssertionFailure() << "no output frame";
+    GstVideoInfo ei, ai;
+    if (!gst_video_info_from_caps(&ei, expected_caps) ||
+        !gst_video_info_from_caps(&ai, actual_caps))
+        return testing::AssertionFailure() << "output caps are not video caps";
+    GstVideoFrame e, a;
+    if (!gst_video_frame_map(&e, &ei, expected, GST_MAP_READ))
+        return testing::AssertionFailure() << "cannot map the reference frame";
+    if (!gst_video_frame_map(&a, &ai, actual, GST_MAP_READ)) {
+        gst_video_frame_unmap(&e);
+        return testing::AssertionFailure() << "cannot map the frame";
+    }
+    testing::AssertionResult result = testing::AssertionSuccess();
+    for (int c = 0; c < 3 && result; ++c) {
+        const int w = GST_VIDEO_FRAME_COMP_WIDTH(&e, c), h = GST_VIDEO_FRAME_COMP_HEIGHT(&e, c);
+        if (w != GST_VIDEO_FRAME_COMP_WIDTH(&a, c) || h != GST_VIDEO_FRAME_COMP_HEIGHT(&a, c)) {
+            result = testing::AssertionFailure()
+                     << "component " << c << " is " << GST_VIDEO_FRAME_COMP_WIDTH(&a, c) << "x"
+                     << GST_VIDEO_FRAME_COMP_HEIGHT(&a, c) << ", not " << w << "x" << h;
+            break;
+        }
+        const auto* ep = static_cast<const guint8*>(GST_VIDEO_FRAME_COMP_DATA(&e, c));
+        const auto* ap = static_cast<const guint8*>(GST_VIDEO_FRAME_COMP_DATA(&a, c));
+        const int es = GST_VIDEO_FRAME_COMP_STRIDE(&e, c), as = GST_VIDEO_FRAME_COMP_STRIDE(&a, c);
+        for (int y = 0; y < h && result; ++y)
+            for (int x = 0; x < w; ++x)
+                if (ep[y * es + x] != ap[y * as + x]) {
+                    result = testing::AssertionFailure()
+                             << "component " << c << " row " << y << " column " << x << ": "
+                             << int(ap[y * as + x]) << ", videoflip " << int(ep[y * es + x]);
+                    break;
+                }
+    }
+    gst_video_frame_unmap(&a);
+    gst_video_frame_unmap(&e);
+    return result;
+}
+
+// Pushes the frames through both elements (after the tag, if any) and
+// compares each output frame and the output caps.
+void expect_same_output(Element& ours, Element& reference, GstCaps* caps,
+                        const std::vector<GstBuffer*>& frames, const char* tag = nullptr) {
+    ours.set_caps(gst_caps_ref(caps));
+    reference.set_caps(gst_caps_ref(caps));
+    if (tag) {
+        ours.tag(tag);
+        reference.tag(tag);
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(ours.push(gst_buffer_ref(frames[i])), GST_FLOW_OK) << "frame " << i;
+        ASSERT_EQ(reference.push(gst_buffer_ref(frames[i])), GST_FLOW_OK) << "frame " << i;
+        GstBuffer* a = ours.pull();
+        GstBuffer* e = reference.pull();
+        GstCaps* ac = ours.output_caps();
+        GstCaps* ec = reference.output_caps();
+        ASSERT_NE(ac, nullptr);
+        ASSERT_NE(ec, nullptr);
+        EXPECT_TRUE(gst_caps_is_equal(ac, ec))
+            << "caps " << caps_text(ac) << ", videoflip " << caps_text(ec);
+        EXPECT_TRUE(same_samples(e, ec, a, ac)) << "frame " << i;
+        gst_caps_unref(ac);
+        gst_caps_unref(ec);
+        if (a) gst_buffer_unref(a);
+        if (e) gst_buffer_unref(e);
+    }
+}
+
+// The output frame's Y stride: shows whether the padded pool was used.
+int output_stride(Element& run, GstBuffer* buffer) {
+    GstCaps* caps = run.output_caps();
+    GstVideoInfo info;
+    gst_video_info_from_caps(&info, caps);
+    gst_caps_unref(caps);
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return -1;
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    gst_video_frame_unmap(&frame);
+    return stride;
+}
+
+TEST(VframeFlip, MethodNicksAndValuesAreVideoflips) {
+    GstElement* ours = gst_element_factory_make("vframeflip", nullptr);
+    GstElement* theirs = gst_element_factory_make("videoflip", nullptr);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    auto enum_of = [](GstElement* e) {
+        GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(e), "method");
+        return G_PARAM_SPEC_ENUM(spec)->enum_class;
+    };
+    GEnumClass* mine = enum_of(ours);
+    GEnumClass* reference = enum_of(theirs);
+    std::vector<std::string> nicks;
+    for (guint i = 0; i < mine->n_values; ++i) {
+        const GEnumValue& v = mine->values[i];
+        nicks.push_back(v.value_nick);
+        const GEnumValue* r = g_enum_get_value_by_nick(reference, v.value_nick);
+        ASSERT_NE(r, nullptr) << v.value_nick;
+        EXPECT_EQ(r->value, v.value) << v.value_nick;
+    }
+    EXPECT_EQ(nicks,
+              (std::vector<std::string>{"none", "clockwise", "rotate-180", "counterclockwise",
+                                        "horizontal-flip", "vertical-flip", "automatic"}));
+    gst_object_unref(ours);
+    gst_object_unref(theirs);
+}
+
+struct FlipCase {
+    Method method;
+    GstVideoFormat format;
+    Size size;
+};
+
+void PrintTo(const FlipCase& c, std::ostream* os) {
+    *os << c.method.nick << " " << gst_video_format_to_string(c.format) << " " << size_name(c.size);
+}
+
+class VframeFlipMatches : public testing::TestWithParam<FlipCase> {};
+
+// Every combination of default and padded strides on the input and output.
+TEST_P(VframeFlipMatches, VideoflipOnDefaultAndPaddedFrames) {
+    const FlipCase& c = GetParam();
+    for (const bool padded_in : {false, true})
+        for (const bool padded_out : {false, true}) {
+            SCOPED_TRACE(std::string(padded_in ? "padded" : "default") + " input, " +
+                         (padded_out ? "padded" : "default") + " output");
+            Element ours("vframeflip", {{"method", c.method.nick}}, padded_out);
+            Element reference("videoflip", {{"video-direction", c.method.direction}}, padded_out);
+            std::vector<GstBuffer*> frames = {make_frame(c.format, c.size, padded_in, 1),
+                                              make_frame(c.format, c.size, padded_in, 2)};
+            GstCaps* caps = video_caps(c.format, c.size);
+            expect_same_output(ours, reference, caps, frames);
+            if (padded_out) {
+                // The pool's padding reached the element: strides beyond the default.
+                GstBuffer* probe = make_frame(c.format, c.size, padded_in, 3);
+                ASSERT_EQ(ours.push(probe), GST_FLOW_OK);
+                GstBuffer* out = ours.pull();
+                const int out_width = c.method.quarter_turn ? c.size.height : c.size.width;
+                EXPECT_GE(output_stride(ours, out), out_width + 26 + 6);
+                gst_buffer_unref(out);
+            }
+            gst_caps_unref(caps);
+            for (GstBuffer* b : frames) gst_buffer_unref(b);
+        }
+}
+
+std::vector<FlipCase> flip_cases() {
+    std::vector<FlipCase> cases;
+    for (const Method& m : kMethods)
+        for (const GstVideoFormat f : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
+            for (const Size s : kSizes) cases.push_back({m, f, s});
+    return cases;
+}
+
+std::string flip_case_name(const testing::TestParamInfo<FlipCase>& info) {
+    std::string name = std::string(info.param.method.nick) + "_" +
+                       gst_video_format_to_string(info.param.format) + "_" +
+                       size_name(info.param.size);
+    for (char& ch : name)
+        if (ch == '-') ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, VframeFlipMatches, testing::ValuesIn(flip_cases()),
+                         flip_case_name);
+
+// automatic follows the image-orientation tag like videoflip with
+// video-direction=auto, including the renegotiation a quarter turn needs.
+TEST(VframeFlip, AutomaticFollowsTheOrientationTag) {
+    for (const char* orientation :
+         {"rotate-0", "rotate-90", "rotate-180", "rotate-270", "flip-rotate-0", "flip-rotate-180"})
+        for (const Size s : {Size{35, 17}, Size{1366, 767}}) {
+            SCOPED_TRACE(std::string(orientation) + " " + size_name(s));
+            Element ours("vframeflip", {{"method", "automatic"}});
+            Element reference("videoflip", {{"video-direction", "auto"}});
+            std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, true, 4)};
+            GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+            expect_same_output(ours, reference, caps, frames, orientation);
+            gst_caps_unref(caps);
+            gst_buffer_unref(frames[0]);
+        }
+}
+
+// Tags in sequence, global and stream scoped, and a new stream: as in
+// videoflip the last orientation given counts, whatever its scope; each frame
+// and its caps match videoflip's.
+TEST(VframeFlip, AutomaticFollowsTagsInSequence) {
+    const Size s{35, 17};
+    Element ours("vframeflip", {{"method", "automatic"}});
+    Element reference("videoflip", {{"video-direction", "auto"}});
+    GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+    ours.set_caps(gst_caps_ref(caps));
+    reference.set_caps(gst_caps_ref(caps));
+    gst_caps_unref(caps);
+    const std::pair<const char*, GstTagScope> tags[] = {
+        {"rotate-90", GST_TAG_SCOPE_GLOBAL},  {"rotate-180", GST_TAG_SCOPE_STREAM},
+        {"rotate-270", GST_TAG_SCOPE_GLOBAL}, {"flip-rotate-0", GST_TAG_SCOPE_STREAM},
+        {"rotate-270", GST_TAG_SCOPE_STREAM}, {nullptr, GST_TAG_SCOPE_STREAM}};
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& [orientation, scope] : tags) {
+        SCOPED_TRACE(orientation ? std::string(orientation) +
+                                       (scope == GST_TAG_SCOPE_GLOBAL ? " global" : " stream")
+                                 : std::string("stream-start"));
+        if (orientation) {
+            ours.tag(orientation, scope);
+            reference.tag(orientation, scope);
+        } else {
+            gst_harness_push_event(ours.harness(), gst_event_new_stream_start("second"));
+            gst_harness_push_event(reference.harness(), gst_event_new_stream_start("second"));
+        }
+        GstBuffer* in = make_frame(GST_VIDEO_FORMAT_I420, s, false, 5);
+        ASSERT_EQ(ours.push(gst_buffer_ref(in)), GST_FLOW_OK);
+        ASSERT_EQ(reference.push(in), GST_FLOW_OK);
+        GstBuffer* a = ours.pull();
+        GstBuffer* e = reference.pull();
+        GstCaps* ac = ours.output_caps();
+        GstCaps* ec = reference.output_caps();
+        EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac) << ", videoflip " << caps_text(ec);
+        EXPECT_TRUE(same_samples(e, ec, a, ac));
+        int w = 0, h = 0;
+        gst_structure_get_int(gst_caps_get_structure(ac, 0), "width", &w);
+        gst_structure_get_int(gst_caps_get_structure(ac, 0), "height", &h);
+        sizes.emplace_back(w, h);
+        gst_caps_unref(ac);
+        gst_caps_unref(ec);
+        gst_buffer_unref(a);
+        gst_buffer_unref(e);
+    }
+    // The new stream keeps the last orientation.
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{
+                         {17, 35}, {35, 17}, {17, 35}, {35, 17}, {17, 35}, {17, 35}}));
+}
+
+// The transposes are not in the library: the frames pass unchanged, and a
+// warning on the bus says so.
+TEST(VframeFlip, AutomaticPassesTransposesThroughWithAWarning) {
+    for (const char* orientation : {"flip-rotate-90", "flip-rotate-270"}) {
+        SCOPED_TRACE(orientation);
+        const Size s{35, 17};
+        Element run("vframeflip", {{"method", "automatic"}});
+        GstCaps* caps = video_caps(GST_VIDEO_FORMAT_YV12, s);
+        run.set_caps(gst_caps_ref(caps));
+        run.tag(orientation);
+        GstBuffer* in = make_frame(GST_VIDEO_FORMAT_YV12, s, false, 7);
+        ASSERT_EQ(run.push(gst_buffer_ref(in)), GST_FLOW_OK);
+        GstBuffer* out = run.pull();
+        GstCaps* out_caps = run.output_caps();
+        EXPECT_TRUE(gst_caps_is_equal(out_caps, caps));
+        EXPECT_TRUE(same_samples(in, caps, out, out_caps));
+        EXPECT_NE(run.message(GST_MESSAGE_WARNING).find("does not transpose"), std::string::npos);
+        gst_caps_unref(out_caps);
+        gst_caps_unref(caps);
+        gst_buffer_unref(in);
+        gst_buffer_unref(out);
+    }
+}
+
+// Quarter turns exchange width and height and invert the pixel aspect ratio,
+// as videoflip does; other methods keep the caps.
+TEST(VframeFlip, OutputCapsAsVideoflips) {
+    for (const Method& m : kMethods) {
+        SCOPED_TRACE(m.nick);
+        Element ours("vframeflip", {{"method", m.nick}});
+        Element reference("videoflip", {{"video-direction", m.direction}});
+        GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, {35, 17}, ",pixel-aspect-ratio=4/3");
+        std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, {35, 17}, false, 8)};
+        expect_same_output(ours, reference, caps, frames);
+        GstCaps* out = ours.output_caps();
+        GstCaps* expected =
+            m.quarter_turn ? video_caps(GST_VIDEO_FORMAT_I420, {17, 35}, ",pixel-aspect-ratio=3/4")
+                           : gst_caps_ref(caps);
+        EXPECT_TRUE(gst_caps_is_equal(out, expected)) << caps_text(out);
+        gst_caps_unref(expected);
+        gst_caps_unref(out);
+        gst_caps_unref(caps);
+        gst_buffer_unref(frames[0]);
+    }
+}
+
+// Asked upstream, a quarter turn answers with the exchanged size downstream
+// takes.
+TEST(VframeFlip, CapsQueryExchangesTheSizeForQuarterTurns) {
+    for (const Method& m : kMethods) {
+        SCOPED_TRACE(m.nick);
+        Element run("vframeflip", {{"method", m.nick}});
+        gst_harness_set_sink_caps_str(run.harness(),
+                                      "video/x-raw,format=I420,width=18,height=36,"
+                                      "pixel-aspect-ratio=2/1");
+        GstCaps* caps = gst_pad_peer_query_caps(run.harness()->srcpad, nullptr);
+        GstCaps* expected = gst_caps_from_string(
+            m.quarter_turn ? "video/x-raw,format=I420,width=36,height=18,pixel-aspect-ratio=1/2"
+                           : "video/x-raw,format=I420,width=18,height=36,pixel-aspect-ratio=2/1");
+        EXPECT_TRUE(gst_caps_is_subset(caps, expected)) << caps_text(caps);
+        EXPECT_FALSE(gst_caps_is_empty(caps));
+        gst_caps_unref(expected);
+        gst_caps_unref(caps);
+    }
+}
+
+// threads > 1 sets the process's pool and turns on it: the same bytes as
+// videoflip, frame after frame (the first parallel call runs as one band).
+TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
+    for (const Method& m : kMethods) {
+        if (std::string(m.nick).find("flip") != std::string::npos) continue;
+        for (const Size s : {Size{1920, 1080}, Size{1366, 767}, Size{35, 17}}) {
+            SCOPED_TRACE(std::string(m.nick) + " " + size_name(s));
+            Element ours("vframeflip", {{"method", m.nick}, {"threads", "4"}});
+            Element reference("videoflip", {{"video-direction", m.direction}});
+            std::vector<GstBuffer*> frames;
+            for (std::uint32_t i = 0; i < 4; ++i)
+                frames.push_back(make_frame(GST_VIDEO_FORMAT_YV12, s, i % 2 == 1, 10 + i));
+            GstCaps* caps = video_caps(GST_VIDEO_FORMAT_YV12, s);
+            expect_same_output(ours, reference, caps, frames);
+            EXPECT_EQ(GetThreadCount(), 4);
+            EXPECT_EQ(CWorkThreadPool::best_work_count(), 4);
+            gst_caps_unref(caps);
+            for (GstBuffer* b : frames) gst_buffer_unref(b);
+        }
+    }
+}
+
+// A method set while frames flow takes effect at the next frame: new caps
+// into and out of quarter turns, passthrough into and out of none, and the
+// changes that keep the caps.
+TEST(VframeFlip, MethodChangesWhilePlaying) {
+    const Size s{1366, 767};
+    Element ours("vframeflip", {{"method", "horizontal-flip"}});
+    Element reference("videoflip", {{"video-direction", "horiz"}});
+    GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+    std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, false, 20)};
+    expect_same_output(ours, reference, caps, frames);
+    const Method none = {"none", "identity", false};
+    for (const Method& m : {kMethods[0], kMethods[2], kMethods[1], none, kMethods[0], none,
+                            kMethods[3], kMethods[4], kMethods[1], kMethods[0]}) {
+        SCOPED_TRACE(m.nick);
+        gst_util_set_object_arg(G_OBJECT(ours.element()), "method", m.nick);
+        gst_util_set_object_arg(G_OBJECT(reference.element()), "video-direction", m.direction);
+        ASSERT_EQ(ours.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
+        ASSERT_EQ(reference.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
+        GstBuffer* a = ours.pull();
+        GstBuffer* e = reference.pull();
+        GstCaps* ac = ours.output_caps();
+        GstCaps* ec = reference.output_caps();
+        EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac);
+        EXPECT_TRUE(same_samples(e, ec, a, ac));
+        gst_caps_unref(ac);
+        gst_caps_unref(ec);
+        gst_buffer_unref(a);
+        gst_buffer_unref(e);
+    }
+    gst_caps_unref(caps);
+    gst_buffer_unref(frames[0]);
+}
+
+// none is negotiated as passthrough: the input buffer itself comes out.
+TEST(VframeFlip, NoneIsPassthrough) {
+    Element run("vframeflip", {{"method", "none"}});
+    run.set_caps(video_caps(GST_VIDEO_FORMAT_I420, {35, 17}));
+    GstBuffer* in = make_frame(GST_VIDEO_FORMAT_I420, {35, 17}, true, 21);
+    ASSERT_EQ(run.push(gst_buffer_ref(in)), GST_FLOW_OK);
+    GstBuffer* out = run.pull();
+    EXPECT_EQ(out, in);
+    gst_buffer_unref(out);
+    gst_buffer_unref(in);
+}
+
+// Caps the library cannot take: negotiation fails, the buffer is refused and
+// an error message names what the element takes.
+TEST(VframeFlip, BadCapsFailNegotiationWithAMessage) {
+    for (const char* caps : {"video/x-raw,format=RGB,width=64,height=64,framerate=25/1",
+                             "video/x-raw,format=NV12,width=64,height=64,framerate=25/1",
+                             "video/x-raw,format=I420,width=16385,height=16,framerate=25/1",
+                             "video/x-raw,format=YV12,width=16,height=20000,framerate=25/1",
+                             "video/x-raw,format=I420,width=0,height=16,framerate=25/1",
+                             "video/x-bayer,format=rggb,width=64,height=64,framerate=25/1"})
+        for (const char* method : {"clockwise", "vertical-flip", "none"}) {
+            SCOPED_TRACE(std::string(method) + " " + caps);
+            Element run("vframeflip", {{"method", method}});
+            gst_harness_set_src_caps_str(run.harness(), caps);
+            GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 64 * 64 * 4, nullptr);
+            EXPECT_EQ(run.push(buffer), GST_FLOW_NOT_NEGOTIATED);
+            EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
+            const std::string error = run.message(GST_MESSAGE_ERROR);
+            EXPECT_NE(error.find("takes I420 or YV12 video of 1 to 16384 samples a side"),
+                      std::string::npos)
+                << error;
+        }
+}
+
+// Downstream that takes only the unturned size: the turn cannot be
+// negotiated, nothing is written, and the message says why.
+TEST(VframeFlip, DownstreamRefusingTheTurnedSizeFailsNegotiation) {
+    Element run("vframeflip", {{"method", "clockwise"}});
+    gst_harness_set_sink_caps_str(run.harness(), "video/x-raw,format=I420,width=64,height=32");
+    gst_harness_set_src_caps_str(run.harness(),
+                                 "video/x-raw,format=I420,width=64,height=32,framerate=25/1");
+    EXPECT_EQ(run.push(make_frame(GST_VIDEO_FORMAT_I420, {64, 32}, false, 22)),
+              GST_FLOW_NOT_NEGOTIATED);
+    EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
+    const std::string error = run.message(GST_MESSAGE_ERROR);
+    EXPECT_NE(error.find("clockwise: downstream does not take the frames it makes"),
+              std::string::npos)
+        << error;
+}
+
+// Runs a pipeline that ends in an appsink named sink; returns its samples.
+std::vector<GstSample*> run_to_end(const std::string& launch) {
+    std::vector<GstSample*> samples;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+    if (!pipeline) return samples;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
+        samples.push_back(sample);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    if (m) {
+        GError* e = nullptr;
+        gst_message_parse_error(m, &e, nullptr);
+        ADD_FAILURE() << launch << ": " << e->message;
+        g_error_free(e);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return samples;
+}
+
+// Frames as a decoder gives them (decodebin on a Theora file the test makes
+// with the encoder GStreamer's base plugins ship): the same frames and caps
+// as videoflip's for every method.
+TEST(VframeFlip, DecodedFramesMatchVideoflip) {
+    gchar* dir = g_dir_make_tmp("vframeflip-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    for (const Size s : {Size{1366, 767}, Size{35, 17}}) {
+        const std::string file = std::string(dir) + "/clip-" + size_name(s) + ".ogg";
+        const std::string make =
+            "videotestsrc num-buffers=6 pattern=ball ! "
+            "video/x-raw,format=I420,width=" +
+            std::to_string(s.width) + ",height=" + std::to_string(s.height) +
+            " ! theoraenc ! oggmux ! filesink location=" + file;
+        GError* error = nullptr;
+        GstElement* encode = gst_parse_launch(make.c_str(), &error);
+        ASSERT_EQ(error, nullptr) << error->message;
+        gst_element_set_state(encode, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(encode);
+        GstMessage* done = gst_bus_timed_pop_filtered(
+            bus, 60 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        ASSERT_NE(done, nullptr);
+        EXPECT_EQ(GST_MESSAGE_TYPE(done), GST_MESSAGE_EOS);
+        gst_message_unref(done);
+        gst_object_unref(bus);
+        gst_element_set_state(encode, GST_STATE_NULL);
+        gst_object_unref(encode);
+        for (const Method& m : kMethods) {
+            SCOPED_TRACE(std::string(m.nick) + " " + size_name(s));
+            const std::string decode = "filesrc location=" + file + " ! decodebin ! ";
+            std::vector<GstSample*> ours =
+                run_to_end(decode + "vframeflip method=" + m.nick + " ! appsink name=sink");
+            std::vector<GstSample*> theirs = run_to_end(
+                decode + "videoflip video-direction=" + m.direction + " ! appsink name=sink");
+            EXPECT_EQ(ours.size(), 6u);
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                GstCaps* ac = gst_sample_get_caps(ours[i]);
+                GstCaps* ec = gst_sample_get_caps(theirs[i]);
+                EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac);
+                EXPECT_TRUE(same_samples(gst_sample_get_buffer(theirs[i]), ec,
+                                         gst_sample_get_buffer(ours[i]), ac))
+                    << "frame " << i;
+            }
+            for (GstSample* sample : ours) gst_sample_unref(sample);
+            for (GstSample* sample : theirs) gst_sample_unref(sample);
+        }
+        g_remove(file.c_str());
+    }
+    g_rmdir(dir);
+    g_free(dir);
+}
+
+// Two turns on the pool at once, on the two branches of a tee: both finish,
+// with no error.
+TEST(VframeFlip, TwoBranchesOfATeeTurnAtOnce) {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(
+        "videotestsrc num-buffers=40 pattern=ball ! "
+        "video/x-raw,format=I420,width=1366,height=767 ! tee name=t "
+        "t. ! queue ! vframeflip method=clockwise threads=2 ! fakesink sync=false "
+        "t. ! queue ! vframeflip method=counterclockwise threads=2 ! fakesink sync=false",
+        &error);
+    ASSERT_EQ(error, nullptr) << error->message;
+    ASSERT_EQ(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_ASYNC);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* m = gst_bus_timed_pop_filtered(
+        bus, 120 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(m), GST_MESSAGE_EOS);
+    gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+}  // namespace
