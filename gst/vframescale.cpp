@@ -100,8 +100,11 @@ GstCaps* scale_transform_caps(GstBaseTransform*, GstPadDirection, GstCaps* caps,
         GstCapsFeatures* f = gst_caps_features_copy(gst_caps_get_features(caps, i));
         gst_structure_set(s, "width", GST_TYPE_INT_RANGE, 1, G_MAXINT, "height", GST_TYPE_INT_RANGE,
                           1, G_MAXINT, nullptr);
-        gst_structure_set(s, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT, G_MAXINT,
-                          1, nullptr);
+        // Caps without a pixel aspect ratio mean 1/1 and stay without one
+        // on the other side where that ratio is kept.
+        if (gst_structure_has_field(s, "pixel-aspect-ratio"))
+            gst_structure_set(s, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT,
+                              G_MAXINT, 1, nullptr);
         out = gst_caps_merge_structure_full(out, s, f);
     }
     if (filter) {
@@ -264,6 +267,28 @@ void fixate_size(const GstStructure* from, GstStructure* to) {
                           fix_int(to, "height", h0), nullptr);
 }
 
+// The resize does not convert colours. Caps without colorimetry or chroma
+// siting mean a default that depends on the frame size (BT.601 for standard
+// definition, BT.709 above it): where the output's default would differ from
+// the input's, the input's is written into the output caps.
+void keep_colours(GstCaps* in_caps, GstCaps* out_caps) {
+    GstVideoInfo in, out;
+    if (!gst_video_info_from_caps(&in, in_caps) || !gst_video_info_from_caps(&out, out_caps))
+        return;
+    GstStructure* s = gst_caps_get_structure(out_caps, 0);
+    if (!gst_structure_has_field(s, "colorimetry") &&
+        !gst_video_colorimetry_is_equal(&in.colorimetry, &out.colorimetry)) {
+        gchar* c = gst_video_colorimetry_to_string(&in.colorimetry);
+        if (c) gst_structure_set(s, "colorimetry", G_TYPE_STRING, c, nullptr);
+        g_free(c);
+    }
+    if (!gst_structure_has_field(s, "chroma-site") && in.chroma_site != out.chroma_site) {
+        gchar* c = gst_video_chroma_site_to_string(in.chroma_site);
+        if (c) gst_structure_set(s, "chroma-site", G_TYPE_STRING, c, nullptr);
+        g_free(c);
+    }
+}
+
 GstCaps* scale_fixate_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
                            GstCaps* othercaps) {
     othercaps = gst_caps_truncate(othercaps);
@@ -271,8 +296,21 @@ GstCaps* scale_fixate_caps(GstBaseTransform* trans, GstPadDirection direction, G
     GST_DEBUG_OBJECT(trans, "fixating %" GST_PTR_FORMAT " from %" GST_PTR_FORMAT, othercaps, caps);
     // Sizes are fixated from the sink side; the source side is fixated by
     // the usual rule when asked (upstream negotiation from downstream).
-    if (direction == GST_PAD_SINK && !gst_caps_is_empty(othercaps))
-        fixate_size(gst_caps_get_structure(caps, 0), gst_caps_get_structure(othercaps, 0));
+    if (direction == GST_PAD_SINK && !gst_caps_is_empty(othercaps)) {
+        GstStructure* to = gst_caps_get_structure(othercaps, 0);
+        // No ratio on the other side is one that may be chosen; it is left
+        // out again where it comes to 1/1.
+        const bool had_par = gst_structure_has_field(to, "pixel-aspect-ratio");
+        if (!had_par)
+            gst_structure_set(to, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT,
+                              G_MAXINT, 1, nullptr);
+        fixate_size(gst_caps_get_structure(caps, 0), to);
+        int n = 0, d = 0;
+        if (!had_par && gst_structure_get_fraction(to, "pixel-aspect-ratio", &n, &d) && n == d)
+            gst_structure_remove_field(to, "pixel-aspect-ratio");
+        othercaps = gst_caps_fixate(othercaps);
+        keep_colours(caps, othercaps);
+    }
     othercaps = gst_caps_fixate(othercaps);
     GST_DEBUG_OBJECT(trans, "fixated to %" GST_PTR_FORMAT, othercaps);
     return othercaps;
