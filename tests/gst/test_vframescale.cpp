@@ -16,6 +16,22 @@
 #include <vector>
 
 #include "DataProcess_Resize.h"
+#include "thread_Parallel/WorkThreadPool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// GLib's quark table starts as a 16 KiB block made by GLib's load-time
+// constructor; when registering every plugin of the system (a new registry)
+// grows the table, the first block is left behind on purpose, as readers may
+// still hold it. LeakSanitizer reports it, with a stack that reaches the
+// dynamic loader's initialisation of libglib once the full stacks of
+// allocations are recorded (libglib has no frame pointers to follow).
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:_dl_init\n";
+}
+#endif
 
 namespace {
 
@@ -503,6 +519,8 @@ TEST(VframeScalePicture, ThreadsGiveTheSingleThreadBytes) {
                     ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_I420)), GST_FLOW_OK);
                     EXPECT_TRUE(run.pull() == expected) << "frame " << frame;
                 }
+                // The element gave the process's pool its count.
+                EXPECT_EQ(GetThreadCount(), threads);
             }
         }
     }
