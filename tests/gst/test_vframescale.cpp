@@ -497,6 +497,26 @@ TEST(VframeScalePicture, EveryMethodReachesTheLibrary) {
     }
 }
 
+TEST(VframeScalePicture, SizesAtTheLimitsAreResizedWhole) {
+    // The smallest frames (chroma of one sample), the widest and the
+    // highest: every output byte is the library's, the chroma edges of odd
+    // sizes completed.
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    const Size sizes[] = {{2, 2, 3, 3}, {3, 3, 2, 2},     {2, 2, 64, 48},      {64, 48, 2, 2},
+                          {5, 3, 9, 5}, {16384, 2, 2, 2}, {2, 16384, 3, 8192}, {16, 16, 16384, 4}};
+    for (const Size& z : sizes)
+        for (const char* method : {"nearest", "bilinear"}) {
+            const Image in = gray(z.sw, z.sh);
+            const std::string to =
+                "video/x-raw,width=" + std::to_string(z.dw) + ",height=" + std::to_string(z.dh);
+            SCOPED_TRACE(std::string(method) + " " + size_of(in) + " -> " + to);
+            const Image out = resized(std::string("vframescale method=") + method, "I420", in, to);
+            EXPECT_TRUE(out == library_resize(in, z.dw, z.dh, method[0] == 'n' ? 1 : 2));
+        }
+}
+
 TEST(VframeScalePicture, ThreadsGiveTheSingleThreadBytes) {
     struct Case {
         int sw, sh, dw, dh;
