@@ -8,11 +8,11 @@
 // element pass buffers through untouched.
 //
 // Strides: Resize_dispatch takes one Y pitch per frame and derives the chroma
-// pitch (pitch + 1) / 2 from it. A frame whose strides follow that rule (the
-// usual GStreamer layout for even widths whose half is a multiple of 4, and
-// every frame of a pool chosen so) is handed to the library as it is; any
-// other frame is copied into, or out of, a packed scratch frame kept by the
-// element.
+// pitch (pitch + 1) / 2 from it. A frame whose strides follow that rule is
+// handed to the library as it is (GStreamer's default layout does wherever
+// the width rounded up to 4 is a multiple of 8: 1920, 1366, 1280, 720, ...);
+// any other frame is copied into, or out of, a packed scratch frame kept by
+// the element.
 #include <gst/video/gstvideofilter.h>
 #include <gst/video/video.h>
 
@@ -50,7 +50,7 @@ GType method_get_type() {
         {INTERPOLATION_NEAREST, "Nearest neighbour", "nearest"},
         {INTERPOLATION_BILINEAR, "Bilinear", "bilinear"},
         {INTERPOLATION_CONVOLVE, "Cubic", "cubic"},
-        {INTERPOLATION_SUPER, "Area: each sample the mean of the source area it covers", "area"},
+        {INTERPOLATION_SUPER, "Area (the mean of the source area each pixel covers)", "area"},
         {kMethodAuto, "Area when the frame shrinks in both directions, else bilinear", "auto"},
         {0, nullptr, nullptr}};
     if (g_once_init_enter(&type)) {
@@ -491,8 +491,8 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
         element, "vframe video scaler", "Filter/Converter/Video/Scaler",
         "Resizes I420 and YV12 video to the size downstream asks for, keeping the display "
         "aspect where the size is left open, with the vframe library. Frames whose chroma "
-        "stride is half the luma stride, rounded up, are resized in place; others are copied "
-        "through a packed scratch frame.",
+        "stride is half the luma stride, rounded up, are read and written where they are; "
+        "others are copied through a packed scratch frame.",
         "vframe");
 
     trans->transform_caps = scale_transform_caps;
