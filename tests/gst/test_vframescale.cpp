@@ -497,6 +497,24 @@ TEST(VframeScalePicture, EveryMethodReachesTheLibrary) {
     }
 }
 
+TEST(VframeScalePicture, MethodChangesApplyFromTheNextFrame) {
+    const Image in = test_pattern("smpte", 320, 240);
+    ElementRun run("vframescale method=bilinear", caps_for("I420", in),
+                   "video/x-raw,width=200,height=150");
+    GstElement* e = run.element();
+    const struct {
+        const char* method;
+        int interpolation;
+    } steps[] = {{"bilinear", 2}, {"nearest", 1}, {"area", 4}, {"auto", 4}, {"cubic", 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.method);
+        gst_util_set_object_arg(G_OBJECT(e), "method", step.method);
+        ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_I420)), GST_FLOW_OK);
+        EXPECT_TRUE(run.pull() == library_resize(in, 200, 150, step.interpolation));
+    }
+    gst_object_unref(e);
+}
+
 TEST(VframeScalePicture, SizesAtTheLimitsAreResizedWhole) {
     // The smallest frames (chroma of one sample), the widest and the
     // highest: every output byte is the library's, the chroma edges of odd
