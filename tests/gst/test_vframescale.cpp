@@ -1,0 +1,760 @@
+// vframescale through GStreamer: caps against videoscale's, pictures against
+// videoscale's and the library's own resize, passthrough, threads, padded
+// buffers and refused caps.
+#include <gst/app/gstappsink.h>
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DataProcess_Resize.h"
+#include "thread_Parallel/WorkThreadPool.h"
+
+namespace {
+
+// A frame as three packed planes, U and V by meaning.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> y, u, v;
+
+    int cw() const { return (width + 1) / 2; }
+    int ch() const { return (height + 1) / 2; }
+    void allocate(int w, int h) {
+        width = w;
+        height = h;
+        y.assign(static_cast<std::size_t>(w) * h, 0);
+        u.assign(static_cast<std::size_t>(cw()) * ch(), 0);
+        v.assign(u.size(), 0);
+    }
+    bool operator==(const Image& o) const {
+        return width == o.width && height == o.height && y == o.y && u == o.u && v == o.v;
+    }
+};
+
+std::string size_of(const Image& i) {
+    return std::to_string(i.width) + "x" + std::to_string(i.height);
+}
+
+// Packed planes of a mapped buffer, whatever its strides.
+Image image_of(GstBuffer* buffer, GstCaps* caps) {
+    GstVideoInfo info;
+    Image out;
+    if (!gst_video_info_from_caps(&info, caps)) {
+        ADD_FAILURE() << "no video info in " << gst_caps_to_string(caps);
+        return out;
+    }
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        ADD_FAILURE() << "buffer does not map";
+        return out;
+    }
+    out.allocate(GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame));
+    const struct {
+        int comp;
+        std::vector<std::uint8_t>* plane;
+        int w, h;
+    } planes[] = {{GST_VIDEO_COMP_Y, &out.y, out.width, out.height},
+                  {GST_VIDEO_COMP_U, &out.u, out.cw(), out.ch()},
+                  {GST_VIDEO_COMP_V, &out.v, out.cw(), out.ch()}};
+    for (const auto& p : planes) {
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, p.comp));
+        const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, p.comp);
+        for (int r = 0; r < p.h; ++r)
+            std::memcpy(p.plane->data() + static_cast<std::size_t>(r) * p.w, data + r * stride,
+                        static_cast<std::size_t>(p.w));
+    }
+    gst_video_frame_unmap(&frame);
+    return out;
+}
+
+// Strides and gaps of a buffer made by the test: 0 extra everywhere is the
+// packed layout (which is not GStreamer's default one for every width).
+struct Padding {
+    int y_extra = 0;       // Y stride = width + y_extra
+    int chroma_extra = 0;  // chroma stride = (width + 1) / 2 + chroma_extra
+    int gap = 0;           // bytes before and between planes
+};
+
+// A buffer of `format` holding the image, with a video meta giving its
+// layout (planes in the format's order: U first for I420, V first for YV12).
+GstBuffer* buffer_of(const Image& img, GstVideoFormat format, Padding pad = {}) {
+    const int ys = img.width + pad.y_extra, cs = img.cw() + pad.chroma_extra;
+    const std::size_t ybytes = static_cast<std::size_t>(ys) * img.height;
+    const std::size_t cbytes = static_cast<std::size_t>(cs) * img.ch();
+    gsize offset[GST_VIDEO_MAX_PLANES] = {};
+    gint stride[GST_VIDEO_MAX_PLANES] = {ys, cs, cs};
+    offset[0] = pad.gap;
+    offset[1] = offset[0] + ybytes + pad.gap;
+    offset[2] = offset[1] + cbytes + pad.gap;
+    const std::size_t total = offset[2] + cbytes + pad.gap;
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, total, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::memset(map.data, 0xA5, map.size);  // padding bytes no one may take for pixels
+    const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
+    const std::vector<std::uint8_t>* planes[3] = {&img.y, yv12 ? &img.v : &img.u,
+                                                  yv12 ? &img.u : &img.v};
+    for (int p = 0; p < 3; ++p) {
+        const int w = p == 0 ? img.width : img.cw(), h = p == 0 ? img.height : img.ch();
+        for (int r = 0; r < h; ++r)
+            std::memcpy(map.data + offset[p] + static_cast<std::size_t>(r) * stride[p],
+                        planes[p]->data() + static_cast<std::size_t>(r) * w,
+                        static_cast<std::size_t>(w));
+    }
+    gst_buffer_unmap(buffer, &map);
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, img.width, img.height,
+                                   3, offset, stride);
+    return buffer;
+}
+
+// One frame of videotestsrc in I420.
+Image test_pattern(const char* pattern, int w, int h) {
+    const std::string desc = std::string("videotestsrc num-buffers=1 pattern=") + pattern +
+                             " ! video/x-raw,format=I420,width=" + std::to_string(w) +
+                             ",height=" + std::to_string(h) + " ! appsink name=sink";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(desc.c_str(), &error);
+    Image out;
+    if (!pipeline) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return out;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (sample) {
+        out = image_of(gst_sample_get_buffer(sample), gst_sample_get_caps(sample));
+        gst_sample_unref(sample);
+    } else {
+        ADD_FAILURE() << "no frame from " << desc;
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return out;
+}
+
+std::string caps_for(const char* format, const Image& img, const std::string& more = "") {
+    return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(img.width) +
+           ",height=" + std::to_string(img.height) + ",framerate=30/1" + more;
+}
+
+// `element` (a launch description) followed by a capsfilter of `downstream`,
+// fed with frames of `input_caps`.
+class ElementRun {
+public:
+    // `setup` runs before the caps are sent (which sends the allocation query).
+    ElementRun(const std::string& element, const std::string& input_caps,
+               const std::string& downstream,
+               const std::function<void(GstHarness*)>& setup = nullptr) {
+        const std::string desc =
+            element + " name=under_test ! capsfilter caps=\"" + downstream + "\"";
+        h_ = gst_harness_new_parse(desc.c_str());
+        if (setup) setup(h_);
+        gst_harness_set_src_caps_str(h_, input_caps.c_str());
+    }
+    ~ElementRun() { gst_harness_teardown(h_); }
+    ElementRun(const ElementRun&) = delete;
+    ElementRun& operator=(const ElementRun&) = delete;
+
+    GstHarness* harness() { return h_; }
+    GstElement* element() { return gst_bin_get_by_name(GST_BIN(h_->element), "under_test"); }
+
+    // Pushes the buffer (taking it) and returns the flow result.
+    GstFlowReturn push(GstBuffer* buffer) { return gst_harness_push(h_, buffer); }
+
+    // The next output frame, as packed planes.
+    Image pull() {
+        GstBuffer* out = gst_harness_pull(h_);
+        if (!out) {
+            ADD_FAILURE() << "no output buffer";
+            return {};
+        }
+        GstCaps* caps = output_caps();
+        Image img = image_of(out, caps);
+        gst_caps_unref(caps);
+        gst_buffer_unref(out);
+        return img;
+    }
+
+    // The caps the element's output was negotiated to (a reference).
+    GstCaps* output_caps() { return gst_pad_get_current_caps(h_->sinkpad); }
+
+private:
+    GstHarness* h_;
+};
+
+Image resized(const std::string& element, const char* format, const Image& in,
+              const std::string& downstream, Padding pad = {}, const std::string& more_caps = "") {
+    ElementRun run(element, caps_for(format, in, more_caps), downstream);
+    EXPECT_EQ(run.push(buffer_of(in, gst_video_format_from_string(format), pad)), GST_FLOW_OK);
+    return run.pull();
+}
+
+Image gray(int w, int h) {
+    Image img;
+    img.allocate(w, h);
+    for (std::size_t i = 0; i < img.y.size(); ++i) img.y[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::size_t i = 0; i < img.u.size(); ++i) {
+        img.u[i] = static_cast<std::uint8_t>(i * 5 + 11);
+        img.v[i] = static_cast<std::uint8_t>(255 - i * 3);
+    }
+    return img;
+}
+
+// Caps ---------------------------------------------------------------------
+
+struct CapsCase {
+    const char* input;       // fields added to video/x-raw,format=...,framerate=30/1
+    const char* downstream;  // the capsfilter after the element
+    int width, height, par_n, par_d;
+};
+
+// The sizes and pixel aspect ratios videoscale negotiates for these, checked
+// against videoscale by the test as well.
+const CapsCase kCapsCases[] = {
+    // The downstream size open in one direction: the display aspect is kept
+    // by the pixel aspect ratio, the other size by the input's.
+    {"width=320,height=240", "video/x-raw,width=640", 640, 240, 1, 2},
+    {"width=320,height=240", "video/x-raw,height=100", 320, 100, 5, 12},
+    {"width=320,height=240,pixel-aspect-ratio=4/3", "video/x-raw,width=101", 101, 240, 1280, 303},
+    {"width=35,height=17", "video/x-raw,height=9", 35, 9, 9, 17},
+    // A fixed pixel aspect ratio: the open size keeps the display aspect.
+    {"width=320,height=240,pixel-aspect-ratio=4/3", "video/x-raw,pixel-aspect-ratio=1/1", 427, 240,
+     1, 1},
+    {"width=1366,height=767", "video/x-raw,width=640,pixel-aspect-ratio=1/1", 640, 359, 1, 1},
+    {"width=35,height=17", "video/x-raw,width=9,pixel-aspect-ratio=1/1", 9, 4, 1, 1},
+    {"width=320,height=240", "video/x-raw,width=[100,200],pixel-aspect-ratio=1/1", 200, 150, 1, 1},
+    {"width=320,height=240", "video/x-raw,width=[100,200],height=[50,60],pixel-aspect-ratio=1/1",
+     100, 60, 1, 1},
+    {"width=320,height=240,pixel-aspect-ratio=2/1", "video/x-raw,pixel-aspect-ratio=[1/1,3/2]", 427,
+     240, 3, 2},
+    // Both sizes fixed: the pixel aspect ratio adjusted.
+    {"width=320,height=240", "video/x-raw,width=100,height=100", 100, 100, 4, 3},
+    {"width=1920,height=1080", "video/x-raw,width=1280,height=720", 1280, 720, 1, 1},
+    {"width=35,height=17", "video/x-raw,width=17,height=35", 17, 35, 1225, 289},
+    {"width=320,height=240", "video/x-raw,width=100,height=100,pixel-aspect-ratio=1/1", 100, 100, 1,
+     1},
+    // Ranges.
+    {"width=320,height=240", "video/x-raw,width=[100,200]", 200, 240, 8, 5},
+    {"width=320,height=240", "video/x-raw,height=[50,60]", 320, 60, 1, 4},
+    {"width=320,height=240", "video/x-raw,width=[100,200],height=[100,200]", 200, 200, 4, 3},
+    {"width=320,height=240", "video/x-raw,height=100,pixel-aspect-ratio=[1/2,2/1]", 267, 100, 1, 2},
+    {"width=320,height=240", "video/x-raw,pixel-aspect-ratio=[1/1,2/1],height=[100,200]", 267, 200,
+     1, 1},
+    {"width=320,height=240", "video/x-raw,width=100,height=[50,60]", 100, 60, 4, 5},
+    {"width=1920,height=1080", "video/x-raw,width=[2,720],height=[2,576]", 720, 576, 64, 45},
+};
+
+TEST(VframeScaleCaps, NegotiatesAsVideoscaleDoes) {
+    for (const char* format : {"I420", "YV12"})
+        for (const CapsCase& c : kCapsCases) {
+            SCOPED_TRACE(std::string(format) + " " + c.input + " -> " + c.downstream);
+            const std::string input =
+                std::string("video/x-raw,format=") + format + ",framerate=30/1," + c.input;
+            GstCaps* caps[2] = {};
+            int i = 0;
+            for (const char* element : {"videoscale", "vframescale"}) {
+                ElementRun run(element, input, c.downstream);
+                GstVideoInfo info;
+                GstCaps* in_caps = gst_caps_from_string(input.c_str());
+                ASSERT_TRUE(gst_video_info_from_caps(&info, in_caps));
+                gst_caps_unref(in_caps);
+                Image in = gray(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+                ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_INFO_FORMAT(&info))), GST_FLOW_OK)
+                    << element;
+                const Image out = run.pull();
+                caps[i++] = run.output_caps();
+                EXPECT_EQ(size_of(out), std::to_string(c.width) + "x" + std::to_string(c.height))
+                    << element;
+            }
+            ASSERT_NE(caps[0], nullptr);
+            ASSERT_NE(caps[1], nullptr);
+            // videoscale converts colours where the output's default
+            // colorimetry differs from the input's; vframescale names the
+            // input's in its output caps instead. Apart from that the caps
+            // are videoscale's.
+            GstVideoInfo in_info, out_info;
+            GstCaps* in_caps = gst_caps_from_string(input.c_str());
+            ASSERT_TRUE(gst_video_info_from_caps(&in_info, in_caps));
+            gst_caps_unref(in_caps);
+            ASSERT_TRUE(gst_video_info_from_caps(&out_info, caps[1]));
+            EXPECT_TRUE(
+                gst_video_colorimetry_is_equal(&in_info.colorimetry, &out_info.colorimetry));
+            EXPECT_EQ(in_info.chroma_site, out_info.chroma_site);
+            GstCaps* ours = gst_caps_copy(caps[1]);
+            gst_structure_remove_fields(gst_caps_get_structure(ours, 0), "colorimetry",
+                                        "chroma-site", nullptr);
+            EXPECT_TRUE(gst_caps_is_equal(caps[0], ours))
+                << "videoscale:  " << gst_caps_to_string(caps[0])
+                << "\nvframescale: " << gst_caps_to_string(caps[1]);
+            gst_caps_unref(ours);
+            GstStructure* s = gst_caps_get_structure(caps[1], 0);
+            int n = 1, d = 1;  // none in the caps is 1/1
+            gst_structure_get_fraction(s, "pixel-aspect-ratio", &n, &d);
+            EXPECT_EQ(std::to_string(n) + "/" + std::to_string(d),
+                      std::to_string(c.par_n) + "/" + std::to_string(c.par_d));
+            EXPECT_STREQ(gst_structure_get_string(s, "format"), format);
+            gst_caps_unref(caps[0]);
+            gst_caps_unref(caps[1]);
+        }
+}
+
+// Pictures -----------------------------------------------------------------
+
+// Where the source has a block of white noise (smpte's lower right corner):
+// the first column and row of it, or the size where there is none. Pixels
+// that differ from their left and upper neighbours alike are noise; a row or
+// column with many of them belongs to the block.
+struct NoiseBlock {
+    int x = 0, y = 0;
+};
+
+NoiseBlock noise_block(const Image& in) {
+    const int w = in.width, h = in.height;
+    std::vector<int> rows(h, 0), cols(w, 0);
+    for (int y = 1; y < h; ++y)
+        for (int x = 1; x < w; ++x) {
+            const std::uint8_t p = in.y[y * w + x];
+            if (p != in.y[y * w + x - 1] && p != in.y[(y - 1) * w + x]) {
+                ++rows[y];
+                ++cols[x];
+            }
+        }
+    NoiseBlock b{w, h};
+    for (int y = 0; y < h && b.y == h; ++y)
+        if (rows[y] > w / 8) b.y = y;
+    for (int x = 0; x < w && b.x == w; ++x)
+        if (cols[x] > h / 8) b.x = x;
+    return b;
+}
+
+// PSNR of two planes of the same size, leaving out the samples that come
+// from the source's noise block (with a margin of two source pixels):
+// resamplers of different footprints disagree on white noise whatever their
+// quality, and videoscale's bilinear widens its footprint when shrinking.
+double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int w, int h,
+            int sw, int sh, NoiseBlock noise) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double sx = (x + 1.0) * sw / w, sy = (y + 1.0) * sh / h;
+            if (sx >= noise.x - 2 && sy >= noise.y - 2) continue;
+            const double d = static_cast<double>(a[y * w + x]) - b[y * w + x];
+            sum += d * d;
+            ++n;
+        }
+    const double mse = n ? sum / static_cast<double>(n) : 0;
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
+    struct Case {
+        int sw, sh;
+        const char* to;
+    };
+    // Factors up to 2 (enlarging) and 1.5 (shrinking): the library's resize lines up the corners
+    // of the two sample grids (source x = destination x / factor) where
+    // videoscale lines up their centres, a shift of up to half a source
+    // pixel that blurs the comparison of sharp edges enlarged further; and
+    // videoscale widens its bilinear footprint when shrinking by more.
+    const Case cases[] = {{1920, 1080, "video/x-raw,width=1280,height=720"},
+                          {640, 480, "video/x-raw,width=1024,height=768"},
+                          {1280, 720, "video/x-raw,width=1920,height=1080"},
+                          {1366, 767, "video/x-raw,width=640,height=359"},
+                          {35, 17, "video/x-raw,width=51,height=25"},
+                          {320, 240, "video/x-raw,width=480,height=360"}};
+    for (const char* pattern : {"smpte", "ball"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pattern) + " " + std::to_string(c.sw) + "x" +
+                         std::to_string(c.sh) + " -> " + c.to);
+            const Image in = test_pattern(pattern, c.sw, c.sh);
+            // The colorimetry named, so that videoscale converts no colours.
+            const std::string colours = ",colorimetry=bt709";
+            const std::string to = c.to + colours;
+            const Image ours = resized("vframescale method=bilinear", "I420", in, to, {}, colours);
+            const Image theirs = resized("videoscale method=bilinear", "I420", in, to, {}, colours);
+            ASSERT_EQ(size_of(ours), size_of(theirs));
+            const NoiseBlock noise = noise_block(in);
+            const NoiseBlock chroma_noise{noise.x / 2, noise.y / 2};
+            const double y =
+                psnr(ours.y, theirs.y, ours.width, ours.height, in.width, in.height, noise);
+            const double u =
+                psnr(ours.u, theirs.u, ours.cw(), ours.ch(), in.cw(), in.ch(), chroma_noise);
+            const double v =
+                psnr(ours.v, theirs.v, ours.cw(), ours.ch(), in.cw(), in.ch(), chroma_noise);
+            const NoiseBlock none{in.width, in.height};
+            std::printf("%-5s %4dx%-4d -> %-34s PSNR Y %.1f U %.1f V %.1f dB (whole Y %.1f)\n",
+                        pattern, c.sw, c.sh, c.to, y, u, v,
+                        psnr(ours.y, theirs.y, ours.width, ours.height, in.width, in.height, none));
+            EXPECT_GE(y, 30.0) << "Y";
+            EXPECT_GE(u, 30.0) << "U";
+            EXPECT_GE(v, 30.0) << "V";
+        }
+}
+
+TEST(VframeScalePicture, EqualCapsPassTheBufferThrough) {
+    for (const char* format : {"I420", "YV12"}) {
+        SCOPED_TRACE(format);
+        const Image in = gray(35, 17);
+        for (const char* downstream : {"video/x-raw", "video/x-raw,width=35,height=17"}) {
+            ElementRun run("vframescale method=cubic", caps_for(format, in), downstream);
+            GstBuffer* buffer = buffer_of(in, gst_video_format_from_string(format));
+            gst_buffer_ref(buffer);
+            ASSERT_EQ(run.push(buffer), GST_FLOW_OK);
+            GstBuffer* out = gst_harness_pull(run.harness());
+            EXPECT_EQ(out, buffer) << downstream;
+            GstElement* e = run.element();
+            EXPECT_TRUE(gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(e)));
+            gst_object_unref(e);
+            gst_buffer_unref(out);
+            gst_buffer_unref(buffer);
+        }
+    }
+}
+
+// The library's resize of a packed image, with the last chroma column and
+// row of odd sizes completed as the element completes them.
+Image library_resize(const Image& in, int w, int h, int interpolation) {
+    Image out;
+    out.allocate(w, h);
+    Image src = in;
+    IMG_PARAM s = {nullptr, in.width, in.height, in.width, 8, 0, 0, in.width, in.height};
+    IMG_PARAM d = {nullptr, w, h, w, 8, 0, 0, w, h};
+    Resize_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(), src.u.data(),
+                    src.v.data(), w, in.width, s, d,
+                    static_cast<IMAGE_INTERPOLATION>(interpolation), 0);
+    const int cw = out.cw(), ch = out.ch();
+    for (auto* plane : {&out.u, &out.v}) {
+        if (w % 2 && cw >= 2)
+            for (int r = 0; r < ch; ++r) (*plane)[r * cw + cw - 1] = (*plane)[r * cw + cw - 2];
+        if (h % 2 && ch >= 2)
+            for (int c = 0; c < cw; ++c) (*plane)[(ch - 1) * cw + c] = (*plane)[(ch - 2) * cw + c];
+    }
+    return out;
+}
+
+TEST(VframeScalePicture, EveryMethodReachesTheLibrary) {
+    struct Method {
+        const char* name;
+        int shrink, grow;  // the library's interpolation value for each direction
+    };
+    const Method methods[] = {
+        {"nearest", 1, 1}, {"bilinear", 2, 2}, {"cubic", 3, 3}, {"area", 4, 4}, {"auto", 4, 2}};
+    struct Size {
+        int sw, sh, dw, dh;
+        bool shrink;  // in both directions
+    };
+    const Size sizes[] = {{640, 480, 200, 150, true},
+                          {1366, 767, 35, 17, true},
+                          {35, 17, 100, 51, false},
+                          {320, 240, 160, 480, false}};
+    for (const Size& z : sizes) {
+        const Image in = test_pattern("smpte", z.sw, z.sh);
+        const std::string to =
+            "video/x-raw,width=" + std::to_string(z.dw) + ",height=" + std::to_string(z.dh);
+        std::vector<Image> outputs;
+        for (const Method& m : methods) {
+            SCOPED_TRACE(std::string(m.name) + " " + size_of(in) + " -> " + to);
+            const Image out = resized(std::string("vframescale method=") + m.name, "YV12", in, to);
+            EXPECT_TRUE(out == library_resize(in, z.dw, z.dh, z.shrink ? m.shrink : m.grow));
+            outputs.push_back(out);
+        }
+        // The four methods give four different pictures (growing in both
+        // directions the library's area resize is its bilinear one).
+        const std::size_t n = z.dw > z.sw && z.dh > z.sh ? 3 : 4;
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = a + 1; b < n; ++b)
+                EXPECT_FALSE(outputs[a] == outputs[b])
+                    << methods[a].name << " and " << methods[b].name << " " << to;
+    }
+}
+
+TEST(VframeScalePicture, MethodChangesApplyFromTheNextFrame) {
+    const Image in = test_pattern("smpte", 320, 240);
+    ElementRun run("vframescale method=bilinear", caps_for("I420", in),
+                   "video/x-raw,width=200,height=150");
+    GstElement* e = run.element();
+    const struct {
+        const char* method;
+        int interpolation;
+    } steps[] = {{"bilinear", 2}, {"nearest", 1}, {"area", 4}, {"auto", 4}, {"cubic", 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.method);
+        gst_util_set_object_arg(G_OBJECT(e), "method", step.method);
+        ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_I420)), GST_FLOW_OK);
+        EXPECT_TRUE(run.pull() == library_resize(in, 200, 150, step.interpolation));
+    }
+    gst_object_unref(e);
+}
+
+TEST(VframeScalePicture, SizesAtTheLimitsAreResizedWhole) {
+    // The smallest frames (chroma of one sample), the widest and the
+    // highest: every output byte is the library's, the chroma edges of odd
+    // sizes completed.
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    const Size sizes[] = {{2, 2, 3, 3}, {3, 3, 2, 2},     {2, 2, 64, 48},      {64, 48, 2, 2},
+                          {5, 3, 9, 5}, {16384, 2, 2, 2}, {2, 16384, 3, 8192}, {16, 16, 16384, 4}};
+    for (const Size& z : sizes)
+        for (const char* method : {"nearest", "bilinear"}) {
+            const Image in = gray(z.sw, z.sh);
+            const std::string to =
+                "video/x-raw,width=" + std::to_string(z.dw) + ",height=" + std::to_string(z.dh);
+            SCOPED_TRACE(std::string(method) + " " + size_of(in) + " -> " + to);
+            const Image out = resized(std::string("vframescale method=") + method, "I420", in, to);
+            EXPECT_TRUE(out == library_resize(in, z.dw, z.dh, method[0] == 'n' ? 1 : 2));
+        }
+}
+
+TEST(VframeScalePicture, ThreadsGiveTheSingleThreadBytes) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{1920, 1080, 1280, 720}, {1366, 767, 640, 359}, {35, 17, 100, 51}};
+    for (const Case& c : cases) {
+        const Image in = test_pattern("ball", c.sw, c.sh);
+        const std::string to =
+            "video/x-raw,width=" + std::to_string(c.dw) + ",height=" + std::to_string(c.dh);
+        for (const char* method : {"bilinear", "area"}) {
+            const std::string one = std::string("vframescale method=") + method;
+            const Image expected = resized(one + " threads=1", "I420", in, to);
+            for (int threads : {2, 3, 4}) {
+                SCOPED_TRACE(one + " threads=" + std::to_string(threads) + " " + to);
+                ElementRun run(one + " threads=" + std::to_string(threads), caps_for("I420", in),
+                               to);
+                // The first parallel call after a new count runs as one
+                // band; the later frames are cut into bands.
+                for (int frame = 0; frame < 3; ++frame) {
+                    ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_I420)), GST_FLOW_OK);
+                    EXPECT_TRUE(run.pull() == expected) << "frame " << frame;
+                }
+                // The element gave the process's pool its count.
+                EXPECT_EQ(GetThreadCount(), threads);
+            }
+        }
+    }
+}
+
+// Padded buffers -----------------------------------------------------------
+
+TEST(VframeScalePadding, PaddedInputGivesThePackedBytes) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{640, 480, 200, 150}, {35, 17, 100, 51}, {1366, 767, 640, 359}};
+    const Padding pads[] = {
+        {0, 0, 0},     // packed
+        {28, 14, 0},   // strides that keep the chroma rule, so handed over directly
+        {29, 15, 64},  // the chroma rule kept for an odd pitch, planes apart
+        {12, 40, 0},   // a chroma stride off the rule: through the scratch frame
+        {1, 0, 4096},  // Y stride only
+    };
+    for (const Case& c : cases)
+        for (const char* format : {"I420", "YV12"}) {
+            const Image in = test_pattern("smpte", c.sw, c.sh);
+            const std::string to =
+                "video/x-raw,width=" + std::to_string(c.dw) + ",height=" + std::to_string(c.dh);
+            const Image packed = resized("vframescale method=cubic", format, in, to);
+            for (const Padding& p : pads) {
+                SCOPED_TRACE(std::string(format) + " " + size_of(in) + " -> " + to + " padding " +
+                             std::to_string(p.y_extra) + "/" + std::to_string(p.chroma_extra) +
+                             "/" + std::to_string(p.gap));
+                EXPECT_TRUE(resized("vframescale method=cubic", format, in, to, p) == packed);
+            }
+        }
+}
+
+// Answers the element's allocation query with a video pool whose buffers
+// have the given alignment (padded strides, given by a video meta).
+struct PoolOffer {
+    GstVideoAlignment align;
+    bool used = false;
+};
+
+GstPadProbeReturn offer_pool(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
+    auto* offer = static_cast<PoolOffer*>(data);
+    GstCaps* caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    GstVideoInfo info_v;
+    if (!caps || !gst_video_info_from_caps(&info_v, caps)) return GST_PAD_PROBE_OK;
+    GstBufferPool* pool = gst_video_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    GstVideoInfo padded = info_v;
+    gst_video_info_align(&padded, &offer->align);
+    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(padded.size), 2, 0);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_ALIGNMENT);
+    gst_buffer_pool_config_set_video_alignment(config, &offer->align);
+    gst_buffer_pool_set_config(pool, config);
+    gst_query_add_allocation_pool(query, pool, static_cast<guint>(padded.size), 2, 0);
+    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    gst_object_unref(pool);
+    offer->used = true;
+    return GST_PAD_PROBE_HANDLED;
+}
+
+TEST(VframeScalePadding, PaddedOutputPoolGivesThePackedBytes) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{640, 480, 200, 150}, {35, 17, 100, 51}, {320, 240, 1366, 767}};
+    struct Align {
+        guint right;
+        guint stride_align;  // for every plane, a mask: 63 aligns to 64
+    };
+    const Align aligns[] = {{0, 63}, {0, 127}, {24, 0}, {7, 15}};
+    // Output strides that keep the chroma rule (resized into directly) and
+    // ones that do not (through the scratch frame): both are met.
+    int direct = 0, scratch = 0;
+    for (const Case& c : cases)
+        for (const char* format : {"I420", "YV12"}) {
+            const Image in = test_pattern("ball", c.sw, c.sh);
+            const std::string to =
+                "video/x-raw,width=" + std::to_string(c.dw) + ",height=" + std::to_string(c.dh);
+            const Image packed = resized("vframescale method=bilinear", format, in, to);
+            for (const Align& a : aligns) {
+                SCOPED_TRACE(std::string(format) + " " + size_of(in) + " -> " + to +
+                             " padding right " + std::to_string(a.right) + " stride mask " +
+                             std::to_string(a.stride_align));
+                PoolOffer offer;
+                gst_video_alignment_reset(&offer.align);
+                offer.align.padding_right = a.right;
+                for (guint& s : offer.align.stride_align) s = a.stride_align;
+                ElementRun run("vframescale method=bilinear", caps_for(format, in), to,
+                               [&offer](GstHarness* h) {
+                                   gst_pad_add_probe(h->sinkpad,
+                                                     GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+                                                     offer_pool, &offer, nullptr);
+                               });
+                ASSERT_EQ(run.push(buffer_of(in, gst_video_format_from_string(format))),
+                          GST_FLOW_OK);
+                GstBuffer* out = gst_harness_pull(run.harness());
+                ASSERT_NE(out, nullptr);
+                EXPECT_TRUE(offer.used);
+                // The output really is padded: its video meta has a Y stride
+                // beyond the width.
+                GstVideoMeta* meta = gst_buffer_get_video_meta(out);
+                ASSERT_NE(meta, nullptr);
+                EXPECT_GT(meta->stride[0], c.dw);
+                const bool fits = meta->stride[1] == (meta->stride[0] + 1) / 2 &&
+                                  meta->stride[2] == meta->stride[1];
+                ++(fits ? direct : scratch);
+                GstCaps* caps = run.output_caps();
+                EXPECT_TRUE(image_of(out, caps) == packed);
+                gst_caps_unref(caps);
+                gst_buffer_unref(out);
+            }
+        }
+    EXPECT_GT(direct, 0);
+    EXPECT_GT(scratch, 0);
+}
+
+// Refused caps ---------------------------------------------------------------
+
+struct Outcome {
+    bool error = false;
+    std::string source;  // the element that posted the error
+    std::string text;    // message and debug text
+};
+
+Outcome play(const std::string& desc) {
+    Outcome o;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(desc.c_str(), &error);
+    if (!pipeline) {
+        ADD_FAILURE() << desc << ": " << error->message;
+        g_error_free(error);
+        return o;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* msg = gst_bus_timed_pop_filtered(
+        bus, 30 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+    if (!msg) {
+        ADD_FAILURE() << desc << ": neither an error nor the end of the stream";
+    } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) {
+        GError* err = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(msg, &err, &debug);
+        o.error = true;
+        o.source = GST_OBJECT_NAME(GST_MESSAGE_SRC(msg));
+        o.text = std::string(err->message) + " | " + (debug ? debug : "");
+        g_error_free(err);
+        g_free(debug);
+    }
+    if (msg) gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return o;
+}
+
+TEST(VframeScaleRefusal, BadCapsFailNegotiationWithAClearMessage) {
+    struct Case {
+        const char* input;       // caps of the source
+        const char* downstream;  // caps after the element
+        const char* source;      // element that reports it
+        const char* text;        // part of its message
+    };
+    const Case cases[] = {
+        // A format the library does not take is not offered: the element
+        // cannot be linked to the capsfilter, and the source says so.
+        {"video/x-raw,format=RGB,width=64,height=48", "video/x-raw", "src", "not-linked"},
+        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,format=RGB", "src",
+         "not-linked"},
+        {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=NV12", "src",
+         "not-linked"},
+        // Sizes the resize cannot make, named by the element.
+        {"video/x-raw,format=I420,width=1,height=48", "video/x-raw,width=32", "under_test",
+         "vframescale cannot resize 1x48 to 32x48"},
+        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,width=64,height=1",
+         "under_test", "vframescale cannot resize 64x48 to 64x1"},
+        {"video/x-raw,format=YV12,width=16385,height=4", "video/x-raw,width=64", "under_test",
+         "vframescale cannot resize 16385x4 to 64x4"},
+        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,width=64,height=20000",
+         "under_test", "vframescale cannot resize 64x48 to 64x20000"},
+    };
+    for (const Case& c : cases) {
+        const std::string desc = std::string("videotestsrc name=src num-buffers=2 ! ") + c.input +
+                                 " ! vframescale name=under_test ! " + c.downstream + " ! fakesink";
+        SCOPED_TRACE(desc);
+        const Outcome o = play(desc);
+        EXPECT_TRUE(o.error);
+        EXPECT_EQ(o.source, c.source) << o.text;
+        EXPECT_NE(o.text.find(c.text), std::string::npos) << o.text;
+    }
+}
+
+TEST(VframeScaleRefusal, CapsOfNoSizeAreRefused) {
+    // Caps the video library cannot read at all, pushed straight at the
+    // element: refused, nothing processed.
+    for (const char* caps : {"video/x-raw,format=I420,width=0,height=48,framerate=30/1",
+                             "video/x-raw,format=I420,height=48,framerate=30/1",
+                             "video/x-raw,format=BGRx,width=64,height=48,framerate=30/1"}) {
+        SCOPED_TRACE(caps);
+        GstHarness* h = gst_harness_new("vframescale");
+        gst_harness_set_src_caps_str(h, caps);
+        EXPECT_EQ(gst_harness_push(h, gst_buffer_new_allocate(nullptr, 64 * 48 * 4, nullptr)),
+                  GST_FLOW_NOT_NEGOTIATED);
+        EXPECT_EQ(gst_harness_buffers_received(h), 0u);
+        gst_harness_teardown(h);
+    }
+}
+
+}  // namespace
