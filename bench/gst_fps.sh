@@ -6,8 +6,9 @@
 # videoflip turning clockwise, single-threaded, the pipeline pinned to one
 # processor. Two measures, both per round, every round running every pipeline,
 # so that ratios are taken within one round:
-# - frames per second of the pipeline's wall time less the wall time of the same
-#   pipeline with identity in the element's place (the source's own cost);
+# - frames per second of the pipeline's time less the time of the same pipeline
+#   with identity in the element's place (the source's own cost), run just
+#   before it; times are processor times of the pinned pipeline;
 # - frames per second of the element's own median time per frame, from
 #   GStreamer's latency tracer (time from a buffer entering the element to its
 #   result leaving it), which the source's cost and its noise do not reach.
@@ -19,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-rounds=${2:-5}
+rounds=${2:-7}
 plugin_dir=$build/gst
 [ -f "$plugin_dir/libgstvframe.so" ] || { echo "build the plugin first: $plugin_dir/libgstvframe.so" >&2; exit 2; }
 command -v gst-launch-1.0 >/dev/null || { echo "gst-launch-1.0 is missing (gstreamer1.0-tools)" >&2; exit 2; }
@@ -39,12 +40,14 @@ declare -A element=(
 )
 order=(identity vframescale videoscale vframeflip videoflip)
 
-# seconds PIPELINE: the wall time gst-launch-1.0 reports for the run.
+# seconds PIPELINE: the processor time (user + system) of gst-launch-1.0 for
+# the run. The pipeline runs on one pinned processor, so this is its wall time
+# less any time other programs of this shared machine held that processor.
 seconds() {
+  local TIMEFORMAT='%U %S'
   # shellcheck disable=SC2086
-  taskset -c "$cpu" gst-launch-1.0 $source ! $1 ! fakesink sync=false 2>&1 |
-    sed -n 's/^Execution ended after \([0-9]*\):\([0-9]*\):\([0-9.]*\)$/\1 \2 \3/p' |
-    awk '{ printf "%.6f\n", $1 * 3600 + $2 * 60 + $3 }'
+  { time taskset -c "$cpu" gst-launch-1.0 -q $source ! $1 ! fakesink sync=false >/dev/null 2>&1; } 2>&1 |
+    awk '{ printf "%.6f\n", $1 + $2 }'
 }
 
 # latency PIPELINE NAME: the element's median time per frame (ns), latency tracer.
@@ -61,18 +64,19 @@ print(statistics.median(times) if times else "")' "$2"
 }
 
 gst-inspect-1.0 vframescale >/dev/null || { echo "GStreamer does not find vframescale in $plugin_dir" >&2; exit 2; }
-for key in "${order[@]}"; do seconds "${element[$key]}" >/dev/null; done  # warm the file cache
+for key in "${order[@]}"; do seconds "${element[$key]}" >/dev/null; done  # warm the caches
 for ((r = 1; r <= rounds; r++)); do
   line="$r"
   for key in "${order[@]}"; do
+    [ "$key" = identity ] && continue
+    # The source alone right before each element, so each difference is taken
+    # between two neighbouring runs.
+    base=$(seconds "${element[identity]}")
     t=$(seconds "${element[$key]}")
-    [ -n "$t" ] || { echo "the $key pipeline failed" >&2; exit 1; }
-    line+=" $key=$t"
-    if [ "$key" != identity ]; then
-      ns=$(latency "${element[$key]}" "$key")
-      [ -n "$ns" ] || { echo "no latency records for $key" >&2; exit 1; }
-      line+=" $key.ns=$ns"
-    fi
+    ns=$(latency "${element[$key]}" "$key")
+    [ -n "$t" ] && [ -n "$base" ] || { echo "the $key pipeline failed" >&2; exit 1; }
+    [ -n "$ns" ] || { echo "no latency records for $key" >&2; exit 1; }
+    line+=" $key.identity=$base $key=$t $key.ns=$ns"
   done
   echo "$line" >>"$work/rounds"
   echo "round $r: $line" >&2
@@ -83,21 +87,21 @@ import statistics, sys
 rows = [dict(kv.split("=") for kv in line.split()[1:]) for line in open(sys.argv[1])]
 frames, cpu = int(sys.argv[2]), sys.argv[3]
 def fps(row, key):  # frames per second of the element alone
-    t = float(row[key]) - float(row["identity"])
+    t = float(row[key]) - float(row[key + ".identity"])
     return frames / t if t > 0 else float("inf")
 def cell(values, digits=0):
     m = statistics.median(values)
     return f"{m:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
 print(f"{len(rows)} rounds, {frames} frames of 1920x1080 I420 smpte, pinned to processor {cpu};")
-print("median (range) over the rounds; source cost (identity) subtracted within each round\n")
+print("median (range) over the rounds; the source's cost (identity) taken in the run before each\n")
 print("| job | measure | vframe element fps | GStreamer element fps | vframe / GStreamer |")
 print("|---|---|---|---|---|")
-src = [frames / float(r["identity"]) for r in rows]
+src = [frames / float(v) for r in rows for k, v in r.items() if k.endswith(".identity")]
 def own(row, key):  # frames per second of the element's median time per frame
     return 1e9 / float(row[key + ".ns"])
 for job, ours, theirs in (("scale 1080p to 720p, bilinear", "vframescale", "videoscale"),
                           ("rotate clockwise", "vframeflip", "videoflip")):
-    for measure, f in (("wall time less identity", fps), ("element's own time", own)):
+    for measure, f in (("pipeline less identity", fps), ("element's own time", own)):
         a = [f(r, ours) for r in rows]
         b = [f(r, theirs) for r in rows]
         ratio = [x / y for x, y in zip(a, b)]
