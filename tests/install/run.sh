@@ -66,9 +66,10 @@ fi
 if [ -n "$plugin" ]; then
   echo "== gst-inspect-1.0 finds both elements in the moved plugin folder"
   for element in vframescale vframeflip; do
-    "${clean_env[@]}" GST_PLUGIN_PATH="$(dirname "$plugin")" GST_REGISTRY_1_0="$scratch/registry.bin" \
-      gst-inspect-1.0 "$element" | grep -q "$(dirname "$plugin")/libgstvframe.so" \
+    inspected=$("${clean_env[@]}" GST_PLUGIN_PATH="$(dirname "$plugin")" \
+      GST_REGISTRY_1_0="$scratch/registry.bin" gst-inspect-1.0 "$element") \
       || fail "gst-inspect-1.0 $element from $(dirname "$plugin")"
+    grep -q "Filename *$plugin$" <<<"$inspected" || fail "gst-inspect-1.0 $element: not from $plugin"
   done
 fi
 
