@@ -41,7 +41,7 @@ ResizeKernels resize_kernels(int path) {
     switch (path) {
         case kPathAVX2:
             return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2, horz_linear_avx2,
-                                 horz_cubic_avx2,  up2_sse2,        down2_sse2,        down32_ssse3};
+                                 horz_cubic_avx2,  up2_avx2,        down2_avx2,        down32_avx2};
         case kPathSSSE3:
             return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3, horz_linear_ssse3,
                                  horz_cubic_ssse3,  up2_sse2,         down2_sse2,         down32_ssse3};

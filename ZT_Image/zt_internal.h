@@ -159,6 +159,9 @@ using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
 int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
+int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;

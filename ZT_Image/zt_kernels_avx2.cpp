@@ -1,6 +1,7 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
-// reversal and the transpose of the right-angle turns, 32 columns at a time.
+// reversal and the transpose of the right-angle turns, 32 columns at a time;
+// the 1:2, 2:1 and 3:2 rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -41,6 +42,26 @@ inline void interleave(const __m256i in[16], __m256i out[16]) {
         out[2 * k] = _mm256_unpacklo_epi8(in[k], in[k + 8]);
         out[2 * k + 1] = _mm256_unpackhi_epi8(in[k], in[k + 8]);
     }
+}
+
+// Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 16 pairs of a 3:2 row as
+// words, from the 48 bytes at s: pairs 0..7 in lane 0, 8..15 in lane 1, with
+// the shuffles of the SSSE3 row in each lane.
+inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2) {
+    const __m256i l0 = load2(s, s + 24), l1 = load2(s + 8, s + 32);
+    auto pick = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
+    *p = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
+        pick(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 10, -128, 13,
+                               -128)));
+    *h1 = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(1, -128, 4, -128, 7, -128, 10, -128, 13, -128, -128, -128, -128, -128, -128, -128)),
+        pick(l1,
+             _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 8, -128, 11, -128, 14, -128)));
+    *h2 = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(2, -128, 5, -128, 8, -128, 11, -128, 14, -128, -128, -128, -128, -128, -128, -128)),
+        pick(l1,
+             _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 9, -128, 12, -128, 15, -128)));
 }
 
 }  // namespace
@@ -217,6 +238,60 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     for (int j = 0; j < 32; ++j) rest[j] = src[j] + i;
     transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
     transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
+}
+
+// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block left.
+int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    int k = 0;
+    for (; k + 32 <= pairs; k += 32) {
+        const __m256i a0 = load256(a + k), a1 = load256(a + k + 1);
+        const __m256i b0 = load256(b + k), b1 = load256(b + k + 1);
+        const __m256i even = _mm256_avg_epu8(a0, b0);
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a0, zero), _mm256_unpacklo_epi8(a1, zero)),
+                             _mm256_add_epi16(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero)));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a0, zero), _mm256_unpackhi_epi8(a1, zero)),
+                             _mm256_add_epi16(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero)));
+        // In lane order, as the loads: pairs 0..15 in lane 0, 16..31 in lane 1.
+        const __m256i odd = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, two), 2),
+                                                _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2));
+        const __m256i p0 = _mm256_unpacklo_epi8(even, odd);  // pairs 0..7, 16..23
+        const __m256i p1 = _mm256_unpackhi_epi8(even, odd);  // pairs 8..15, 24..31
+        store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
+        store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
+    }
+    return k + up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
+}
+
+// Whole 32-output blocks of the 2:1 row; the SSE2 row takes a 16-output block left.
+int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
+        // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
+        const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
+        store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
+    }
+    return i + down2_sse2(a + 2 * i, out + i, n - i);
+}
+
+// Whole 16-pair blocks of the 3:2 row; the SSSE3 row takes an 8-pair block left.
+int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
+    int k = 0;
+    for (; k + 16 <= pairs; k += 16) {
+        __m256i pa, h1a, h2a, pb, h1b, h2b;
+        split32(a + 3 * k, &pa, &h1a, &h2a);
+        split32(b + 3 * k, &pb, &h1b, &h2b);
+        const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pa, pb), one), 1);
+        const __m256i odd = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h1a, h2a), _mm256_add_epi16(h1b, h2b)), two), 2);
+        store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+    }
+    return k + down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
 }
 
 }  // namespace zt_internal
