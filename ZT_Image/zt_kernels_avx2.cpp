@@ -44,6 +44,12 @@ inline void interleave(const __m256i in[16], __m256i out[16]) {
     }
 }
 
+// A prefetch of the line `distance` bytes past p, an address that may lie
+// outside every array (hence the arithmetic on the integer).
+inline void prefetch_ahead(const std::uint8_t* p, int distance) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + distance), _MM_HINT_T0);
+}
+
 // Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 16 pairs of a 3:2 row as
 // words, from the 48 bytes at s: pairs 0..7 in lane 0, 8..15 in lane 1, with
 // the shuffles of the SSSE3 row in each lane.
@@ -278,12 +284,21 @@ int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
     return i + down2_sse2(a + 2 * i, out + i, n - i);
 }
 
+// Distance in bytes of the 3:2 row's prefetches ahead of its loads (past the
+// row's end they reach the next rows; a prefetch never faults). Measured on
+// 4K planes: 4 KiB halves the time of none, 6 KiB gains a little more.
+constexpr int kRowPrefetch = 6144;
+
 // Whole 16-pair blocks of the 3:2 row; the SSSE3 row takes an 8-pair block left.
 int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
     int k = 0;
     for (; k + 16 <= pairs; k += 16) {
         __m256i pa, h1a, h2a, pb, h1b, h2b;
+        // Every source row is read once here, as a stream of two rows: the
+        // processor's own prefetch falls behind on planes larger than the cache.
+        prefetch_ahead(a + 3 * k, kRowPrefetch);
+        prefetch_ahead(b + 3 * k, kRowPrefetch);
         split32(a + 3 * k, &pa, &h1a, &h2a);
         split32(b + 3 * k, &pb, &h1b, &h2b);
         const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pa, pb), one), 1);
