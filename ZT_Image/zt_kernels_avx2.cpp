@@ -1,7 +1,7 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
 // reversal and the transpose of the right-angle turns, 32 columns at a time;
-// the 1:2, 2:1 and 3:2 rows of the linear code.
+// the 1:2, 2:1, 3:2 and 2:3 rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -284,6 +284,44 @@ int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
     return i + down2_sse2(a + 2 * i, out + i, n - i);
 }
 
+namespace ZT_ISA {
+namespace {
+
+// One row of the vertical linear pass on words of source samples, as vert_linear.
+inline __m256i vert_words(__m256i a, __m256i b, __m256i w) {
+    return _mm256_add_epi16(_mm256_slli_epi16(a, 6),
+                            _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), w));
+}
+
+// Per lane, 8 triples of the 2:3 row from the bytes 2k.. (a0, b0) and 2k + 1..
+// (a1, b1) of rows a and b: outputs 0..15 of the lane's 24 in *lo, 16..23 in
+// the low half of *hi.
+inline void up23_lanes(__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i wv, __m256i w1, __m256i w2, __m256i* lo,
+                       __m256i* hi) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i te = vert_words(_mm256_and_si256(a0, low), _mm256_and_si256(b0, low), wv);  // t[2k]
+    const __m256i to = vert_words(_mm256_and_si256(a1, low), _mm256_and_si256(b1, low), wv);  // t[2k + 1]
+    const __m256i tn = vert_words(_mm256_srli_epi16(a1, 8), _mm256_srli_epi16(b1, 8), wv);    // t[2k + 2]
+    const __m256i x0 = _mm256_srli_epi16(_mm256_add_epi16(te, _mm256_set1_epi16(32)), 6);
+    const __m256i x1 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(te, to), w1)),
+                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(te, to), w1)));
+    const __m256i x2 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(to, tn), w2)),
+                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(to, tn), w2)));
+    const __m256i b01 = _mm256_packus_epi16(x0, x1);  // per lane: x0 of 8 triples, then x1
+    const __m256i b22 = _mm256_packus_epi16(x2, x2);
+    auto take = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
+    const char z = -128;
+    *lo = _mm256_or_si256(take(b01, _mm_setr_epi8(0, 8, z, 1, 9, z, 2, 10, z, 3, 11, z, 4, 12, z, 5)),
+                          take(b22, _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z)));
+    *hi = _mm256_or_si256(take(b01, _mm_setr_epi8(13, z, 6, 14, z, 7, 15, z, z, z, z, z, z, z, z, z)),
+                          take(b22, _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, z, z, z, z, z, z)));
+}
+
+}  // namespace
+}  // namespace ZT_ISA
+
+using namespace ZT_ISA;
+
 // Distance in bytes of the 3:2 row's prefetches ahead of its loads (past the
 // row's end they reach the next rows; a prefetch never faults). Measured on
 // 4K planes: 4 KiB halves the time of none, 6 KiB gains a little more.
@@ -307,6 +345,36 @@ int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
         store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
     }
     return k + down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
+}
+
+// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only).
+int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+              int triples) {
+    const __m256i wv = _mm256_set1_epi16(static_cast<short>(w1));
+    auto pair = [](std::int16_t lo, std::int16_t hi) {
+        return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(lo)) |
+                                 static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16));
+    };
+    const __m256i wa = pair(w[0], w[1]), wb = pair(w[2], w[3]);
+    int k = 0;
+    __m256i lo, hi;
+    for (; k + 16 <= triples; k += 16) {  // reads bytes 2k .. 2k + 32
+        up23_lanes(load256(a + 2 * k), load256(a + 2 * k + 1), load256(b + 2 * k), load256(b + 2 * k + 1), wv, wa, wb,
+                   &lo, &hi);
+        std::uint8_t* o = out + 3 * k;
+        store128(o, _mm256_castsi256_si128(lo));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
+        store128(o + 24, _mm256_extracti128_si256(lo, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(hi, 1));
+    }
+    for (; k + 8 <= triples; k += 8) {  // reads bytes 2k .. 2k + 16
+        up23_lanes(load2(a + 2 * k, a + 2 * k), load2(a + 2 * k + 1, a + 2 * k + 1), load2(b + 2 * k, b + 2 * k),
+                   load2(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo, &hi);
+        std::uint8_t* o = out + 3 * k;
+        store128(o, _mm256_castsi256_si128(lo));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
+    }
+    return k;
 }
 
 }  // namespace zt_internal

@@ -130,17 +130,17 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
-// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2 and 3:2: the gather and
-// the 2:1, 1:2 and 3:2 rows give the bytes of the two filter passes (of the
-// nearest gather for code 1), on every path, widths 1..70, several heights and
-// padded steps in both planes.
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3: the gather
+// and the 2:1, 1:2, 3:2 and 2:3 rows give the bytes of the two filter passes
+// (of the nearest gather for code 1), on every path, widths 1..70, several
+// heights and padded steps in both planes.
 TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     struct Call {
         int sw, sh, dw, dh, code, src_pad, dst_pad;
     };
     std::vector<Call> calls;
-    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1},
-                             {4, 1}, {1, 2}, {3, 2}};  // source : destination
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1},
+                             {1, 2}, {3, 2}, {2, 3}};  // source : destination
     for (int w = 1; w <= 70; ++w)
         for (int h : {1, 2, 3, 5, 9})
             for (const auto& rx : ratios)
@@ -187,12 +187,19 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                              zt_internal::active_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
+    const auto two_three = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::active_path(), 64, 0, 64, 96, 0, 1.5, 0});
+    EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
+    EXPECT_EQ(std::vector<int>(two_three->up23_weight, two_three->up23_weight + 4),
+              (std::vector<int>{5461, 10923, 10923, 5461}));
 }
 
 // The ratio row kernels of every path, alone: rows that end at an inaccessible
 // page and hold exactly the bytes a count reads; the outputs reported done are
-// whole blocks (16 pairs or outputs, 8 pairs at 3:2), at most one block short
-// of the count, equal to the rows' formulas, and nothing past them is written.
+// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3), at
+// most one block short of the count, equal to the rows' formulas, and nothing
+// past them is written.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
     auto untouched_from = [](const GuardedBuffer& out, int done) {
@@ -234,6 +241,28 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                               (a[3 * q + 1] + a[3 * q + 2] + b[3 * q + 1] + b[3 * q + 2] + 2) >> 2);
                 }
                 ASSERT_TRUE(untouched_from(out, 2 * done));
+            }
+            if (k.up23) {  // reads 2 * triples + 1 bytes of each row
+                GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
+                a.fill_random(19 * n);
+                b.fill_random(19 * n + 1);
+                const std::int16_t w[4] = {5461, 10923, 10923, 5461};
+                for (const int w1 : {0, 5461, 8192, 10923, 16383}) {
+                    out.fill(0xA5);
+                    const int done = k.up23(a.data(), b.data(), w1, w, out.data(), n);
+                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    auto t = [&](int i) {
+                        return a[i] * 64 + (((b[i] - a[i]) * 128 * w1 + (1 << 14)) >> 15);
+                    };
+                    for (int q = 0; q < done; ++q) {
+                        ASSERT_EQ(out[3 * q], (t(2 * q) + 32) >> 6);
+                        ASSERT_EQ(out[3 * q + 1],
+                                  (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
+                        ASSERT_EQ(out[3 * q + 2],
+                                  (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
+                    }
+                    ASSERT_TRUE(untouched_from(out, 3 * done));
+                }
             }
             if (k.down2) {  // reads 2 * n bytes
                 GuardedBuffer a(2 * un), out(un);
