@@ -44,6 +44,23 @@ inline void interleave(const __m256i in[16], __m256i out[16]) {
     }
 }
 
+// Pairs 0..7 of the 1:2 row from the low 8 bytes of a0, b0 (samples k..) and
+// a1, b1 (samples k + 1..): 16 outputs.
+inline __m128i up2_pairs8(__m128i a0, __m128i a1, __m128i b0, __m128i b1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero)),
+                                    _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
+    const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(2)), 2), zero);
+    return _mm_unpacklo_epi8(_mm_avg_epu8(a0, b0), odd);
+}
+
+inline __m128i load64(const std::uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load32(const std::uint8_t* p) {
+    int v;
+    __builtin_memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
 // A prefetch of the line `distance` bytes past p, an address that may lie
 // outside every array (hence the arithmetic on the integer).
 inline void prefetch_ahead(const std::uint8_t* p, int distance) {
@@ -246,7 +263,8 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
 }
 
-// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block left.
+// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block
+// left, then blocks of 8 and 4 pairs.
 int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     int k = 0;
@@ -268,7 +286,14 @@ int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, in
         store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
         store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
     }
-    return k + up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
+    k += up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
+    // Shorter blocks leave the byte code at most 3 pairs: at 1:2 a 4K row has 15 after the 16-pair blocks.
+    for (; k + 8 <= pairs; k += 8)
+        store128(out + 2 * k, up2_pairs8(load64(a + k), load64(a + k + 1), load64(b + k), load64(b + k + 1)));
+    for (; k + 4 <= pairs; k += 4)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k),
+                         up2_pairs8(load32(a + k), load32(a + k + 1), load32(b + k), load32(b + k + 1)));
+    return k;
 }
 
 // Whole 32-output blocks of the 2:1 row; the SSE2 row takes a 16-output block left.

@@ -197,9 +197,9 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
 
 // The ratio row kernels of every path, alone: rows that end at an inaccessible
 // page and hold exactly the bytes a count reads; the outputs reported done are
-// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3), at
-// most one block short of the count, equal to the rows' formulas, and nothing
-// past them is written.
+// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3, down to
+// 4 pairs in the AVX2 1:2 row), at most one block short of the count, equal to
+// the rows' formulas, and nothing past them is written.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
     auto untouched_from = [](const GuardedBuffer& out, int done) {
@@ -209,6 +209,7 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     };
     for (int path : all_paths()) {
         const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
+        const int up2_block = path == zt_internal::kPathAVX2 ? 4 : 16;
         for (int n = 0; n <= 140; ++n) {
             SCOPED_TRACE("count " + std::to_string(n) + " path " + std::to_string(path));
             const std::size_t un = static_cast<std::size_t>(n);
@@ -220,7 +221,7 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                     const unsigned char* rb = same ? a.data() : b.data();
                     out.fill(0xA5);
                     const int done = k.up2(a.data(), rb, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % 16 == 0 && n - done < 16) << done;
+                    ASSERT_TRUE(done >= 0 && done % up2_block == 0 && n - done < up2_block) << done;
                     for (int q = 0; q < done; ++q) {
                         ASSERT_EQ(out[2 * q], (a[q] + rb[q] + 1) >> 1);
                         ASSERT_EQ(out[2 * q + 1], (a[q] + a[q + 1] + rb[q] + rb[q + 1] + 2) >> 2);
