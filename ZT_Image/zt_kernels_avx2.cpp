@@ -268,6 +268,14 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
 int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     int k = 0;
+    // A row taken whole (every other row at 1:2): out[2k] = a[k] and
+    // out[2k+1] = (2a[k] + 2a[k+1] + 2) >> 2 = (a[k] + a[k+1] + 1) >> 1, a byte average.
+    for (; a == b && k + 32 <= pairs; k += 32) {
+        const __m256i a0 = load256(a + k), odd = _mm256_avg_epu8(a0, load256(a + k + 1));
+        const __m256i p0 = _mm256_unpacklo_epi8(a0, odd), p1 = _mm256_unpackhi_epi8(a0, odd);
+        store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
+        store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
+    }
     for (; k + 32 <= pairs; k += 32) {
         const __m256i a0 = load256(a + k), a1 = load256(a + k + 1);
         const __m256i b0 = load256(b + k), b1 = load256(b + k + 1);
