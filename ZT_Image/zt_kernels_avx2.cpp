@@ -364,6 +364,14 @@ constexpr int kRowPrefetch = 6144;
 int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
     int k = 0;
+    // A row taken whole: out[2k] = a[3k], out[2k+1] = (a[3k+1] + a[3k+2] + 1) >> 1.
+    for (; a == b && k + 16 <= pairs; k += 16) {
+        __m256i p, h1, h2;
+        prefetch_ahead(a + 3 * k, kRowPrefetch);
+        split32(a + 3 * k, &p, &h1, &h2);
+        const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(h1, h2), one), 1);
+        store256(out + 2 * k, _mm256_or_si256(p, _mm256_slli_epi16(odd, 8)));
+    }
     for (; k + 16 <= pairs; k += 16) {
         __m256i pa, h1a, h2a, pb, h1b, h2b;
         // Every source row is read once here, as a stream of two rows: the

@@ -233,15 +233,19 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                 GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
                 a.fill_random(13 * n);
                 b.fill_random(13 * n + 1);
-                out.fill(0xA5);
-                const int done = k.down32(a.data(), b.data(), out.data(), n);
-                ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
-                for (int q = 0; q < done; ++q) {
-                    ASSERT_EQ(out[2 * q], (a[3 * q] + b[3 * q] + 1) >> 1);
-                    ASSERT_EQ(out[2 * q + 1],
-                              (a[3 * q + 1] + a[3 * q + 2] + b[3 * q + 1] + b[3 * q + 2] + 2) >> 2);
+                for (const bool same : {false, true}) {
+                    const unsigned char* rb = same ? a.data() : b.data();
+                    out.fill(0xA5);
+                    const int done = k.down32(a.data(), rb, out.data(), n);
+                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    for (int q = 0; q < done; ++q) {
+                        ASSERT_EQ(out[2 * q], (a[3 * q] + rb[3 * q] + 1) >> 1);
+                        ASSERT_EQ(
+                            out[2 * q + 1],
+                            (a[3 * q + 1] + a[3 * q + 2] + rb[3 * q + 1] + rb[3 * q + 2] + 2) >> 2);
+                    }
+                    ASSERT_TRUE(untouched_from(out, 2 * done));
                 }
-                ASSERT_TRUE(untouched_from(out, 2 * done));
             }
             if (k.up23) {  // reads 2 * triples + 1 bytes of each row
                 GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
