@@ -40,17 +40,19 @@ void force_path_for_testing(int path) { g_forced_path.store(path < 0 ? -1 : path
 ResizeKernels resize_kernels(int path) {
     switch (path) {
         case kPathAVX2:
-            return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2, horz_linear_avx2,
-                                 horz_cubic_avx2,  up2_sse2,        down2_sse2,        down32_ssse3};
+            return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2,
+                                 horz_linear_avx2, horz_cubic_avx2, up2_avx2,
+                                 down2_avx2,       down32_avx2,     up23_avx2};
         case kPathSSSE3:
-            return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3, horz_linear_ssse3,
-                                 horz_cubic_ssse3,  up2_sse2,         down2_sse2,         down32_ssse3};
+            return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3,
+                                 horz_linear_ssse3, horz_cubic_ssse3, up2_sse2,
+                                 down2_sse2,        down32_ssse3,     nullptr};
         case kPathSSE2:
-            return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c,
-                                 horz_cubic_c,     up2_sse2,        down2_sse2,     nullptr};
+            return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c, horz_cubic_c,
+                                 up2_sse2,         down2_sse2,      nullptr,        nullptr};
         default:
-            return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c,
-                                 horz_cubic_c,  nullptr,      nullptr,        nullptr};
+            return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c,
+                                 nullptr,       nullptr,      nullptr,        nullptr};
     }
 }
 

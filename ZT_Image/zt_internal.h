@@ -154,11 +154,25 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
 // The same bytes as the two filter passes with weights of 0 and one half.
+//   up23: columns at 2:3 with constant weights, rows a and b with the vertical
+//        weight w1 (any, as vert_linear), t[i] = vert_linear's value of column i:
+//        out[3k] = (t[2k] + 32) >> 6,
+//        out[3k+1] = (t[2k]*w[0] + t[2k+1]*w[1] + 2^19) >> 20,
+//        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
+//        (reads a[2 * triples] and b[2 * triples]); returns the triples done.
+//        The same bytes as the two filter passes with those column weights.
 using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+using Up23Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+                       int triples);
 int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
+int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+              int triples);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -169,6 +183,7 @@ struct ResizeKernels {
     Up2Fn up2;      // null: byte code only
     Down2Fn down2;  // null: byte code only
     Up2Fn down32;   // null: byte code only
+    Up23Fn up23;    // null: the two filter passes
 };
 // Kernels of one path (kPathC .. kPathAVX2).
 ResizeKernels resize_kernels(int path);

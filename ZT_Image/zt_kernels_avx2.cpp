@@ -1,6 +1,7 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
-// reversal and the transpose of the right-angle turns, 32 columns at a time.
+// reversal and the transpose of the right-angle turns, 32 columns at a time;
+// the 1:2, 2:1, 3:2 and 2:3 rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -41,6 +42,49 @@ inline void interleave(const __m256i in[16], __m256i out[16]) {
         out[2 * k] = _mm256_unpacklo_epi8(in[k], in[k + 8]);
         out[2 * k + 1] = _mm256_unpackhi_epi8(in[k], in[k + 8]);
     }
+}
+
+// Pairs 0..7 of the 1:2 row from the low 8 bytes of a0, b0 (samples k..) and
+// a1, b1 (samples k + 1..): 16 outputs.
+inline __m128i up2_pairs8(__m128i a0, __m128i a1, __m128i b0, __m128i b1) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero)),
+                                    _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
+    const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(2)), 2), zero);
+    return _mm_unpacklo_epi8(_mm_avg_epu8(a0, b0), odd);
+}
+
+inline __m128i load64(const std::uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load32(const std::uint8_t* p) {
+    int v;
+    __builtin_memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+// A prefetch of the line `distance` bytes past p, an address that may lie
+// outside every array (hence the arithmetic on the integer).
+inline void prefetch_ahead(const std::uint8_t* p, int distance) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + distance), _MM_HINT_T0);
+}
+
+// Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 16 pairs of a 3:2 row as
+// words, from the 48 bytes at s: pairs 0..7 in lane 0, 8..15 in lane 1, with
+// the shuffles of the SSSE3 row in each lane.
+inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2) {
+    const __m256i l0 = load2(s, s + 24), l1 = load2(s + 8, s + 32);
+    auto pick = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
+    *p = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
+        pick(l1, _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 10, -128, 13,
+                               -128)));
+    *h1 = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(1, -128, 4, -128, 7, -128, 10, -128, 13, -128, -128, -128, -128, -128, -128, -128)),
+        pick(l1,
+             _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 8, -128, 11, -128, 14, -128)));
+    *h2 = _mm256_or_si256(
+        pick(l0, _mm_setr_epi8(2, -128, 5, -128, 8, -128, 11, -128, 14, -128, -128, -128, -128, -128, -128, -128)),
+        pick(l1,
+             _mm_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 9, -128, 12, -128, 15, -128)));
 }
 
 }  // namespace
@@ -217,6 +261,161 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     for (int j = 0; j < 32; ++j) rest[j] = src[j] + i;
     transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
     transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
+}
+
+// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block
+// left, then blocks of 8 and 4 pairs.
+int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+    int k = 0;
+    // A row taken whole (every other row at 1:2): out[2k] = a[k] and
+    // out[2k+1] = (2a[k] + 2a[k+1] + 2) >> 2 = (a[k] + a[k+1] + 1) >> 1, a byte average.
+    for (; a == b && k + 32 <= pairs; k += 32) {
+        const __m256i a0 = load256(a + k), odd = _mm256_avg_epu8(a0, load256(a + k + 1));
+        const __m256i p0 = _mm256_unpacklo_epi8(a0, odd), p1 = _mm256_unpackhi_epi8(a0, odd);
+        store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
+        store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
+    }
+    for (; k + 32 <= pairs; k += 32) {
+        const __m256i a0 = load256(a + k), a1 = load256(a + k + 1);
+        const __m256i b0 = load256(b + k), b1 = load256(b + k + 1);
+        const __m256i even = _mm256_avg_epu8(a0, b0);
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a0, zero), _mm256_unpacklo_epi8(a1, zero)),
+                             _mm256_add_epi16(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero)));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a0, zero), _mm256_unpackhi_epi8(a1, zero)),
+                             _mm256_add_epi16(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero)));
+        // In lane order, as the loads: pairs 0..15 in lane 0, 16..31 in lane 1.
+        const __m256i odd = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, two), 2),
+                                                _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2));
+        const __m256i p0 = _mm256_unpacklo_epi8(even, odd);  // pairs 0..7, 16..23
+        const __m256i p1 = _mm256_unpackhi_epi8(even, odd);  // pairs 8..15, 24..31
+        store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
+        store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
+    }
+    k += up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
+    // Shorter blocks leave the byte code at most 3 pairs: at 1:2 a 4K row has 15 after the 16-pair blocks.
+    for (; k + 8 <= pairs; k += 8)
+        store128(out + 2 * k, up2_pairs8(load64(a + k), load64(a + k + 1), load64(b + k), load64(b + k + 1)));
+    for (; k + 4 <= pairs; k += 4)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k),
+                         up2_pairs8(load32(a + k), load32(a + k + 1), load32(b + k), load32(b + k + 1)));
+    return k;
+}
+
+// Whole 32-output blocks of the 2:1 row; the SSE2 row takes a 16-output block left.
+int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
+        // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
+        const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
+        store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
+    }
+    return i + down2_sse2(a + 2 * i, out + i, n - i);
+}
+
+namespace ZT_ISA {
+namespace {
+
+// One row of the vertical linear pass on words of source samples, as vert_linear.
+inline __m256i vert_words(__m256i a, __m256i b, __m256i w) {
+    return _mm256_add_epi16(_mm256_slli_epi16(a, 6),
+                            _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), w));
+}
+
+// Per lane, 8 triples of the 2:3 row from the bytes 2k.. (a0, b0) and 2k + 1..
+// (a1, b1) of rows a and b: outputs 0..15 of the lane's 24 in *lo, 16..23 in
+// the low half of *hi.
+inline void up23_lanes(__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i wv, __m256i w1, __m256i w2, __m256i* lo,
+                       __m256i* hi) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i te = vert_words(_mm256_and_si256(a0, low), _mm256_and_si256(b0, low), wv);  // t[2k]
+    const __m256i to = vert_words(_mm256_and_si256(a1, low), _mm256_and_si256(b1, low), wv);  // t[2k + 1]
+    const __m256i tn = vert_words(_mm256_srli_epi16(a1, 8), _mm256_srli_epi16(b1, 8), wv);    // t[2k + 2]
+    const __m256i x0 = _mm256_srli_epi16(_mm256_add_epi16(te, _mm256_set1_epi16(32)), 6);
+    const __m256i x1 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(te, to), w1)),
+                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(te, to), w1)));
+    const __m256i x2 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(to, tn), w2)),
+                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(to, tn), w2)));
+    const __m256i b01 = _mm256_packus_epi16(x0, x1);  // per lane: x0 of 8 triples, then x1
+    const __m256i b22 = _mm256_packus_epi16(x2, x2);
+    auto take = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
+    const char z = -128;
+    *lo = _mm256_or_si256(take(b01, _mm_setr_epi8(0, 8, z, 1, 9, z, 2, 10, z, 3, 11, z, 4, 12, z, 5)),
+                          take(b22, _mm_setr_epi8(z, z, 0, z, z, 1, z, z, 2, z, z, 3, z, z, 4, z)));
+    *hi = _mm256_or_si256(take(b01, _mm_setr_epi8(13, z, 6, 14, z, 7, 15, z, z, z, z, z, z, z, z, z)),
+                          take(b22, _mm_setr_epi8(z, 5, z, z, 6, z, z, 7, z, z, z, z, z, z, z, z)));
+}
+
+}  // namespace
+}  // namespace ZT_ISA
+
+using namespace ZT_ISA;
+
+// Distance in bytes of the 3:2 row's prefetches ahead of its loads (past the
+// row's end they reach the next rows; a prefetch never faults). Measured on
+// 4K planes: 4 KiB halves the time of none, 6 KiB gains a little more.
+constexpr int kRowPrefetch = 6144;
+
+// Whole 16-pair blocks of the 3:2 row; the SSSE3 row takes an 8-pair block left.
+int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
+    int k = 0;
+    // A row taken whole: out[2k] = a[3k], out[2k+1] = (a[3k+1] + a[3k+2] + 1) >> 1.
+    for (; a == b && k + 16 <= pairs; k += 16) {
+        __m256i p, h1, h2;
+        prefetch_ahead(a + 3 * k, kRowPrefetch);
+        split32(a + 3 * k, &p, &h1, &h2);
+        const __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(h1, h2), one), 1);
+        store256(out + 2 * k, _mm256_or_si256(p, _mm256_slli_epi16(odd, 8)));
+    }
+    for (; k + 16 <= pairs; k += 16) {
+        __m256i pa, h1a, h2a, pb, h1b, h2b;
+        // Every source row is read once here, as a stream of two rows: the
+        // processor's own prefetch falls behind on planes larger than the cache.
+        prefetch_ahead(a + 3 * k, kRowPrefetch);
+        prefetch_ahead(b + 3 * k, kRowPrefetch);
+        split32(a + 3 * k, &pa, &h1a, &h2a);
+        split32(b + 3 * k, &pb, &h1b, &h2b);
+        const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pa, pb), one), 1);
+        const __m256i odd = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h1a, h2a), _mm256_add_epi16(h1b, h2b)), two), 2);
+        store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+    }
+    return k + down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
+}
+
+// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only).
+int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+              int triples) {
+    const __m256i wv = _mm256_set1_epi16(static_cast<short>(w1));
+    auto pair = [](std::int16_t lo, std::int16_t hi) {
+        return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(lo)) |
+                                 static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16));
+    };
+    const __m256i wa = pair(w[0], w[1]), wb = pair(w[2], w[3]);
+    int k = 0;
+    __m256i lo, hi;
+    for (; k + 16 <= triples; k += 16) {  // reads bytes 2k .. 2k + 32
+        up23_lanes(load256(a + 2 * k), load256(a + 2 * k + 1), load256(b + 2 * k), load256(b + 2 * k + 1), wv, wa, wb,
+                   &lo, &hi);
+        std::uint8_t* o = out + 3 * k;
+        store128(o, _mm256_castsi256_si128(lo));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
+        store128(o + 24, _mm256_extracti128_si256(lo, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(hi, 1));
+    }
+    for (; k + 8 <= triples; k += 8) {  // reads bytes 2k .. 2k + 16
+        up23_lanes(load2(a + 2 * k, a + 2 * k), load2(a + 2 * k + 1, a + 2 * k + 1), load2(b + 2 * k, b + 2 * k),
+                   load2(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo, &hi);
+        std::uint8_t* o = out + 3 * k;
+        store128(o, _mm256_castsi256_si128(lo));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
+    }
+    return k;
 }
 
 }  // namespace zt_internal

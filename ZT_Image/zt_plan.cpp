@@ -120,6 +120,23 @@ int down32_run(const AxisTable& t) {
     return i & ~1;
 }
 
+int up23_run(const AxisTable& t, std::int16_t w[4]) {
+    if (t.filter != Filter::kLinear || t.count < 3) return 0;
+    auto at = [&](int i, int k) { return static_cast<std::size_t>(i) * 2 + k; };
+    for (int k = 0; k < 4; ++k) w[k] = t.weight[at(1 + k / 2, k % 2)];
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const int k = i / 3, r = i % 3;
+        const int i0 = t.index[at(i, 0)], i1 = t.index[at(i, 1)];
+        const std::int16_t w0 = t.weight[at(i, 0)], w1 = t.weight[at(i, 1)];
+        const bool ok = r == 0   ? i0 == 2 * k && w1 == 0
+                        : r == 1 ? i0 == 2 * k && i1 == i0 + 1 && w0 == w[0] && w1 == w[1]
+                                 : i0 == 2 * k + 1 && i1 == i0 + 1 && w0 == w[2] && w1 == w[3];
+        if (!ok) break;
+    }
+    return i - i % 3;
+}
+
 int down2_run(const AxisTable& t) {
     int i = 0;
     while (i < t.count && t.index[i] == 2 * i) ++i;
@@ -188,6 +205,7 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
                 if (shortcuts) {
                     if (p.halves) p.up2_run = up2_run(p.table);
                     if (p.halves) p.down32_run = down32_run(p.table);
+                    if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
                     // The 2:1 row reads both bytes of each pair.
                     if (p.whole || filter == Filter::kNearest)
                         p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);

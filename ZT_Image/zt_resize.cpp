@@ -230,6 +230,32 @@ void resize_plane_planned(const PlaneJob& job) {
         return;
     }
 
+    if (filter == Filter::kLinear && k.up23 && xp.up23_run >= 24) {
+        // 2:3 columns: the vertical pass and the columns' constant weights in
+        // one pass from the source rows. The rest of the row takes the two
+        // filter passes over the samples it reads.
+        const AxisTable& xt = xp.table;
+        const AxisTable& yt = yp.table;
+        std::vector<std::int16_t> rest;
+        for (int j = 0; j < ny; ++j) {
+            const std::uint8_t* a = src_row(yt.index[2 * j]);
+            const std::uint8_t* b = src_row(yt.index[2 * j + 1]);
+            const int w1 = yt.weight[2 * j + 1];
+            std::uint8_t* o = dst_row(j);
+            const int x0 = 3 * k.up23(a, b, w1, xp.up23_weight, o, xp.up23_run / 3);
+            if (x0 >= nx) continue;
+            const int s0 = xt.index[2 * x0];  // taps of later outputs are not to the left
+            rest.resize(static_cast<std::size_t>(xp.span - s0));
+            k.vert_linear(a + s0, b + s0, w1, rest.data(), xp.span - s0);
+            for (int x = x0; x < nx; ++x) {
+                const int s = rest[xt.index[2 * x] - s0] * xt.weight[2 * x] +
+                              rest[xt.index[2 * x + 1] - s0] * xt.weight[2 * x + 1];
+                o[x] = static_cast<std::uint8_t>((s + (1 << 19)) >> 20);
+            }
+        }
+        return;
+    }
+
     const AxisTable& xt = xp.table;
     const AxisTable& yt = yp.table;
     const int span = xp.span;

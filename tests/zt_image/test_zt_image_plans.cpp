@@ -130,24 +130,26 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
-// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2 and 3:2: the gather and
-// the 2:1, 1:2 and 3:2 rows give the bytes of the two filter passes (of the
-// nearest gather for code 1), on every path, widths 1..70 and odd heights.
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3: the gather
+// and the 2:1, 1:2, 3:2 and 2:3 rows give the bytes of the two filter passes
+// (of the nearest gather for code 1), on every path, widths 1..70, several
+// heights and padded steps in both planes.
 TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     struct Call {
-        int sw, sh, dw, dh, code;
+        int sw, sh, dw, dh, code, src_pad, dst_pad;
     };
     std::vector<Call> calls;
-    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1},
-                             {4, 1}, {1, 2}, {3, 2}};  // source : destination
+    const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1},
+                             {1, 2}, {3, 2}, {2, 3}};  // source : destination
     for (int w = 1; w <= 70; ++w)
-        for (int h : {1, 3, 5, 9})
+        for (int h : {1, 2, 3, 5, 9})
             for (const auto& rx : ratios)
                 for (const auto& ry : ratios)
                     for (int code : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC})
-                        calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code});
+                        calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code,
+                                         (w + h) % 4 * 3, (w * 3 + h) % 5});
     auto run = [](const Call& c) {
-        Plane src(c.sw, c.sh, c.sw + (c.sw & 1)), dst(c.dw, c.dh, c.dw);
+        Plane src(c.sw, c.sh, c.sw + c.src_pad), dst(c.dw, c.dh, c.dw + c.dst_pad);
         src.buf->fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
         dst.buf->fill(0xA5);
         EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
@@ -166,7 +168,8 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
             const Call& c = calls[i];
             SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
                          std::to_string(c.dw) + "x" + std::to_string(c.dh) + " code " +
-                         std::to_string(c.code) + " path " + std::to_string(path));
+                         std::to_string(c.code) + " steps +" + std::to_string(c.src_pad) + " +" +
+                         std::to_string(c.dst_pad) + " path " + std::to_string(path));
             ASSERT_EQ(run(c), general[i]);
         }
     }
@@ -184,6 +187,99 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                              zt_internal::active_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
+    const auto two_three = zt_internal::axis_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::active_path(), 64, 0, 64, 96, 0, 1.5, 0});
+    EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
+    EXPECT_EQ(std::vector<int>(two_three->up23_weight, two_three->up23_weight + 4),
+              (std::vector<int>{5461, 10923, 10923, 5461}));
+}
+
+// The ratio row kernels of every path, alone: rows that end at an inaccessible
+// page and hold exactly the bytes a count reads; the outputs reported done are
+// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3, down to
+// 4 pairs in the AVX2 1:2 row), at most one block short of the count, equal to
+// the rows' formulas, and nothing past them is written.
+TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
+    using vframe_test::GuardedBuffer;
+    auto untouched_from = [](const GuardedBuffer& out, int done) {
+        for (std::size_t x = static_cast<std::size_t>(done); x < out.size(); ++x)
+            if (out.data()[x] != 0xA5) return false;
+        return true;
+    };
+    for (int path : all_paths()) {
+        const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
+        const int up2_block = path == zt_internal::kPathAVX2 ? 4 : 16;
+        for (int n = 0; n <= 140; ++n) {
+            SCOPED_TRACE("count " + std::to_string(n) + " path " + std::to_string(path));
+            const std::size_t un = static_cast<std::size_t>(n);
+            if (k.up2) {  // reads pairs + 1 bytes of each row
+                GuardedBuffer a(un + 1), b(un + 1), out(2 * un);
+                a.fill_random(11 * n);
+                b.fill_random(11 * n + 1);
+                for (const bool same : {false, true}) {  // b == a: a row taken whole
+                    const unsigned char* rb = same ? a.data() : b.data();
+                    out.fill(0xA5);
+                    const int done = k.up2(a.data(), rb, out.data(), n);
+                    ASSERT_TRUE(done >= 0 && done % up2_block == 0 && n - done < up2_block) << done;
+                    for (int q = 0; q < done; ++q) {
+                        ASSERT_EQ(out[2 * q], (a[q] + rb[q] + 1) >> 1);
+                        ASSERT_EQ(out[2 * q + 1], (a[q] + a[q + 1] + rb[q] + rb[q + 1] + 2) >> 2);
+                    }
+                    ASSERT_TRUE(untouched_from(out, 2 * done));
+                }
+            }
+            if (k.down32) {  // reads 3 * pairs bytes
+                GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
+                a.fill_random(13 * n);
+                b.fill_random(13 * n + 1);
+                for (const bool same : {false, true}) {
+                    const unsigned char* rb = same ? a.data() : b.data();
+                    out.fill(0xA5);
+                    const int done = k.down32(a.data(), rb, out.data(), n);
+                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    for (int q = 0; q < done; ++q) {
+                        ASSERT_EQ(out[2 * q], (a[3 * q] + rb[3 * q] + 1) >> 1);
+                        ASSERT_EQ(
+                            out[2 * q + 1],
+                            (a[3 * q + 1] + a[3 * q + 2] + rb[3 * q + 1] + rb[3 * q + 2] + 2) >> 2);
+                    }
+                    ASSERT_TRUE(untouched_from(out, 2 * done));
+                }
+            }
+            if (k.up23) {  // reads 2 * triples + 1 bytes of each row
+                GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
+                a.fill_random(19 * n);
+                b.fill_random(19 * n + 1);
+                const std::int16_t w[4] = {5461, 10923, 10923, 5461};
+                for (const int w1 : {0, 5461, 8192, 10923, 16383}) {
+                    out.fill(0xA5);
+                    const int done = k.up23(a.data(), b.data(), w1, w, out.data(), n);
+                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    auto t = [&](int i) {
+                        return a[i] * 64 + (((b[i] - a[i]) * 128 * w1 + (1 << 14)) >> 15);
+                    };
+                    for (int q = 0; q < done; ++q) {
+                        ASSERT_EQ(out[3 * q], (t(2 * q) + 32) >> 6);
+                        ASSERT_EQ(out[3 * q + 1],
+                                  (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
+                        ASSERT_EQ(out[3 * q + 2],
+                                  (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
+                    }
+                    ASSERT_TRUE(untouched_from(out, 3 * done));
+                }
+            }
+            if (k.down2) {  // reads 2 * n bytes
+                GuardedBuffer a(2 * un), out(un);
+                a.fill_random(17 * n);
+                out.fill(0xA5);
+                const int done = k.down2(a.data(), out.data(), n);
+                ASSERT_TRUE(done >= 0 && done % 16 == 0 && n - done < 16) << done;
+                for (int q = 0; q < done; ++q) ASSERT_EQ(out[q], a[2 * q]);
+                ASSERT_TRUE(untouched_from(out, done));
+            }
+        }
+    }
 }
 
 }  // namespace
