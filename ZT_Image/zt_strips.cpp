@@ -1,7 +1,11 @@
-// Strips and column tiles of the two-pass plane loop. A plane is done in strips
-// of destination rows; within a strip, a wide plane goes tile by tile, so the
+// Strips and column tiles of the two-pass plane loop. A plane may be done in
+// strips of destination rows and, within a strip, tile by tile, so that the
 // intermediate rows and the part of the column plan a tile uses stay in the
-// first-level cache and the strip's source rows in the second.
+// first-level cache and the strip's source rows in the second. The loop over
+// whole rows keeps one group of rows (kHorzRows intermediate rows, the source
+// rows they read and the column plan) in the second-level cache already, and
+// streams the source rows in order; the tiles are kept for measuring that
+// choice again where caches differ (bench/bench_strips.cpp) and for the tests.
 #include <algorithm>
 #include <atomic>
 
@@ -14,10 +18,13 @@ namespace {
 std::atomic<int> g_strip_rows{0};
 std::atomic<int> g_tile_cols{0};
 
-// Destination columns of a tile, before rounding to the gather unit.
+// Destination columns of a tile, before rounding to the gather unit; -1: the
+// plane in one piece.
 int tile_columns(const AxisPlan&) {
     const int forced = g_tile_cols.load(std::memory_order_relaxed);
     if (forced != 0) return forced;
+    // One piece at every width: the Sweep_* rows of bench/bench_strips.cpp
+    // found every tile and strip shape slower or no faster than whole rows.
     return -1;
 }
 
@@ -63,6 +70,7 @@ HorzArgs tile_args(const AxisPlan& p, const ColumnTile& t) {
                                          p.gather.weight.empty() ? nullptr : v.weight + s * 8, v.fits + t.unit0}};
 }
 
+// Strips only matter with tiles: without a test's choice, a strip is the plane.
 int strip_rows(const AxisPlan&, const AxisPlan& y) {
     const int forced = g_strip_rows.load(std::memory_order_relaxed);
     if (forced > 0) return forced;

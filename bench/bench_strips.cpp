@@ -1,4 +1,4 @@
-// Strip and tile sweep of the two-pass YV12 resize at 4K and 8K: the same
+// Strip and tile sweep of the two-pass YV12 resize at 4K, 8K and wider: the same
 // whole-frame ImageResizeYV12 with strips of `rows` destination rows and
 // column tiles of `cols` destination columns (rows 0 and cols 0: the library's
 // own choice; cols -1: no tiles), to pick the strip shape the library uses.
@@ -44,7 +44,7 @@ void Shapes(benchmark::internal::Benchmark* b) {
     b->Args({0, -1});
     b->Args({0, 0});
     for (int cols : {256, 512, 1024, 2048})
-        for (int rows : {8, 16, 32, 64, 128, 100000}) b->Args({rows, cols});
+        for (int rows : {8, 32, 128, 100000}) b->Args({rows, cols});
 }
 
 #define STRIP_SWEEP(task, SW, SH, DW, DH, interp)                                                   \
@@ -56,6 +56,9 @@ STRIP_SWEEP("2160to1080_Cubic", 3840, 2160, 1920, 1080, INTERPOLATION_CONVOLVE);
 STRIP_SWEEP("1080to2160_Cubic", 1920, 1080, 3840, 2160, INTERPOLATION_CONVOLVE);
 STRIP_SWEEP("2160to1440_Cubic", 3840, 2160, 2560, 1440, INTERPOLATION_CONVOLVE);
 STRIP_SWEEP("4320to2160_Cubic", 7680, 4320, 3840, 2160, INTERPOLATION_CONVOLVE);
+STRIP_SWEEP("4320to2880_Cubic", 7680, 4320, 5120, 2880, INTERPOLATION_CONVOLVE);
+// A plane far wider than 8K (32768 columns), 3:2.
+STRIP_SWEEP("W32768_540to360_Cubic", 32768, 540, 21844, 360, INTERPOLATION_CONVOLVE);
 // Linear at ratios without a ratio row (2.4:1 down, 3:4 up): both filter passes run.
 STRIP_SWEEP("2160to900_Linear", 3840, 2160, 1600, 900, INTERPOLATION_BILINEAR);
 STRIP_SWEEP("1620to2160_Linear", 2880, 1620, 3840, 2160, INTERPOLATION_BILINEAR);
