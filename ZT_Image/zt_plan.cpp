@@ -143,8 +143,8 @@ std::size_t plan_bytes(const AxisPlan& p) {
     };
     return sizeof(AxisPlan) + bytes_of(p.table.index) + bytes_of(p.table.weight) + bytes_of(p.picks.index) +
            bytes_of(p.picks.weight) + bytes_of(p.area.first) + bytes_of(p.area.weight) + gather(p.gather) +
-           gather(p.pick_gather) + bytes_of(p.weight8) + bytes_of(p.area_linear.index) + bytes_of(p.area_linear.weight) +
-           tile_bytes(p);
+           gather(p.pick_gather) + bytes_of(p.weight8) + bytes_of(p.area_linear.index) +
+           bytes_of(p.area_linear.weight) + tile_bytes(p);
 }
 
 struct Cache {

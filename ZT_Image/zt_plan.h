@@ -28,20 +28,20 @@ struct AxisKey {
 };
 bool operator==(const AxisKey& a, const AxisKey& b);
 
-// One axis, ready for the plane loops. Destination samples first .. first +
-// count - 1 are written (a centred resize writes only those whose position
-// falls in the source region).
 // A run of destination columns of a two-pass resize done on its own: the
 // intermediate columns it reads and its part of the column table and gather
 // plan. Column tiles keep the intermediate rows and the plan of very wide
 // planes in the core's first-level cache.
 struct ColumnTile {
-    int x0 = 0, x1 = 0;      // destination columns (x0 a multiple of the gather unit)
-    int src0 = 0, src1 = 0;  // intermediate columns read, [src0, src1), relative to lo
+    int x0 = 0, x1 = 0;        // destination columns (x0 a multiple of the gather unit)
+    int src0 = 0, src1 = 0;    // intermediate columns read, [src0, src1), relative to lo
     int unit0 = 0, units = 0;  // gather units of the columns
-    AxisTable table;         // the columns' entries of `table` (count x1 - x0)
+    AxisTable table;           // the columns' entries of `table` (count x1 - x0)
 };
 
+// One axis, ready for the plane loops. Destination samples first .. first +
+// count - 1 are written (a centred resize writes only those whose position
+// falls in the source region).
 struct AxisPlan {
     AxisKey key;
     int first = 0;

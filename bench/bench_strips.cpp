@@ -25,12 +25,15 @@ void StripSweep(benchmark::State& state) {
         state.SkipWithError("needs the imaging stand-in's static build");
         return;
     }
-    zt_internal::set_strip_shape_for_testing(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    zt_internal::set_strip_shape_for_testing(static_cast<int>(state.range(0)),
+                                             static_cast<int>(state.range(1)));
     Yv12Frame src(SW, SH), dst(DW, DH, 2);
-    const IMG_PARAM s{nullptr, SW, SH, SW, 8, 0, 0, SW, SH}, d{nullptr, DW, DH, DW, 8, 0, 0, DW, DH};
+    const IMG_PARAM s{nullptr, SW, SH, SW, 8, 0, 0, SW, SH},
+        d{nullptr, DW, DH, DW, 8, 0, 0, DW, DH};
     for (auto _ : state) {
-        ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d, dst.y.data(),
-                        dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(), kInterp, 0);
+        ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
+                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
+                        kInterp, 0);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -47,9 +50,10 @@ void Shapes(benchmark::internal::Benchmark* b) {
         for (int rows : {8, 32, 128, 100000}) b->Args({rows, cols});
 }
 
-#define STRIP_SWEEP(task, SW, SH, DW, DH, interp)                                                   \
-    static benchmark::internal::Benchmark* VFRAME_BENCH_CAT(strip_sweep_, __LINE__) =                \
-        ::vframe_bench::register_bench("Sweep_" task, "vframe", (StripSweep<SW, SH, DW, DH, interp>)) \
+#define STRIP_SWEEP(task, SW, SH, DW, DH, interp)                                     \
+    static benchmark::internal::Benchmark* VFRAME_BENCH_CAT(strip_sweep_, __LINE__) = \
+        ::vframe_bench::register_bench("Sweep_" task, "vframe",                       \
+                                       (StripSweep<SW, SH, DW, DH, interp>))          \
             ->Apply(Shapes)
 
 STRIP_SWEEP("2160to1080_Cubic", 3840, 2160, 1920, 1080, INTERPOLATION_CONVOLVE);

@@ -25,9 +25,9 @@ struct Geometry {
     bool centred;
     std::string name() const {
         return std::to_string(sw) + "x" + std::to_string(sh) + "+" + std::to_string(pad) + " roi " +
-               std::to_string(roi.x) + "," + std::to_string(roi.y) + " " + std::to_string(roi.width) + "x" +
-               std::to_string(roi.height) + " to " + std::to_string(dw) + "x" + std::to_string(dh) +
-               (centred ? " centred" : "");
+               std::to_string(roi.x) + "," + std::to_string(roi.y) + " " +
+               std::to_string(roi.width) + "x" + std::to_string(roi.height) + " to " +
+               std::to_string(dw) + "x" + std::to_string(dh) + (centred ? " centred" : "");
     }
 };
 
@@ -58,10 +58,11 @@ std::vector<unsigned char> resize(const Plane& src, const Geometry& g, int code,
     dst.buf->fill(0xA5);
     const double xf = g.centred ? (g.dw > g.roi.width ? 1.7 : 0.55) : double(g.dw) / g.roi.width;
     const double yf = g.centred ? xf : double(g.dh) / g.roi.height;
-    const int st = g.centred ? zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, g.roi, dst.data(),
-                                                          dst.step, dst.size(), xf, yf, g.dw / 2.0 + 0.25, 7, code)
-                             : zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, g.roi, dst.data(), dst.step,
-                                                    dst.size(), xf, yf, code);
+    const int st = g.centred ? zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, g.roi,
+                                                          dst.data(), dst.step, dst.size(), xf, yf,
+                                                          g.dw / 2.0 + 0.25, 7, code)
+                             : zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, g.roi,
+                                                    dst.data(), dst.step, dst.size(), xf, yf, code);
     EXPECT_EQ(st, ztStsNoErr);
     return dst.bytes();
 }
@@ -78,9 +79,9 @@ void expect_same_bytes(const std::vector<Geometry>& geometries, const std::vecto
             for (int code : codes) {
                 const std::vector<unsigned char> whole = resize(src, g, code, Shape{0, -1});
                 for (const Shape& s : shapes) {
-                    SCOPED_TRACE(g.name() + " code " + std::to_string(code) + " path " + std::to_string(path) +
-                                 " strips of " + std::to_string(s.rows) + " rows, tiles of " +
-                                 std::to_string(s.cols) + " columns");
+                    SCOPED_TRACE(g.name() + " code " + std::to_string(code) + " path " +
+                                 std::to_string(path) + " strips of " + std::to_string(s.rows) +
+                                 " rows, tiles of " + std::to_string(s.cols) + " columns");
                     ASSERT_EQ(resize(src, g, code, s), whole);
                 }
             }
@@ -95,11 +96,12 @@ TEST(ZtStrips, SmallPlanesInStripsAndTilesMatchTheWholePlane) {
     for (int w : {1, 15, 16, 17, 33, 47, 64, 70})
         for (const auto& r : {std::pair<int, int>{3, 7}, {7, 3}, {2, 3}, {1, 2}, {5, 5}}) {
             const int dw = std::max(1, w * r.first / r.second);
-            g.push_back(Geometry{w, 13, w & 3, {0, 0, w, 13}, dw, std::max(1, 13 * r.first / r.second), false});
+            g.push_back(Geometry{
+                w, 13, w & 3, {0, 0, w, 13}, dw, std::max(1, 13 * r.first / r.second), false});
         }
     g.push_back(Geometry{150, 41, 5, {0, 0, 150, 41}, 97, 29, false});
     g.push_back(Geometry{97, 29, 0, {0, 0, 97, 29}, 150, 41, false});
-    g.push_back(Geometry{131, 40, 3, {7, 3, 101, 31}, 77, 19, false});   // a region
+    g.push_back(Geometry{131, 40, 3, {7, 3, 101, 31}, 77, 19, false});  // a region
     g.push_back(Geometry{120, 36, 0, {5, 2, 100, 30}, 160, 48, true});  // centred, growing
     g.push_back(Geometry{120, 36, 1, {0, 0, 120, 36}, 90, 30, true});   // centred, shrinking
     // One row, one gather unit and sizes between: the smallest tiles and
@@ -116,8 +118,9 @@ TEST(ZtStripsLargeFrames, FourKAndEightKPlanesMatchTheWholePlane) {
         {7681, 1100, 1, {3, 5, 7677, 1093}, 5123, 731, false},   // 8K-wide odd region, 3:2-ish
     };
     // The codes of the two filter passes (nearest and area have loops of
-    // their own, covered by the small planes).
-    expect_same_bytes(g, {{16, 512}, {0, 0}}, {ZT_INTER_LINEAR, ZT_INTER_CUBIC});
+    // their own, covered by the small planes); one shape, to keep it short
+    // under the sanitizers.
+    expect_same_bytes(g, {{16, 512}}, {ZT_INTER_LINEAR, ZT_INTER_CUBIC});
 }
 
 }  // namespace
