@@ -56,6 +56,13 @@ void cubic_weights(double f, double w[4]) {
     w[3] = (f + 1) * f * (f - 1) / 6;
 }
 
+// Asks for the n bytes at p in the second-level cache. The plane loops ask
+// for the next destination row's source rows while they do this one: rows
+// that a shrink skips break the processor's own prefetch of the row stream.
+inline void prefetch_row(const std::uint8_t* p, int n) {
+    for (int x = 0; x < n; x += 64) __builtin_prefetch(p + x, 0, 2);
+}
+
 }  // namespace
 
 AxisMap::AxisMap(double factor, double centre) : factor_(factor), centre_(centre) {
@@ -196,6 +203,7 @@ void resize_plane_planned(const PlaneJob& job) {
                                          : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
         const bool down2 = k.down2 && xp.down2_run >= 16;
         for (int j = 0; j < ny; ++j) {
+            if (j + 1 < ny && yt.index[j + 1] != yt.index[j]) prefetch_row(src_row(yt.index[j + 1]), xp.span);
             if (j > 0 && yt.index[j] == yt.index[j - 1]) {
                 std::memcpy(dst_row(j), dst_row(j - 1), static_cast<std::size_t>(nx));
             } else if (down2) {
@@ -264,27 +272,49 @@ void resize_plane_planned(const PlaneJob& job) {
     // several rows per pass over its plan.
     const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
     std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
-    auto vertical = [&](int j, std::int16_t* t) {
+    const int taps = yt.taps;
+    // Intermediate columns c0 .. c1 - 1 of destination row j.
+    auto vertical = [&](int j, std::int16_t* t, int c0, int c1) {
+        if (j + 1 < ny) {  // the next row's source rows that this one does not read
+            const int* now = &yt.index[static_cast<std::size_t>(j) * taps];
+            for (int q = 0; q < taps; ++q) {
+                const int r = now[taps + q];
+                if (r > now[taps - 1] && (q == 0 || r != now[taps + q - 1])) prefetch_row(src_row(r) + c0, c1 - c0);
+            }
+        }
         if (filter == Filter::kLinear) {
-            k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1], t, span);
+            k.vert_linear(src_row(yt.index[2 * j]) + c0, src_row(yt.index[2 * j + 1]) + c0, yt.weight[2 * j + 1],
+                          t + c0, c1 - c0);
         } else {
             const std::uint8_t* rows[4];
-            for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]);
-            k.vert_cubic(rows, &yt.weight[4 * j], t, span);
+            for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]) + c0;
+            k.vert_cubic(rows, &yt.weight[4 * j], t + c0, c1 - c0);
         }
     };
     const HorzFilterFn horz = filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
-    const std::int16_t* t[kHorzRows];
-    std::uint8_t* out[kHorzRows];
-    for (int j = 0; j < ny; j += kHorzRows) {
-        const int rows = ny - j < kHorzRows ? ny - j : kHorzRows;
-        for (int q = 0; q < rows; ++q) {
-            std::int16_t* row = inter.data() + q * inter_len;
-            vertical(j + q, row);
-            t[q] = row;
-            out[q] = dst_row(j + q);
+    // Destination rows j0 .. j1 - 1, columns of one piece (the whole row or a tile).
+    auto rows_of = [&](int j0, int j1, const HorzArgs& piece, int x0, int c0, int c1) {
+        const std::int16_t* t[kHorzRows];
+        std::uint8_t* out[kHorzRows];
+        for (int j = j0; j < j1; j += kHorzRows) {
+            const int rows = j1 - j < kHorzRows ? j1 - j : kHorzRows;
+            for (int q = 0; q < rows; ++q) {
+                std::int16_t* row = inter.data() + q * inter_len;
+                vertical(j + q, row, c0, c1);
+                t[q] = row;
+                out[q] = dst_row(j + q) + x0;
+            }
+            horz(piece, t, out, rows);
         }
-        horz(args, t, out, rows);
+    };
+    if (xp.tiles.empty()) {
+        rows_of(0, ny, args, 0, 0, span);
+        return;
+    }
+    const int strip = strip_rows(xp, yp);
+    for (int j0 = 0; j0 < ny; j0 += strip) {
+        const int j1 = ny - j0 < strip ? ny : j0 + strip;
+        for (const ColumnTile& tile : xp.tiles) rows_of(j0, j1, tile_args(xp, tile), tile.x0, tile.src0, tile.src1);
     }
 }
 

@@ -1,4 +1,4 @@
-// memcpy of a whole YV12 frame (1920x1080, 3840x2160): the floor every
+// memcpy of a whole YV12 frame (1920x1080, 3840x2160, 7680x4320): the floor every
 // transform of that size is measured against.
 #include <benchmark/benchmark.h>
 
@@ -20,3 +20,4 @@ void CopyFrame(benchmark::State& state) {
 }
 VFRAME_BENCH("YV12_Copy_1080", "memcpy", (CopyFrame<1920, 1080>));
 VFRAME_BENCH("YV12_Copy_4K", "memcpy", (CopyFrame<3840, 2160>));
+VFRAME_BENCH("YV12_Copy_8K", "memcpy", (CopyFrame<7680, 4320>));

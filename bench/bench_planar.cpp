@@ -1,5 +1,6 @@
 // Whole-frame YV12 resizes, 1080p to 720p and back, with nearest, linear and
-// cubic sampling, and linear resizes of 4K frames (to and from 1080p, to 1440p)
+// cubic sampling, linear resizes of 4K frames (to and from 1080p, to 1440p) and
+// of an 8K frame to 4K
 // and of a small 640x360 frame: vframe's ImageResizeYV12 (through libZT_Image)
 // beside the peers' single-threaded equivalents on the same frames, and a
 // memcpy of the 4K frame. Also the frame
@@ -187,6 +188,7 @@ PLANAR_UP("Cubic", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_BICUBIC>
 
 // Linear resizes beside libyuv's I420Scale bilinear and the other peers: 4K to
 // 1080p (2:1), 1080p to 4K (1:2), 4K to 1440p (3:2, against a memcpy of the 4K
+// frame), 8K to 4K (2:1; the speed table sets it against a memcpy of the 8K
 // frame) and 640x360 to 426x240 (the 1080p-to-720p ratio on a small frame,
 // where the set-up of a call weighs most).
 #define PLANAR_LINEAR(task, SW, SH, DW, DH)               \
@@ -195,6 +197,7 @@ PLANAR_UP("Cubic", "swscale", (SwscaleResize<1280, 720, 1920, 1080, SWS_BICUBIC>
 PLANAR_LINEAR("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR("4320to2160", 7680, 4320, 3840, 2160);
 PLANAR_LINEAR("360to240", 640, 360, 426, 240);
 VFRAME_BENCH("YV12_Resize_2160to1440_Linear", "memcpy", CopyFrame4K);
 #if defined(VFRAME_HAVE_LIBYUV)
@@ -204,6 +207,7 @@ VFRAME_BENCH("YV12_Resize_2160to1440_Linear", "memcpy", CopyFrame4K);
 PLANAR_LINEAR_YUV("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_YUV("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_YUV("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR_YUV("4320to2160", 7680, 4320, 3840, 2160);
 PLANAR_LINEAR_YUV("360to240", 640, 360, 426, 240);
 #endif
 #if defined(VFRAME_HAVE_OPENCV)
@@ -213,6 +217,7 @@ PLANAR_LINEAR_YUV("360to240", 640, 360, 426, 240);
 PLANAR_LINEAR_CV("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_CV("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_CV("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR_CV("4320to2160", 7680, 4320, 3840, 2160);
 #endif
 #if defined(VFRAME_HAVE_SWSCALE)
 #define PLANAR_LINEAR_SWS(task, SW, SH, DW, DH)            \
@@ -221,4 +226,5 @@ PLANAR_LINEAR_CV("2160to1440", 3840, 2160, 2560, 1440);
 PLANAR_LINEAR_SWS("2160to1080", 3840, 2160, 1920, 1080);
 PLANAR_LINEAR_SWS("1080to2160", 1920, 1080, 3840, 2160);
 PLANAR_LINEAR_SWS("2160to1440", 3840, 2160, 2560, 1440);
+PLANAR_LINEAR_SWS("4320to2160", 7680, 4320, 3840, 2160);
 #endif

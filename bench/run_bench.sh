@@ -51,7 +51,7 @@ echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, eight
 common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
         --benchmark_format=json --benchmark_out_format=json)
 taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json" \
-  --benchmark_filter='-_mt|_8t|opencv_all' "$@" >/dev/null
+  --benchmark_filter='-_mt|_8t|opencv_all|Sweep_' "$@" >/dev/null
 taskset -c "$BENCH_CPU_PAIR" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_mt" \
   --benchmark_filter='_mt' "$@" >/dev/null
 taskset -c "$BENCH_CPU_EIGHT" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_8t" \
@@ -97,8 +97,14 @@ impls = sorted({i for t in medians.values() for i in t}, key=rank)
 memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
 
 def memcpy_for(task):
-    # The copy of the frame the task reads: 4K for 4K and 2160-row sources, else 1080.
-    size = "4K" if "_4K" in task or "_2160to" in task else "1080"
+    # The copy of the frame the task reads: 8K for 8K and 4320-row sources, 4K
+    # for 4K and 2160-row sources, else 1080.
+    if "_8K" in task or "_4320to" in task:
+        size = "8K"
+    elif "_4K" in task or "_2160to" in task:
+        size = "4K"
+    else:
+        size = "1080"
     return medians.get("YV12_Copy_" + size, {}).get("memcpy", memcpy)
 
 def fmt(x):
