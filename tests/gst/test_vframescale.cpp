@@ -682,6 +682,9 @@ Outcome play(const std::string& desc) {
         g_error_free(error);
         return o;
     }
+    // A pipeline can parse with a recoverable error (elements it could not
+    // link yet); it still runs, and its bus tells the outcome.
+    g_clear_error(&error);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
     GstMessage* msg = gst_bus_timed_pop_filtered(
