@@ -275,8 +275,8 @@ TEST(VframeFlip, MethodNicksAndValuesAreVideoflips) {
     ASSERT_NE(ours, nullptr);
     ASSERT_NE(theirs, nullptr);
     auto enum_of = [](GstElement* e) {
-        GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(e), "method");
-        return G_PARAM_SPEC_ENUM(spec)->enum_class;
+        GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(e), "method");
+        return G_PARAM_SPEC_ENUM(property)->enum_class;
     };
     GEnumClass* mine = enum_of(ours);
     GEnumClass* reference = enum_of(theirs);
