@@ -87,4 +87,20 @@ void copy_out(const Planes& from, GstVideoFrame* f) {
                GST_VIDEO_FRAME_COMP_STRIDE(f, GST_VIDEO_COMP_V), cw, ch);
 }
 
+Planes source_planes(ScratchFrame& scratch, GstVideoFrame* in, Layout layout) {
+    if (fits(in, layout)) return planes_of(in);
+    const Planes p = scratch.planes(GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in));
+    copy_in(in, p);
+    return p;
+}
+
+Planes destination_planes(ScratchFrame& scratch, GstVideoFrame* out, Layout layout) {
+    if (fits(out, layout)) return planes_of(out);
+    return scratch.planes(GST_VIDEO_FRAME_WIDTH(out), GST_VIDEO_FRAME_HEIGHT(out));
+}
+
+void finish_output(const Planes& written, GstVideoFrame* out) {
+    if (written.y != comp(out, GST_VIDEO_COMP_Y)) copy_out(written, out);
+}
+
 }  // namespace vframe_gst

@@ -57,6 +57,15 @@ private:
 void copy_in(const GstVideoFrame* frame, const Planes& to);
 void copy_out(const Planes& from, GstVideoFrame* frame);
 
+// The planes a library call reads: the frame's own where they have the
+// layout, else a copy of them in the scratch frame.
+Planes source_planes(ScratchFrame& scratch, GstVideoFrame* in, Layout layout);
+
+// The planes a library call writes: the output's own where they have the
+// layout, else the scratch frame, which finish_output then copies out.
+Planes destination_planes(ScratchFrame& scratch, GstVideoFrame* out, Layout layout);
+void finish_output(const Planes& written, GstVideoFrame* out);
+
 }  // namespace vframe_gst
 
 #endif  // VFRAME_GST_FRAME_BRIDGE_H

@@ -366,36 +366,17 @@ gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
 
 // --- pixels -----------------------------------------------------------------
 
-// The frame's planes, or a packed copy of them in the scratch frame.
-Planes packed_source(ScratchFrame& scratch, GstVideoFrame* in, Layout layout) {
-    if (fits(in, layout)) return planes_of(in);
-    Planes p = scratch.planes(GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in));
-    copy_in(in, p);
-    return p;
-}
-
-// Where the library writes: the output's planes, or the scratch frame that
-// copy_out then brings into the output.
-Planes destination(ScratchFrame& scratch, GstVideoFrame* out, Layout layout) {
-    if (fits(out, layout)) return planes_of(out);
-    return scratch.planes(GST_VIDEO_FRAME_WIDTH(out), GST_VIDEO_FRAME_HEIGHT(out));
-}
-
-void finish(const Planes& dst, GstVideoFrame* out) {
-    if (dst.y != GST_VIDEO_FRAME_COMP_DATA(out, GST_VIDEO_COMP_Y)) copy_out(dst, out);
-}
-
 void turn(Scratch& s, GstVideoFrame* in, GstVideoFrame* out, int angle, int flag) {
     const Planes src =
-        packed_source(s.source, in, angle == 90 ? Layout::kPacked : Layout::kPitched);
-    const Planes dst = destination(s.destination, out, Layout::kPitched);
+        source_planes(s.source, in, angle == 90 ? Layout::kPacked : Layout::kPitched);
+    const Planes dst = destination_planes(s.destination, out, Layout::kPitched);
     Rotate_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, dst.width,
                     dst.height, angle, flag);
-    finish(dst, out);
+    finish_output(dst, out);
 }
 
 void mirror(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
-    const Planes dst = destination(s.destination, out, Layout::kPacked);
+    const Planes dst = destination_planes(s.destination, out, Layout::kPacked);
     if (fits(in, Layout::kPacked)) {
         const Planes src = planes_of(in);
         FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, src.y, src.u,
@@ -405,14 +386,14 @@ void mirror(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
         FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, dst.y, dst.u,
                                dst.v);
     }
-    finish(dst, out);
+    finish_output(dst, out);
 }
 
 void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
-    const Planes dst = destination(s.destination, out, Layout::kPacked);
+    const Planes dst = destination_planes(s.destination, out, Layout::kPacked);
     copy_in(in, dst);
     FlipImageVert_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height);
-    finish(dst, out);
+    finish_output(dst, out);
 }
 
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {

@@ -390,25 +390,18 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
         st.thread_count_set = threads;
     }
     const int flag = threads > 1 ? 1 : 0;
-    const bool in_fits = fits(in, Layout::kPitched);
-    const bool out_fits = fits(out, Layout::kPitched);
-    GST_LOG_OBJECT(filter, "input %s, output %s", in_fits ? "direct" : "through scratch",
-                   out_fits ? "direct" : "through scratch");
     try {
-        Planes src;
-        if (in_fits) {
-            src = planes_of(in);
-        } else {
-            src = st.in_scratch.planes(GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in));
-            copy_in(in, src);
-        }
-        const Planes dst = out_fits ? planes_of(out)
-                                    : st.out_scratch.planes(GST_VIDEO_FRAME_WIDTH(out),
-                                                            GST_VIDEO_FRAME_HEIGHT(out));
+        const Planes src = source_planes(st.in_scratch, in, Layout::kPitched);
+        const Planes dst = destination_planes(st.out_scratch, out, Layout::kPitched);
+        GST_LOG_OBJECT(
+            filter, "input %s, output %s",
+            src.y == GST_VIDEO_FRAME_COMP_DATA(in, GST_VIDEO_COMP_Y) ? "direct" : "through scratch",
+            dst.y == GST_VIDEO_FRAME_COMP_DATA(out, GST_VIDEO_COMP_Y) ? "direct"
+                                                                      : "through scratch");
         Resize_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, st.source,
                         st.destination, static_cast<IMAGE_INTERPOLATION>(interp), flag);
         complete_chroma_edges(dst);
-        if (!out_fits) copy_out(dst, out);
+        finish_output(dst, out);
     } catch (const std::bad_alloc&) {
         GST_ELEMENT_ERROR(filter, RESOURCE, NO_SPACE_LEFT,
                           ("vframescale: no memory for a scratch frame"), (nullptr));
