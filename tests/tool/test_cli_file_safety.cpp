@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -232,6 +233,20 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
          "vframe: refusing to write video to a terminal: redirect standard output or name an "
          "output file\n",
          nullptr},
+        {"3 a file of several names is written in place: every name sees the new contents",
+         [&](TempDir& d) {
+             write_file(d / "a.y4m", old);
+             ASSERT_EQ(link((d / "a.y4m").c_str(), (d / "b.y4m").c_str()), 0);
+         },
+         {"flip", "testsrc:8x8:2", "@/b.y4m", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(read_file(d / "a.y4m") == flipped);
+             EXPECT_EQ(stat_of(d / "a.y4m").st_ino, stat_of(d / "b.y4m").st_ino);
+             EXPECT_EQ(d.list(), (Names{"a.y4m", "b.y4m"}));
+         }},
         {"3 a replaced file keeps its mode and owner; a symlink's target is updated",
          [&](TempDir& d) {
              ASSERT_EQ(mkdir((d / "real").c_str(), 0755), 0);
@@ -323,6 +338,24 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                               "f003.png", "f003.png.before", "in.y4m"}));
              for (const char* n : {"f001.png", "f002.png", "f003.png"})
                  EXPECT_EQ(read_file(d / n), read_file(d / (std::string(n) + ".before"))) << n;
+         }},
+        {"4 a symlinked picture updates the file it leads to, made when missing",
+         [&](TempDir& d) {
+             ASSERT_EQ(mkdir((d / "real").c_str(), 0755), 0);
+             write_file(d / "real/one.png", old);
+             ASSERT_EQ(symlink("real/one.png", (d / "f001.png").c_str()), 0);
+             ASSERT_EQ(symlink("real/two.png", (d / "f002.png").c_str()), 0);  // dangling
+         },
+         {"flip", "testsrc:8x8:2", "@/f%03d.png", "--vertical", "-q"},
+         {},
+         0,
+         "",
+         [&](TempDir& d) {
+             EXPECT_TRUE(is_symlink(d / "f001.png"));
+             EXPECT_TRUE(is_symlink(d / "f002.png"));
+             EXPECT_EQ(d.list("real"), (Names{"one.png", "two.png"}));
+             for (const char* n : {"real/one.png", "real/two.png"})
+                 EXPECT_EQ(read_file(d / n).substr(1, 3), "PNG") << n;
          }},
         {"5 a missing output folder is an error and nothing is created",
          nullptr,
@@ -535,6 +568,146 @@ TEST_F(FileSafety, SignalsLeaveEveryFileAsItWas) {
             EXPECT_EQ(read_file(d / "out.y4m"), old);
             EXPECT_EQ(read_file(d / "f001.png"), old);
         }
+}
+
+// A file system in memory (tmpfs, ramfs) mounted on a folder, unmounted on
+// every path; mounted() is false where mounting is not permitted.
+class MountedFileSystem {
+public:
+    MountedFileSystem(const std::string& at, const char* type, const std::string& options)
+        : at_(at) {
+        mounted_ = mount(type, at.c_str(), type, MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~MountedFileSystem() {
+        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// Fills the file system of path until no byte more fits.
+void fill_up(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+}
+
+// A full disk fails the run with a message naming the file and the cause, and
+// leaves every file as it was (no file more, none less). The frames (64x48,
+// 4614 bytes each with their marker) need more room than there is.
+TEST(FileSafetyFullDisk, FailsNamingTheFileAndLeavesEveryFileAsItWas) {
+    if (getuid() != 0) GTEST_SKIP() << "skipped: mounting a small tmpfs needs root";
+    const auto as_nobody = [] {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    };
+    const std::string old(40000, 'o');
+    struct FullRow {
+        const char* name;
+        const char* size;  // of the tmpfs, whose root only root may write
+        std::function<void(TempDir&)> situation;
+        std::vector<std::string> args;
+        bool nobody;
+        std::string message;
+    };
+    const std::vector<FullRow> rows = {
+        {"written in place (the user may write OUT, not its folder): space is reserved first",
+         "64k",
+         [&](TempDir& d) {
+             write_file(d / "out.y4m", old);
+             ASSERT_EQ(chown((d / "out.y4m").c_str(), kNobody, kNobody), 0);
+         },
+         {"flip", "testsrc:64x48:16", "@/out.y4m", "--vertical", "-q"},
+         true,
+         "vframe: cannot write @/out.y4m: No space left on device\n"},
+        {"a file of several names: the frames fit beside it, the new contents do not",
+         "128k",
+         [&](TempDir& d) {
+             write_file(d / "out.y4m", old);
+             ASSERT_EQ(link((d / "out.y4m").c_str(), (d / "other.y4m").c_str()), 0);
+         },
+         {"flip", "testsrc:64x48:16", "@/out.y4m", "--vertical", "-q"},
+         false,
+         "vframe: cannot write @/out.y4m: No space left on device\n"},
+        {"PNG pictures of noise, which do not compress",
+         "64k",
+         [&](TempDir& d) {
+             const FrameSize s{64, 64};
+             write_file(d / "in.y4m",
+                        y4m_stream("YUV4MPEG2 W64 H64\n", random_i420(s, 1, 7), frame_bytes(s)));
+             fill_up(d / "full");
+         },
+         {"flip", "@/in.y4m", "@/f%03d.png", "--vertical", "-q"},
+         false,
+         "vframe: cannot write @/f001.png: No space left on device\n"},
+    };
+    for (const FullRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir d;
+        const MountedFileSystem fs(d.path(), "tmpfs",
+                                   std::string("size=") + row.size + ",mode=0755");
+        if (!fs.mounted()) GTEST_SKIP() << "skipped: mounting a small tmpfs is not permitted here";
+        row.situation(d);
+        const Names names = d.list();
+        std::vector<std::string> before;
+        for (const auto& name : names) before.push_back(read_file(d / name));
+        std::vector<std::string> args;
+        for (const auto& a : row.args) args.push_back(replace_all(a, "@", d.path()));
+        Launch how;
+        if (row.nobody) how.in_child = as_nobody;
+        const RunResult r = launch(args, how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, replace_all(row.message, "@", d.path()));
+        EXPECT_EQ(d.list(), names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_TRUE(read_file(d / names[i]) == before[i]) << names[i];
+    }
+}
+
+// ramfs reserves no space ahead: a file rewritten in place there gets the
+// bytes beyond its old end first, and one with holes is refused.
+TEST_F(FileSafety, InPlaceWithoutReservationsRewritesOrRefuses) {
+    if (getuid() != 0) GTEST_SKIP() << "skipped: mounting a ramfs needs root";
+    struct InPlaceRow {
+        const char* name;
+        std::string old;
+        bool hole;  // old is all one hole, made by truncate()
+        int status;
+        std::string message;
+    };
+    const std::vector<InPlaceRow> rows = {
+        {"a shorter file grows", "short", false, 0, ""},
+        {"a longer file is cut to size", std::string(5000, 'o'), false, 0, ""},
+        {"a file with a hole is refused", std::string(1 << 20, '\0'), true, 1,
+         "vframe: cannot write @/out.y4m: it takes less room than its length, and its file "
+         "system cannot reserve the rest for rewriting it in place\n"},
+    };
+    for (const InPlaceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir d;
+        const MountedFileSystem fs(d.path(), "ramfs", "mode=0755");
+        if (!fs.mounted()) GTEST_SKIP() << "skipped: mounting a ramfs is not permitted here";
+        // Not read before the run: reading a hole in ramfs fills it.
+        write_file(d / "out.y4m", row.hole ? "" : row.old);
+        if (row.hole) {
+            ASSERT_EQ(truncate((d / "out.y4m").c_str(), row.old.size()), 0);
+        }
+        ASSERT_EQ(chown((d / "out.y4m").c_str(), kNobody, kNobody), 0);
+        Launch how;
+        how.in_child = [] {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+        };
+        const RunResult r =
+            launch({"flip", "testsrc:8x8:2", d / "out.y4m", "--vertical", "-q"}, how);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, replace_all(row.message, "@", d.path()));
+        EXPECT_TRUE(read_file(d / "out.y4m") == (row.status == 0 ? flipped : row.old));
+        EXPECT_EQ(d.list(), Names{"out.y4m"});
+    }
 }
 
 }  // namespace

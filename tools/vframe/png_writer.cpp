@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include "tool_error.h"
 
@@ -19,6 +21,8 @@ inline unsigned char clamp_byte(int v) {
 struct PngFailure {
     std::jmp_buf jump;
     char message[256];
+    std::FILE* file;
+    int err;  // why the file could not be written, 0 for a libpng failure
 };
 
 void on_png_error(png_structp png, png_const_charp text) {
@@ -28,6 +32,25 @@ void on_png_error(png_structp png, png_const_charp text) {
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
+
+// libpng's own output functions report only "Write Error"; these keep the
+// system's reason.
+void on_png_write(png_structp png, png_bytep data, png_size_t n) {
+    auto* failure = static_cast<PngFailure*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, n, failure->file) != n) {
+        failure->err = errno ? errno : EIO;
+        png_error(png, std::strerror(failure->err));
+    }
+}
+
+void on_png_flush(png_structp png) {
+    auto* failure = static_cast<PngFailure*>(png_get_io_ptr(png));
+    if (std::fflush(failure->file) != 0) {
+        failure->err = errno ? errno : EIO;
+        png_error(png, std::strerror(failure->err));
+    }
+}
 
 // Everything touched between setjmp and longjmp lives in plain storage that
 // the caller owns, so no destructor is skipped by the jump.
@@ -48,7 +71,8 @@ bool encode(std::FILE* file, const Frame& frame, unsigned char* row, PngFailure&
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    failure.file = file;
+    png_set_write_fn(png, &failure, on_png_write, on_png_flush);
     png_set_compression_level(png, 3);
     png_set_IHDR(png, info, frame.width(), frame.height(), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -15,7 +15,8 @@ namespace vframe_tool {
 void yuv_row_to_rgb(const Frame& frame, int y, unsigned char* rgb);
 
 // Writes frame as a PNG to file. Returns false with message set when libpng
-// reports a failure (a full disk, a closed pipe).
+// reports a failure; a failed write gives the system's reason ("No space left
+// on device").
 bool write_png(std::FILE* file, const Frame& frame, std::string& message);
 
 // True when name holds one printf integer conversion (%d, %03d, %5d, width at

@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -393,6 +394,52 @@ std::string dangling_link_target(std::string path) {
     return path;
 }
 
+// Copies bytes begin to end of from to the same place in to; 0 or the error.
+int copy_bytes(int from, int to, off_t begin, off_t end) {
+    char buffer[1 << 16];
+    for (off_t at = begin; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<off_t>(end - at, static_cast<off_t>(sizeof buffer)));
+        const ssize_t n = pread(from, buffer, want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return w < 0 ? errno : EIO;
+            done += w;
+            at += w;
+        }
+    }
+    return 0;
+}
+
+// reserve_space's answer for a file it cannot make room in safely.
+constexpr int kNoReservation = -1;
+
+// Makes sure that the new_size bytes of source can be written over out
+// (described by old) without running out of space, changing none of out's
+// bytes. Returns 0, or the error with out as it was. A file system without
+// reservations gets the bytes beyond the old end written first, from source;
+// rewriting the blocks the file already holds then needs no more space,
+// unless it holds less than its length (holes, compression): refused.
+int reserve_space(int out, const struct stat& old, int source, off_t new_size) {
+    const off_t need = std::max(old.st_size, new_size);
+    if (need == 0) return 0;
+    int err = 0;
+    while ((err = fallocate(out, 0, 0, need) == 0 ? 0 : errno) == EINTR) {
+    }
+    if (err == EOPNOTSUPP || err == ENOSYS || err == EINVAL) {
+        if (static_cast<off_t>(old.st_blocks) * 512 < old.st_size) return kNoReservation;
+        err = copy_bytes(source, out, old.st_size, new_size);
+    }
+    if (err) {
+        struct stat st {};
+        if (fstat(out, &st) == 0 && st.st_size != old.st_size) (void)!ftruncate(out, old.st_size);
+    }
+    return err;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -486,26 +533,34 @@ public:
             return;
         }
         // Refuse before anything moves when a picture cannot take its place.
+        // A picture named by a symlink replaces the file the link leads to
+        // (made when missing), as a single OUT does.
+        std::vector<std::string> targets;
         for (const auto& path : finals_) {
             struct stat st {};
-            if (lstat(path.c_str(), &st) == 0) {
+            std::string target = path;
+            const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+            if (stat(path.c_str(), &st) == 0) {
                 if (S_ISDIR(st.st_mode)) throw write_error(path, EISDIR);
                 if (access(path.c_str(), W_OK) != 0) throw write_error(path, errno);
+                if (link && S_ISREG(st.st_mode)) {
+                    char* real = realpath(path.c_str(), nullptr);
+                    if (!real) throw write_error(path, errno);
+                    target = real;
+                    std::free(real);
+                }
+            } else if (link && errno == ENOENT) {
+                target = dangling_link_target(path);
             }
+            targets.push_back(target);
         }
         SignalBlock hold;
-        for (std::size_t i = 0; i < finals_.size(); ++i) {
-            const std::string temp = folder_ + "/" + std::to_string(i + 1);
-            struct stat old {};
-            if (stat(finals_[i].c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-                const int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
-                    copy_owner_and_mode(fd, old);
-                    close(fd);
-                }
-            }
-            if (std::rename(temp.c_str(), finals_[i].c_str()) != 0)
-                throw write_error(finals_[i], errno);
+        std::vector<std::string> made;  // temporary names beside link targets
+        try {
+            move_into_place(targets, made);
+        } catch (...) {
+            for (const auto& name : made) unlink(name.c_str());
+            throw;
         }
         remove_folder(folder_.c_str());
         folder_.clear();
@@ -523,6 +578,45 @@ private:
     static void encode(std::FILE* file, const std::string& path, const Frame& f) {
         std::string message;
         if (!write_png(file, f, message)) throw data_error("cannot write " + path + ": " + message);
+    }
+
+    // The picture of a symlink first moves to a temporary name beside the
+    // file it replaces, copied there when that is on another file system; then
+    // every picture is renamed over its target.
+    void move_into_place(const std::vector<std::string>& targets, std::vector<std::string>& made) {
+        std::vector<std::string> temps;
+        for (std::size_t i = 0; i < finals_.size(); ++i) {
+            temps.push_back(folder_ + "/" + std::to_string(i + 1));
+            if (targets[i] == finals_[i]) continue;
+            std::string beside;
+            const int fd = make_temp_file(folder_of(targets[i]), beside);
+            if (fd < 0) throw write_error(finals_[i], errno);
+            made.push_back(beside);
+            int err = std::rename(temps[i].c_str(), beside.c_str()) == 0 ? 0 : errno;
+            if (err == EXDEV) {
+                fchmod(fd, new_file_mode());
+                const int from = open(temps[i].c_str(), O_RDONLY | O_CLOEXEC);
+                struct stat st {};
+                err =
+                    from < 0 || fstat(from, &st) != 0 ? errno : copy_bytes(from, fd, 0, st.st_size);
+                if (from >= 0) close(from);
+            }
+            if (close(fd) != 0 && !err) err = errno;
+            if (err) throw write_error(finals_[i], err);
+            temps[i] = beside;
+        }
+        for (std::size_t i = 0; i < finals_.size(); ++i) {
+            struct stat old {};
+            if (stat(targets[i].c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+                const int fd = open(temps[i].c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    copy_owner_and_mode(fd, old);
+                    close(fd);
+                }
+            }
+            if (std::rename(temps[i].c_str(), targets[i].c_str()) != 0)
+                throw write_error(finals_[i], errno);
+        }
     }
 
     void make_folder(const std::string& first) {
@@ -634,10 +728,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
                 target_ = real;
                 std::free(real);
                 const std::string folder = folder_of(target_);
-                if (access(folder.c_str(), W_OK | X_OK) == 0) {
+                const bool folder_writable = access(folder.c_str(), W_OK | X_OK) == 0;
+                if (folder_writable && st.st_nlink == 1) {
                     mode_ = Mode::kReplace;
                     make_remembered_temp_file(folder, path);
                     copy_owner_and_mode(fd_, st);
+                } else if (folder_writable) {
+                    // A file of several names is filled in place at the end,
+                    // so that every name sees the new contents.
+                    mode_ = Mode::kInPlace;
+                    make_remembered_temp_file(folder, path);
                 } else {
                     // The folder takes no new name: keep the frames in an
                     // unnamed private file until the run is done.
@@ -762,32 +862,22 @@ void OutputFile::commit() {
         g_temp_active = 0;
         return;
     }
-    // In place: copy the finished private file over the target's bytes.
-    const int out = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // In place: room for the new contents first, so that a full disk fails
+    // before the first old byte is overwritten; then copy and cut to size.
+    const int out = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
     if (out < 0) throw write_error(path_, errno);
-    lseek(fd_, 0, SEEK_SET);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            close(out);
-            throw write_error(path_, err);
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const int err = w < 0 ? errno : EIO;
-                close(out);
-                throw write_error(path_, err);
-            }
-            done += w;
-        }
-    }
-    if (close(out) != 0) throw write_error(path_, errno);
+    struct stat old {};
+    struct stat now {};
+    int err = fstat(out, &old) != 0 || fstat(fd_, &now) != 0 ? errno : 0;
+    if (!err) err = reserve_space(out, old, fd_, now.st_size);
+    if (!err) err = copy_bytes(fd_, out, 0, now.st_size);
+    if (!err && now.st_size < old.st_size && ftruncate(out, now.st_size) != 0) err = errno;
+    if (close(out) != 0 && !err) err = errno;
+    if (err == kNoReservation)
+        throw data_error("cannot write " + path_ +
+                         ": it takes less room than its length, and its file system cannot "
+                         "reserve the rest for rewriting it in place");
+    if (err) throw write_error(path_, err);
 }
 
 std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header) {

@@ -67,8 +67,9 @@ std::optional<VideoFormat> resolve_output_format(const std::string& name,
 // A destination. A new or existing regular file is written to a temporary
 // file beside it (beside the file a symlink points to) that commit() renames
 // into place, keeping the permission bits, owner and group of the file it
-// replaces; an existing file in a folder the user may not write is written in
-// place by commit() from a private temporary copy. Standard output ("-"),
+// replaces; an existing file of more than one name (beside it) or in a folder
+// the user may not write (privately) is kept in a temporary copy that commit()
+// writes in place, the room it needs reserved first. Standard output ("-"),
 // /dev/stdout, /dev/fd/N, devices and FIFOs are written directly. Destroying
 // it uncommitted removes every temporary file. A missing folder is an error.
 class OutputFile {
