@@ -118,8 +118,11 @@ void built(FuzzedDataProvider& in) {
     const char* layouts[] = {"420jpeg", "420mpeg2", "420paldv", "420"};
     h.chroma = layouts[in.ConsumeIntegralInRange(0, 3)];
     const int extras = in.ConsumeIntegralInRange(0, 2);
-    for (int i = 0; i < extras; ++i)
+    for (int i = 0; i < extras; ++i) {
         h.extras.push_back(token(in, "YSCSS=420jpegCOLORRANGE:FULL", 12));
+        // A subsampling tag other than 4:2:0 is refused; keep the stream readable.
+        if (h.extras.back().compare(0, 6, "YSCSS=") == 0) h.extras.back() = "YSCSS=420JPEG";
+    }
     const bool params = in.ConsumeBool();  // frame headers with parameters
     const int count = in.ConsumeIntegralInRange(0, 4);
     const std::size_t cut = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(1, 200);

@@ -26,6 +26,7 @@ protected:
         write_file(in / "good.yuv", frames);
         write_file(in / "short.yuv", frames.substr(0, frames.size() - 1000));
         write_file(in / "c422.y4m", "YUV4MPEG2 W64 H48 F25:1 C422\nFRAME\n" + frames);
+        write_file(in / "x422.y4m", "YUV4MPEG2 W64 H48 F25:1 XYSCSS=422\nFRAME\n" + frames);
         write_file(in / "nosig.y4m", "YUV4MPEG W64 H48\n");
         write_file(in / "huge.y4m", "YUV4MPEG2 W16385 H16\nFRAME\n");
         write_file(in / "wrap.y4m", "YUV4MPEG2 W4294967360 H16\nFRAME\n");
@@ -80,6 +81,10 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          1,
          in / "c422.y4m" + ": unsupported chroma layout 'C422': only 4:2:0 (C420jpeg, C420mpeg2, "
                            "C420paldv, C420) is supported"},
+        {{"flip", in / "x422.y4m", o, "--vertical"},
+         1,
+         in / "x422.y4m" + ": unsupported chroma layout 'XYSCSS=422': only 4:2:0 (C420jpeg, "
+                           "C420mpeg2, C420paldv, C420) is supported"},
         {{"flip", in / "nosig.y4m", o, "--vertical"},
          1,
          in / "nosig.y4m" + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)"},

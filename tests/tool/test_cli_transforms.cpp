@@ -392,11 +392,14 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
          {"format:      YUV4MPEG2", "size:        7x5", "frames:      3",
           "frame rate:  30000:1001 (29.97 fps)", "chroma:      4:2:0 (C420paldv)",
           "interlacing: interlaced, bottom field first", "aspect:      4:3"}},
+        {{"info", "in.x.y4m"}, {"chroma:      4:2:0 (XYSCSS=420PALDV, no C tag)"}},
     };
     const std::string frames = random_i420({7, 5}, 3, 8);
     write_file(dir / "in.yuv", frames);
     write_file(dir / "in.y4m", y4m_stream("YUV4MPEG2 W7 H5 F30000:1001 Ib A4:3 C420paldv\n", frames,
                                           frame_bytes({7, 5})));
+    write_file(dir / "in.x.y4m",
+               y4m_stream("YUV4MPEG2 W7 H5 XYSCSS=420PALDV\n", frames, frame_bytes({7, 5})));
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         if (args[1].find("in.") == 0) args[1] = dir / args[1];
