@@ -134,7 +134,13 @@ void built(FuzzedDataProvider& in) {
     for (int i = 0; i < count; ++i) {
         last_start = stream.size();
         stream += "FRAME";
-        if (params) stream += " " + token(in, "IXpt?=", 6);
+        // A mixed stream's frames carry a well-formed I parameter.
+        if (params && h.interlace == 'm')
+            stream += std::string(" I") + "tTbB123"[in.ConsumeIntegralInRange(0, 6)] +
+                      "pi"[in.ConsumeIntegralInRange(0, 1)] +
+                      "pi?"[in.ConsumeIntegralInRange(0, 2)];
+        else if (params)
+            stream += " " + token(in, "IXpt?=", 6);
         stream += "\n";
         std::string pixels = in.ConsumeBytesAsString(per_frame);
         pixels.resize(per_frame, static_cast<char>(0x5a + i));

@@ -27,6 +27,7 @@ protected:
         write_file(in / "short.yuv", frames.substr(0, frames.size() - 1000));
         write_file(in / "c422.y4m", "YUV4MPEG2 W64 H48 F25:1 C422\nFRAME\n" + frames);
         write_file(in / "x422.y4m", "YUV4MPEG2 W64 H48 F25:1 XYSCSS=422\nFRAME\n" + frames);
+        write_file(in / "mixed.y4m", "YUV4MPEG2 W64 H48 Im\nFRAME Ixyz\n" + frames);
         write_file(in / "nosig.y4m", "YUV4MPEG W64 H48\n");
         write_file(in / "huge.y4m", "YUV4MPEG2 W16385 H16\nFRAME\n");
         write_file(in / "wrap.y4m", "YUV4MPEG2 W4294967360 H16\nFRAME\n");
@@ -77,6 +78,9 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
         {{"flip", in / "short.y4m", o, "--vertical"},
          1,
          in / "short.y4m" + ": frame 3 is truncated: 1000 of 4608 bytes missing"},
+        {{"flip", in / "mixed.y4m", o, "--vertical"},
+         1,
+         in / "mixed.y4m" + ": frame 1: bad interlacing 'Ixyz' in its FRAME header"},
         {{"flip", in / "c422.y4m", o, "--vertical"},
          1,
          in / "c422.y4m" + ": unsupported chroma layout 'C422': only 4:2:0 (C420jpeg, C420mpeg2, "

@@ -160,16 +160,27 @@ int transform(const Options& o) {
             header.aspect = swap_ratio(header.aspect);
         }
     }
-    // Turning or resampling the rows mixes the two fields of an interlaced frame.
+    // Turning or resampling the rows mixes the two fields of an interlaced
+    // frame (a quarter turn makes them columns, which no tag describes).
     const bool mixes_fields = o.command == Command::kResize || op->swaps_axes();
-    if (mixes_fields && (header.interlace == 't' || header.interlace == 'b')) {
+    const char interlace = header.interlace;
+    if (mixes_fields && (interlace == 't' || interlace == 'b' || interlace == 'm')) {
         if (*output_format == VideoFormat::kY4m)
-            std::fprintf(stderr,
-                         "vframe: warning: the input is interlaced; its fields do not survive "
-                         "%s, so the output is marked progressive\n",
-                         o.command == Command::kResize ? "a resize" : "a quarter turn");
+            std::fprintf(
+                stderr,
+                "vframe: warning: the input %s; its fields do not survive %s, so the "
+                "output is marked progressive\n",
+                interlace == 'm' ? "mixes interlaced and progressive frames" : "is interlaced",
+                o.command == Command::kResize ? "a resize" : "a quarter turn");
         header.interlace = 'p';
     }
+    // Putting row r at row h - 1 - r moves the even rows (the top field) to
+    // odd ones when h is even: the first field is then the bottom one. With
+    // an odd h each field keeps its rows.
+    const bool reverses_fields = op->reverses_rows() && info.header.size.height % 2 == 0;
+    if (reverses_fields) header.interlace = swap_field_order(header.interlace);
+    // A mixed stream's frames carry their own I parameters through.
+    const bool frame_labels = header.interlace == 'm' && *output_format == VideoFormat::kY4m;
     auto sink = open_sink(o.output, header);
 
     // One frame in and one frame out, whatever the stream's length.
@@ -181,7 +192,12 @@ int transform(const Options& o) {
     std::int64_t done = 0;
     try {
         while (sink->wants_more() && source->read(in)) {
-            sink->write(op->apply(in, out));
+            std::string label;
+            if (frame_labels) {
+                label = source->frame_interlace();
+                if (reverses_fields && !label.empty()) label[0] = swap_field_order(label[0]);
+            }
+            sink->write_with_interlace(op->apply(in, out), label);
             progress.update(++done);
         }
         if (done == 0) throw data_error(input_display_name(o.input.name) + ": no frames");

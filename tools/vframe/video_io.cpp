@@ -219,6 +219,8 @@ public:
         if (!is_marker)
             throw data_error(name_ + ": " + frame_name + ": expected a FRAME header, found '" +
                              excerpt(marker) + "'");
+        frame_interlace_.clear();
+        if (info_.header.interlace == 'm') read_frame_interlace(marker, frame_name);
         // After a FRAME header even an immediate end of the stream is a
         // truncated frame.
         frame_started_ = true;
@@ -230,6 +232,23 @@ public:
 
 private:
     enum class LineEnd { kNewline, kEndOfStream, kTooLong };
+
+    // The I parameter among a FRAME header's space-separated parameters.
+    void read_frame_interlace(const std::string& marker, const std::string& frame_name) {
+        std::size_t pos = 5;
+        while (pos < marker.size()) {
+            std::size_t end = marker.find(' ', pos);
+            if (end == std::string::npos) end = marker.size();
+            if (marker[pos] == 'I') {
+                const std::string value = marker.substr(pos + 1, end - pos - 1);
+                if (!is_frame_interlace(value))
+                    throw data_error(name_ + ": " + frame_name + ": bad interlacing 'I" + value +
+                                     "' in its FRAME header");
+                frame_interlace_ = value;
+            }
+            pos = end + 1;
+        }
+    }
 
     // Appends bytes up to a newline (not stored) to line.
     LineEnd read_line(std::string& line) {
@@ -417,9 +436,11 @@ public:
             out_.write(line.data(), line.size());
         }
     }
-    void write(const Frame& f) override {
+    void write(const Frame& f) override { write_with_interlace(f, std::string()); }
+    void write_with_interlace(const Frame& f, const std::string& interlace) override {
         const bool i420 = order_ == PlaneOrder::kI420;
-        out_.write({{"FRAME\n", y4m_ ? 6 : 0},
+        const std::string marker = interlace.empty() ? "FRAME\n" : "FRAME I" + interlace + "\n";
+        out_.write({{marker.data(), y4m_ ? marker.size() : 0},
                     {f.y(), f.luma_bytes()},
                     {i420 ? f.u() : f.v(), f.chroma_bytes()},
                     {i420 ? f.v() : f.u(), f.chroma_bytes()}});

@@ -47,9 +47,13 @@ public:
     // Returns false at the end of the stream; throws a data error on a
     // truncated frame or a read failure.
     virtual bool read(Frame& frame) = 0;
+    // The I parameter of the frame last read from a mixed-interlacing (Im)
+    // Y4M stream, e.g. "tpi"; empty for other streams and frames without one.
+    const std::string& frame_interlace() const { return frame_interlace_; }
 
 protected:
     StreamInfo info_;
+    std::string frame_interlace_;
 };
 
 // Opens a source; throws usage or data errors naming the input.
@@ -118,6 +122,13 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual void write(const Frame& frame) = 0;
+    // Writes frame with its own I parameter (see FrameSource::frame_interlace)
+    // when the output is Y4M and interlace is not empty; other outputs keep no
+    // per-frame tags.
+    virtual void write_with_interlace(const Frame& frame, const std::string& interlace) {
+        (void)interlace;
+        write(frame);
+    }
     // False once the sink takes no more frames (a single PNG picture).
     virtual bool wants_more() const { return true; }
     // Completes the output; nothing is left in place if this is not reached.

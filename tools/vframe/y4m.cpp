@@ -128,6 +128,22 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
     return h;
 }
 
+bool is_frame_interlace(const std::string& value) {
+    return value.size() == 3 && std::string("tTbB123").find(value[0]) != std::string::npos &&
+           (value[1] == 'p' || value[1] == 'i') &&
+           std::string("pi?").find(value[2]) != std::string::npos;
+}
+
+char swap_field_order(char interlace) {
+    switch (interlace) {
+        case 't': return 'b';
+        case 'b': return 't';
+        case 'T': return 'B';
+        case 'B': return 'T';
+        default: return interlace;
+    }
+}
+
 std::string format_y4m_header(const Y4mHeader& h) {
     std::ostringstream out;
     out << kY4mSignature << " W" << h.size.width << " H" << h.size.height;

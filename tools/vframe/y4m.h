@@ -35,6 +35,17 @@ struct Y4mHeader {
 // beyond the limits.
 Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
 
+// Whether value is a FRAME header's I parameter, which each frame of a
+// mixed stream (Im) carries: presentation (t or b: top or bottom field first,
+// T or B: the same with the first field repeated, 1, 2 or 3: a progressive
+// frame shown that many times), then temporal and chroma sampling (p or i;
+// p, i or ?).
+bool is_frame_interlace(const std::string& value);
+
+// An interlacing tag or a frame's presentation with top and bottom field
+// exchanged (t and b, T and B); any other value as it is.
+char swap_field_order(char interlace);
+
 // The header line for header, newline included.
 std::string format_y4m_header(const Y4mHeader& header);
 
