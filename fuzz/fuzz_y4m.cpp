@@ -1,8 +1,8 @@
 // The tool's YUV4MPEG2 and raw readers on streams derived from the input,
 // written to a file per process: free-form streams must end in frames or a
 // data error (nothing else thrown, nothing read outside a frame), and streams
-// built from a header and whole frames must read back exactly, with a data
-// error for a truncated last frame.
+// built from a header and whole frames must read back exactly, a truncated
+// last frame ending the stream with the frames before it and naming the cut.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>
@@ -167,11 +167,9 @@ void built(FuzzedDataProvider& in) {
     if (!params && !truncated && source->info().frame_count != count) __builtin_trap();
     std::vector<std::string> read;
     const long n = read_all(*source, &read);
-    if (truncated) {
-        if (n != -1 || read.size() != frames.size() - 1) __builtin_trap();
-    } else if (n != count) {
+    if (n != (truncated ? count - 1 : count) ||
+        source->truncation().frame != (truncated ? count : 0))
         __builtin_trap();
-    }
     for (std::size_t i = 0; i < read.size(); ++i)
         if (read[i] != frames[i]) __builtin_trap();
 }

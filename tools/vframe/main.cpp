@@ -61,6 +61,13 @@ std::string input_display_name(const std::string& name) {
 
 void check_options_apply(const Options& o, std::optional<VideoFormat> output);
 
+// "in.y4m: frame 3 is truncated: 1000 of 4608 bytes missing"
+std::string truncation_text(const Options& o, const FrameSource& source) {
+    return input_display_name(o.input.name) + ": frame " +
+           std::to_string(source.truncation().frame) +
+           " is truncated: " + source.truncation().missing;
+}
+
 int show_info(const Options& o) {
     check_options_apply(o, std::nullopt);
     auto source = open_source(o.input);
@@ -68,6 +75,7 @@ int show_info(const Options& o) {
     Frame frame(info.header.size);
     std::int64_t frames = 0;
     while (source->read(frame)) ++frames;
+    const Truncation& cut = source->truncation();
     const Y4mHeader& h = info.header;
     char rate[64];
     if (!h.rate.empty())
@@ -83,6 +91,8 @@ int show_info(const Options& o) {
     text += "size:        " + to_string(h.size) + "\n";
     text += "frame rate:  " + std::string(rate) + "\n";
     text += "frames:      " + std::to_string(frames) + "\n";
+    if (cut.frame)
+        text += "truncated:   frame " + std::to_string(cut.frame) + ", " + cut.missing + "\n";
     text +=
         "chroma:      " + (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) +
         "\n";
@@ -200,6 +210,8 @@ int transform(const Options& o) {
             sink->write_with_interlace(op->apply(in, out), label);
             progress.update(++done);
         }
+        if (done == 0 && source->truncation().frame)
+            throw data_error(truncation_text(o, *source) + "; there is no whole frame to write");
         if (done == 0) throw data_error(input_display_name(o.input.name) + ": no frames");
         sink->finish();
     } catch (...) {
@@ -207,6 +219,14 @@ int transform(const Options& o) {
         throw;
     }
     progress.finish();
+    // As with FFmpeg, a cut in the last frame costs that frame only.
+    if (source->truncation().frame) {
+        const std::string written =
+            done == 1 ? "the whole frame before it is written"
+                      : "the " + std::to_string(done) + " whole frames before it are written";
+        std::fprintf(stderr, "vframe: warning: %s; %s\n",
+                     printable(truncation_text(o, *source)).c_str(), written.c_str());
+    }
     if (!o.quiet) std::fprintf(stderr, "vframe: %s\n", printable(sink->summary()).c_str());
     return kExitOk;
 }

@@ -143,7 +143,8 @@ public:
     }
 
 protected:
-    // Reads one frame's planes in the given order; false at a clean end.
+    // Reads one frame's planes in the given order; false at the end of the
+    // stream, with truncation_ set when it ends inside the frame.
     bool read_planes(Frame& frame, PlaneOrder order, std::int64_t index) {
         const std::size_t luma = frame.luma_bytes(), chroma = frame.chroma_bytes();
         unsigned char* second = order == PlaneOrder::kI420 ? frame.u() : frame.v();
@@ -154,14 +155,10 @@ protected:
         if (std::ferror(file_))
             throw data_error("cannot read " + name_ + ": " + system_message(errno));
         if (got == frame.bytes()) return true;
-        if (got == 0 && !frame_started_) return false;
-        throw truncated(index, frame.bytes() - got, frame.bytes());
-    }
-
-    ToolError truncated(std::int64_t index, std::size_t missing, std::size_t total) const {
-        return data_error(name_ + ": frame " + std::to_string(index + 1) +
-                          " is truncated: " + std::to_string(missing) + " of " +
-                          std::to_string(total) + " bytes missing");
+        if (got > 0 || frame_started_)
+            truncation_ = {index + 1, std::to_string(frame.bytes() - got) + " of " +
+                                          std::to_string(frame.bytes()) + " bytes missing"};
+        return false;
     }
 
     std::string name_;
@@ -210,9 +207,11 @@ public:
             marker.compare(0, 5, kY4mFrameMarker) == 0 && (marker.size() == 5 || marker[5] == ' ');
         const bool marker_prefix =
             std::string(kY4mFrameMarker).compare(0, marker.size(), marker) == 0;
-        if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix))
-            throw data_error(name_ + ": " + frame_name +
-                             " is truncated: its FRAME header ends without a newline");
+        if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix)) {
+            truncation_ = {index_ + 1, "the end of its FRAME header and all " +
+                                           std::to_string(frame.bytes()) + " bytes missing"};
+            return false;
+        }
         if (end == LineEnd::kTooLong)
             throw data_error(name_ + ": " + frame_name + ": FRAME header longer than " +
                              std::to_string(kY4mMaxHeaderLine) + " bytes");
@@ -224,7 +223,7 @@ public:
         // After a FRAME header even an immediate end of the stream is a
         // truncated frame.
         frame_started_ = true;
-        read_planes(frame, PlaneOrder::kI420, index_);
+        if (!read_planes(frame, PlaneOrder::kI420, index_)) return false;
         frame_started_ = false;
         ++index_;
         return true;
@@ -271,17 +270,8 @@ public:
         info_.kind = order == PlaneOrder::kI420 ? "raw I420" : "raw YV12";
         info_.header.size = size;
         info_.has_rate = false;
-        const std::int64_t per_frame = frame_bytes(size);
-        if (length_ >= 0) {
-            const std::int64_t rest = length_ % per_frame;
-            if (rest != 0)
-                throw data_error(name_ + ": file length " + std::to_string(length_) +
-                                 " bytes does not match frame size " + to_string(size) + " (" +
-                                 std::to_string(per_frame) + " bytes per frame): frame " +
-                                 std::to_string(length_ / per_frame + 1) + " would be missing " +
-                                 std::to_string(per_frame - rest) + " bytes");
-            info_.frame_count = length_ / per_frame;
-        }
+        // Whole frames; a part frame at the end is reported as it is reached.
+        if (length_ >= 0) info_.frame_count = length_ / frame_bytes(size);
     }
     bool read(Frame& frame) override {
         if (!read_planes(frame, order_, index_)) return false;

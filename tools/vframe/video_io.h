@@ -39,20 +39,29 @@ struct StreamInfo {
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
 };
 
+// Where a stream that ends inside a frame was cut.
+struct Truncation {
+    std::int64_t frame = 0;  // the cut frame, from 1; 0 when the stream ended cleanly
+    std::string missing;     // what it lacks, e.g. "1000 of 4608 bytes missing"
+};
+
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
     const StreamInfo& info() const { return info_; }
     // Reads the next frame into frame, which must have the stream's size.
-    // Returns false at the end of the stream; throws a data error on a
-    // truncated frame or a read failure.
+    // Returns false at the end of the stream, which truncation() tells from a
+    // cut inside a frame (whose part is dropped); throws a data error on a
+    // damaged frame header or a read failure.
     virtual bool read(Frame& frame) = 0;
+    const Truncation& truncation() const { return truncation_; }
     // The I parameter of the frame last read from a mixed-interlacing (Im)
     // Y4M stream, e.g. "tpi"; empty for other streams and frames without one.
     const std::string& frame_interlace() const { return frame_interlace_; }
 
 protected:
     StreamInfo info_;
+    Truncation truncation_;
     std::string frame_interlace_;
 };
 
