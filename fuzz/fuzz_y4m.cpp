@@ -1,8 +1,8 @@
 // The tool's YUV4MPEG2 and raw readers on streams derived from the input,
 // written to a file per process: free-form streams must end in frames or a
 // data error (nothing else thrown, nothing read outside a frame), and streams
-// built from a header and whole frames must read back exactly, with a data
-// error for a truncated last frame.
+// built from a header and whole frames must read back exactly, a truncated
+// last frame ending the stream with the frames before it and naming the cut.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>
@@ -118,8 +118,11 @@ void built(FuzzedDataProvider& in) {
     const char* layouts[] = {"420jpeg", "420mpeg2", "420paldv", "420"};
     h.chroma = layouts[in.ConsumeIntegralInRange(0, 3)];
     const int extras = in.ConsumeIntegralInRange(0, 2);
-    for (int i = 0; i < extras; ++i)
+    for (int i = 0; i < extras; ++i) {
         h.extras.push_back(token(in, "YSCSS=420jpegCOLORRANGE:FULL", 12));
+        // A subsampling tag other than 4:2:0 is refused; keep the stream readable.
+        if (h.extras.back().compare(0, 6, "YSCSS=") == 0) h.extras.back() = "YSCSS=420JPEG";
+    }
     const bool params = in.ConsumeBool();  // frame headers with parameters
     const int count = in.ConsumeIntegralInRange(0, 4);
     const std::size_t cut = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::size_t>(1, 200);
@@ -131,7 +134,13 @@ void built(FuzzedDataProvider& in) {
     for (int i = 0; i < count; ++i) {
         last_start = stream.size();
         stream += "FRAME";
-        if (params) stream += " " + token(in, "IXpt?=", 6);
+        // A mixed stream's frames carry a well-formed I parameter.
+        if (params && h.interlace == 'm')
+            stream += std::string(" I") + "tTbB123"[in.ConsumeIntegralInRange(0, 6)] +
+                      "pi"[in.ConsumeIntegralInRange(0, 1)] +
+                      "pi?"[in.ConsumeIntegralInRange(0, 2)];
+        else if (params)
+            stream += " " + token(in, "IXpt?=", 6);
         stream += "\n";
         std::string pixels = in.ConsumeBytesAsString(per_frame);
         pixels.resize(per_frame, static_cast<char>(0x5a + i));
@@ -158,11 +167,9 @@ void built(FuzzedDataProvider& in) {
     if (!params && !truncated && source->info().frame_count != count) __builtin_trap();
     std::vector<std::string> read;
     const long n = read_all(*source, &read);
-    if (truncated) {
-        if (n != -1 || read.size() != frames.size() - 1) __builtin_trap();
-    } else if (n != count) {
+    if (n != (truncated ? count - 1 : count) ||
+        source->truncation().frame != (truncated ? count : 0))
         __builtin_trap();
-    }
     for (std::size_t i = 0; i < read.size(); ++i)
         if (read[i] != frames[i]) __builtin_trap();
 }

@@ -26,6 +26,10 @@ protected:
         write_file(in / "good.yuv", frames);
         write_file(in / "short.yuv", frames.substr(0, frames.size() - 1000));
         write_file(in / "c422.y4m", "YUV4MPEG2 W64 H48 F25:1 C422\nFRAME\n" + frames);
+        write_file(in / "x422.y4m", "YUV4MPEG2 W64 H48 F25:1 XYSCSS=422\nFRAME\n" + frames);
+        write_file(in / "damaged.y4m", y4m.substr(0, 24 + 2 * 4614) + "FRAMX\n" + frames);
+        write_file(in / "cut1.y4m", y4m.substr(0, 1000));
+        write_file(in / "mixed.y4m", "YUV4MPEG2 W64 H48 Im\nFRAME Ixyz\n" + frames);
         write_file(in / "nosig.y4m", "YUV4MPEG W64 H48\n");
         write_file(in / "huge.y4m", "YUV4MPEG2 W16385 H16\nFRAME\n");
         write_file(in / "wrap.y4m", "YUV4MPEG2 W4294967360 H16\nFRAME\n");
@@ -65,21 +69,27 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
         {{"flip", in / "good.yuv", o, "--vertical"},
          2,
          in / "good.yuv" + ": raw video needs its frame size, e.g. -s 1920x1080"},
-        {{"flip", in / "good.yuv", o, "--vertical", "-s", "64x47"},
+        // A damaged frame header is an error; a cut one is not (see below),
+        // unless no whole frame comes before it.
+        {{"flip", in / "damaged.y4m", o, "--vertical"},
          1,
-         in / "good.yuv" + ": file length 13824 bytes does not match frame size 64x47 (4544 bytes "
-                           "per frame): frame 4 would be missing 4352 bytes"},
-        {{"flip", in / "short.yuv", o, "--vertical", "-s", "64x48"},
+         in / "damaged.y4m" + ": frame 3: expected a FRAME header, found 'FRAMX'"},
+        {{"flip", in / "cut1.y4m", o, "--vertical"},
          1,
-         in / "short.yuv" + ": file length 12824 bytes does not match frame size 64x48 (4608 "
-                            "bytes per frame): frame 3 would be missing 1000 bytes"},
-        {{"flip", in / "short.y4m", o, "--vertical"},
+         in / "cut1.y4m" +
+             ": frame 1 is truncated: 3638 of 4608 bytes missing; there is no whole frame to "
+             "write"},
+        {{"flip", in / "mixed.y4m", o, "--vertical"},
          1,
-         in / "short.y4m" + ": frame 3 is truncated: 1000 of 4608 bytes missing"},
+         in / "mixed.y4m" + ": frame 1: bad interlacing 'Ixyz' in its FRAME header"},
         {{"flip", in / "c422.y4m", o, "--vertical"},
          1,
          in / "c422.y4m" + ": unsupported chroma layout 'C422': only 4:2:0 (C420jpeg, C420mpeg2, "
                            "C420paldv, C420) is supported"},
+        {{"flip", in / "x422.y4m", o, "--vertical"},
+         1,
+         in / "x422.y4m" + ": unsupported chroma layout 'XYSCSS=422': only 4:2:0 (C420jpeg, "
+                           "C420mpeg2, C420paldv, C420) is supported"},
         {{"flip", in / "nosig.y4m", o, "--vertical"},
          1,
          in / "nosig.y4m" + ": not a YUV4MPEG2 stream (no 'YUV4MPEG2 ' signature)"},
@@ -158,29 +168,78 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
     }
 }
 
-TEST_F(ToolErrors, TruncatedStandardInputNamesTheFrame) {
-    RunOptions piped;
-    piped.stdin_is_pipe = true;
-    piped.stdin_path = in / "short.y4m";
-    const RunResult r = run_vframe({"rotate", "-", out / "o.yuv", "--angle", "90"}, piped);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vframe: standard input: frame 3 is truncated: 1000 of 4608 bytes missing\n");
-    EXPECT_TRUE(out.list().empty());
-    piped.stdin_path = in / "short.yuv";
-    const RunResult raw = run_vframe(
-        {"rotate", "-", out / "o.yuv", "--angle", "90", "--format", "yuv", "-s", "64x48"}, piped);
-    EXPECT_EQ(raw.status, 1);
-    EXPECT_EQ(raw.err,
-              "vframe: standard input: frame 3 is truncated: 1000 of 4608 bytes missing\n");
-    EXPECT_TRUE(out.list().empty());
-    // Redirected from a file, standard input has a length to check up front.
-    const RunResult file = run_vframe(
-        {"rotate", "-", out / "o.yuv", "--angle", "90", "--format", "yuv", "-s", "64x48"},
-        {in / "short.yuv", "/dev/null", false});
-    EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(file.err,
-              "vframe: standard input: file length 12824 bytes does not match frame size 64x48 "
-              "(4608 bytes per frame): frame 3 would be missing 1000 bytes\n");
+// As FFmpeg does, a stream cut inside its last frame gives the whole frames
+// before the cut, every output in place, a warning naming the cut and status 0.
+TEST_F(ToolErrors, ACutLastFrameKeepsTheWholeFramesBeforeIt) {
+    const FrameSize s{64, 48};
+    const std::string frames = random_i420(s, 3, 3);
+    const std::string y4m = y4m_stream("YUV4MPEG2 W64 H48 F25:1\n", frames, 4608);
+    write_file(in / "two.y4m", y4m.substr(0, 24 + 2 * 4614));
+    write_file(in / "two.yuv", frames.substr(0, 2 * 4608));
+    write_file(in / "cuthdr.y4m", y4m.substr(0, 24 + 2 * 4614 + 4));
+    const std::vector<std::string> y4m_args = {"flip", "IN", "OUT", "--vertical"};
+    const std::vector<std::string> raw_args = {"flip", "IN", "OUT", "--vertical", "-s", "64x48"};
+    const std::string cut = "frame 3 is truncated: 1000 of 4608 bytes missing";
+    const struct {
+        std::string input;  // read from standard input through a pipe when piped
+        bool piped;
+        bool raw;
+        std::string whole;  // the same stream without the cut frame
+        std::string out;
+        std::string warning;
+    } cases[] = {
+        {"short.y4m", false, false, "two.y4m", "o.y4m", in / "short.y4m" + ": " + cut},
+        {"short.y4m", true, false, "two.y4m", "o.yuv", "standard input: " + cut},
+        {"cuthdr.y4m", false, false, "two.y4m", "o.y4m",
+         in / "cuthdr.y4m" +
+             ": frame 3 is truncated: the end of its FRAME header and all 4608 bytes missing"},
+        {"short.yuv", false, true, "two.yuv", "o.yuv", in / "short.yuv" + ": " + cut},
+        {"short.yuv", true, true, "two.yuv", "o.y4m", "standard input: " + cut},
+        {"short.y4m", false, false, "two.y4m", "p%d.png", in / "short.y4m" + ": " + cut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input + (c.piped ? " piped to " : " to ") + c.out);
+        TempDir expected;
+        std::vector<std::string> args = c.raw ? raw_args : y4m_args;
+        args[2] = expected / c.out;
+        args[1] = in / c.whole;
+        ASSERT_EQ(run_vframe(args).status, 0);
+        RunOptions options;
+        if (c.piped) {
+            options.stdin_is_pipe = true;
+            options.stdin_path = in / c.input;
+        }
+        args[1] = c.piped ? "-" : in / c.input;
+        args[2] = out / c.out;
+        if (c.piped && c.raw) args.insert(args.end(), {"--format", "yuv"});
+        const RunResult r = run_vframe(args, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "vframe: warning: " + c.warning +
+                             "; the 2 whole frames before it are written\nvframe: wrote " +
+                             (c.out[0] == 'p' ? "2 PNG pictures 64x48: " + out / "p1.png" +
+                                                    " ... " + out / "p2.png"
+                                              : "2 frames 64x48 to " + out / c.out) +
+                             "\n");
+        EXPECT_EQ(out.list(), expected.list());
+        for (const auto& name : expected.list())
+            EXPECT_TRUE(read_file(out / name) == read_file(expected / name)) << name;
+        std::system(("rm -f '" + out.path() + "'/*").c_str());
+    }
+    // info counts the whole frames and names the cut.
+    for (const auto& [input, raw] :
+         {std::pair<std::string, bool>{"short.y4m", false}, {"short.yuv", true}}) {
+        SCOPED_TRACE(input);
+        std::vector<std::string> args = {"info", in / input};
+        if (raw) args.insert(args.end(), {"-s", "64x48"});
+        const RunResult r = run_vframe(args, {"/dev/null", out / "info.txt", false});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const std::string text = read_file(out / "info.txt");
+        EXPECT_NE(text.find("\nframes:      2\ntruncated:   frame 3, 1000 of 4608 bytes "
+                            "missing\n"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(ToolErrors, StandardInputProblemsAreNamed) {
@@ -216,11 +275,11 @@ TEST_F(ToolErrors, VersionIsTheLibrarys) {
 TEST_F(ToolErrors, AFailedRunKeepsAnEarlierOutputWhole) {
     ASSERT_EQ(run_vframe({"flip", in / "good.y4m", out / "o.y4m", "--vertical", "-q"}).status, 0);
     const std::string before = read_file(out / "o.y4m");
-    EXPECT_EQ(run_vframe({"flip", in / "short.y4m", out / "o.y4m", "--vertical"}).status, 1);
+    EXPECT_EQ(run_vframe({"flip", in / "damaged.y4m", out / "o.y4m", "--vertical"}).status, 1);
     EXPECT_EQ(read_file(out / "o.y4m"), before);
     EXPECT_EQ(out.list(), std::vector<std::string>{"o.y4m"});
     // A PNG pattern removes the pictures of the frames before the failure.
-    EXPECT_EQ(run_vframe({"flip", in / "short.y4m", out / "p%d.png", "--vertical"}).status, 1);
+    EXPECT_EQ(run_vframe({"flip", in / "damaged.y4m", out / "p%d.png", "--vertical"}).status, 1);
     EXPECT_EQ(out.list(), std::vector<std::string>{"o.y4m"});
 }
 

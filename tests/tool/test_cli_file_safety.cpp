@@ -321,17 +321,19 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
              ASSERT_EQ(
                  run_vframe({"flip", "testsrc:8x8:3", d / "f%03d.png", "--vertical", "-q"}).status,
                  0);
-             // Five frames, the last one short: four pictures are made before it fails.
+             // Five frames, the last one's header damaged: four pictures are made
+             // before it fails.
              std::string y4m = "YUV4MPEG2 W8 H8\n";
-             for (int i = 0; i < 5; ++i) y4m += "FRAME\n" + std::string(96, char(16 + i * 40));
-             write_file(d / "in.y4m", y4m.substr(0, y4m.size() - 10));
+             for (int i = 0; i < 5; ++i)
+                 y4m += (i < 4 ? "FRAME\n" : "FRAMX\n") + std::string(96, char(16 + i * 40));
+             write_file(d / "in.y4m", y4m);
              for (const char* n : {"f001.png", "f002.png", "f003.png"})
                  write_file(d / (std::string(n) + ".before"), read_file(d / n));
          },
          {"flip", "@/in.y4m", "@/f%03d.png", "--horizontal", "-q"},
          {},
          1,
-         "vframe: @/in.y4m: frame 5 is truncated: 10 of 96 bytes missing\n",
+         "vframe: @/in.y4m: frame 5: expected a FRAME header, found 'FRAMX'\n",
          [&](TempDir& d) {
              EXPECT_EQ(d.list(),
                        (Names{"f001.png", "f001.png.before", "f002.png", "f002.png.before",

@@ -175,6 +175,8 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
     // A 16:9 PAL frame: square samples once resized to 1024x576.
     write_file(dir / "pal.y4m", y4m_stream("YUV4MPEG2 W720 H576 F25:1 Ip A64:45\n",
                                            random_i420({720, 576}, 1, 6), frame_bytes({720, 576})));
+    write_file(dir / "odd.y4m",
+               y4m_stream("YUV4MPEG2 W6 H3 It\n", random_i420({6, 3}, 1, 7), frame_bytes({6, 3})));
     const std::string warning =
         "vframe: warning: the input is interlaced; its fields do not survive %s, so the output "
         "is marked progressive\n";
@@ -197,19 +199,28 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
          "pal.y4m",
          "YUV4MPEG2 W4 H4 F25:1 Ip A64:45 C420jpeg\n",
          ""},
+        // Row r goes to row h - 1 - r: with h even the top field's rows become
+        // the bottom field's, which now comes first; with h odd each field
+        // keeps its rows. A mirror keeps the rows.
         {{"rotate", "--angle", "180"},
+         "in.y4m",
+         "YUV4MPEG2 W6 H4 F30000:1001 Ib A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
+         ""},
+        {{"flip", "--vertical"},
+         "in.y4m",
+         "YUV4MPEG2 W6 H4 F30000:1001 Ib A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
+         ""},
+        {{"flip", "--horizontal"},
          "in.y4m",
          "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
          ""},
+        {{"rotate", "--angle", "180"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
+        {{"flip", "--vertical"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
         // A quarter turn exchanges the axes, so the sample aspect turns with them.
         {{"rotate", "--angle", "90"},
          "in.y4m",
          "YUV4MPEG2 W4 H6 F30000:1001 Ip A11:10 C420mpeg2 XYSCSS=420MPEG2\n",
          "a quarter turn"},
-        {{"flip", "--vertical"},
-         "in.y4m",
-         "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
-         ""},
         // Raw video and the test picture have no rate unless -r gives one.
         {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 Ip A1:1 C420jpeg\n", ""},
         {{"flip", "--vertical", "-r", "30000/1001"},
@@ -227,6 +238,71 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
         char expected[256] = "";
         if (*c.warned) std::snprintf(expected, sizeof expected, warning.c_str(), c.warned);
         EXPECT_EQ(r.err, expected);
+    }
+}
+
+// The FRAME lines of a Y4M stream of frames of the given size.
+std::vector<std::string> frame_lines(const std::string& y4m, FrameSize s) {
+    std::vector<std::string> lines;
+    for (std::size_t at = y4m.find('\n') + 1; at < y4m.size();) {
+        const std::size_t end = y4m.find('\n', at);
+        lines.push_back(y4m.substr(at, end - at));
+        at = end + 1 + frame_bytes(s);
+    }
+    return lines;
+}
+
+// A mixed stream's frames each carry their own I parameter: written through,
+// with top and bottom exchanged where the field order reverses.
+TEST_F(ToolRun, MixedStreamKeepsEachFramesInterlacing) {
+    const std::vector<std::string> frames_in = {"FRAME Itpi", "FRAME XA=1 IBii", "FRAME I1pp",
+                                                "FRAME"};
+    for (FrameSize s : {FrameSize{6, 4}, FrameSize{6, 3}}) {
+        const std::string data = random_i420(s, 4, 12);
+        std::string y4m = "YUV4MPEG2 W" + std::to_string(s.width) + " H" +
+                          std::to_string(s.height) + " F25:1 Im\n";
+        for (std::size_t i = 0; i < frames_in.size(); ++i)
+            y4m += frames_in[i] + "\n" + data.substr(i * frame_bytes(s), frame_bytes(s));
+        write_file(dir / "in.y4m", y4m);
+        const bool even = s.height % 2 == 0;
+        const struct {
+            std::vector<std::string> args;
+            char interlace;
+            std::vector<std::string> frames;
+            const char* warned;
+        } cases[] = {
+            {{"flip", "--vertical"},
+             'm',
+             even ? std::vector<std::string>{"FRAME Ibpi", "FRAME ITii", "FRAME I1pp", "FRAME"}
+                  : std::vector<std::string>{"FRAME Itpi", "FRAME IBii", "FRAME I1pp", "FRAME"},
+             ""},
+            {{"rotate", "--angle", "180"},
+             'm',
+             even ? std::vector<std::string>{"FRAME Ibpi", "FRAME ITii", "FRAME I1pp", "FRAME"}
+                  : std::vector<std::string>{"FRAME Itpi", "FRAME IBii", "FRAME I1pp", "FRAME"},
+             ""},
+            {{"flip", "--horizontal"},
+             'm',
+             {"FRAME Itpi", "FRAME IBii", "FRAME I1pp", "FRAME"},
+             ""},
+            {{"rotate", "--angle", "90"},
+             'p',
+             {"FRAME", "FRAME", "FRAME", "FRAME"},
+             "vframe: warning: the input mixes interlaced and progressive frames; its fields do "
+             "not survive a quarter turn, so the output is marked progressive\n"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(to_string(s) + " " + c.args[0] + " " + c.args.back());
+            const RunResult r = run_vframe(with(c.args, {dir / "in.y4m", dir / "out.y4m", "-q"}));
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, c.warned);
+            const std::string out = read_file(dir / "out.y4m");
+            const FrameSize o = c.args.back() == "90" ? FrameSize{s.height, s.width} : s;
+            EXPECT_EQ(out.substr(0, out.find('\n')),
+                      "YUV4MPEG2 W" + std::to_string(o.width) + " H" + std::to_string(o.height) +
+                          " F25:1 I" + c.interlace + " A0:0 C420jpeg");
+            EXPECT_EQ(frame_lines(out, o), c.frames);
+        }
     }
 }
 
@@ -392,11 +468,14 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
          {"format:      YUV4MPEG2", "size:        7x5", "frames:      3",
           "frame rate:  30000:1001 (29.97 fps)", "chroma:      4:2:0 (C420paldv)",
           "interlacing: interlaced, bottom field first", "aspect:      4:3"}},
+        {{"info", "in.x.y4m"}, {"chroma:      4:2:0 (XYSCSS=420PALDV, no C tag)"}},
     };
     const std::string frames = random_i420({7, 5}, 3, 8);
     write_file(dir / "in.yuv", frames);
     write_file(dir / "in.y4m", y4m_stream("YUV4MPEG2 W7 H5 F30000:1001 Ib A4:3 C420paldv\n", frames,
                                           frame_bytes({7, 5})));
+    write_file(dir / "in.x.y4m",
+               y4m_stream("YUV4MPEG2 W7 H5 XYSCSS=420PALDV\n", frames, frame_bytes({7, 5})));
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         if (args[1].find("in.") == 0) args[1] = dir / args[1];

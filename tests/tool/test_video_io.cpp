@@ -98,47 +98,62 @@ TEST_F(VideoIo, ReadsRawFramesInEitherPlaneOrder) {
     }
 }
 
-TEST_F(VideoIo, NamesTheTruncatedFrameAndTheMissingBytes) {
+// A stream cut inside a frame gives the whole frames before it, then ends
+// naming the cut; a damaged FRAME header is still an error.
+TEST_F(VideoIo, ReadsTheWholeFramesBeforeACutAndNamesIt) {
     const FrameSize s{64, 48};  // 4608 bytes a frame
     const std::string frames = random_i420(s, 3, 4);
     const std::string y4m = y4m_stream("YUV4MPEG2 W64 H48\n", frames, 4608);
     const struct {
         std::string data;
         bool raw;
-        const char* message;
+        int whole;
+        const char* missing;
     } cases[] = {
-        {y4m.substr(0, y4m.size() - 100), false, "frame 3 is truncated: 100 of 4608 bytes missing"},
-        {y4m.substr(0, y4m.size() - 4608), false,
-         "frame 3 is truncated: 4608 of 4608 bytes missing"},
-        {y4m.substr(0, y4m.size() - 4611), false,
-         "frame 3 is truncated: its FRAME header ends without a newline"},
-        {y4m.substr(0, y4m.size() - 4608 - 6) + "FRAMX\n" + frames.substr(0, 4608), false,
-         "frame 3: expected a FRAME header, found 'FRAMX'"},
-        {frames.substr(0, 4608 * 2 + 8), true,
-         "file length 9224 bytes does not match frame size 64x48 (4608 bytes per frame): frame 3 "
-         "would be missing 4600 bytes"},
-        {frames.substr(0, 10), true,
-         "file length 10 bytes does not match frame size 64x48 (4608 bytes per frame): frame 1 "
-         "would be missing 4598 bytes"},
+        {y4m.substr(0, y4m.size() - 100), false, 2, "100 of 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4608), false, 2, "4608 of 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4611), false, 2,
+         "the end of its FRAME header and all 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4609), false, 2,
+         "the end of its FRAME header and all 4608 bytes missing"},
+        {y4m.substr(0, y4m.size() - 4614), false, 2, ""},  // ends after frame 2
+        {y4m.substr(0, y4m.size() - 4615), false, 1, "1 of 4608 bytes missing"},
+        {y4m.substr(0, 30), false, 0, "4602 of 4608 bytes missing"},
+        {frames.substr(0, 4608 * 2 + 8), true, 2, "4600 of 4608 bytes missing"},
+        {frames.substr(0, 10), true, 0, "4598 of 4608 bytes missing"},
+        {frames, true, 3, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(std::to_string(c.data.size()) + " bytes");
         const std::string path = dir / (c.raw ? "t.yuv" : "t.y4m");
         write_file(path, c.data);
         InputOptions request;
         request.name = path;
-        request.size = s;
-        int status = 0;
-        const std::string message = error_of(
-            [&] {
-                auto source = open_source(request);
-                int count = 0;
-                read_all(*source, count);
-            },
-            status);
-        EXPECT_EQ(status, kExitData);
-        EXPECT_EQ(message, path + ": " + c.message);
+        if (c.raw) request.size = s;
+        auto source = open_source(request);
+        int count = 0;
+        EXPECT_EQ(read_all(*source, count), frames.substr(0, 4608 * c.whole));
+        EXPECT_EQ(count, c.whole);
+        EXPECT_EQ(source->truncation().frame, *c.missing ? c.whole + 1 : 0);
+        EXPECT_EQ(source->truncation().missing, c.missing);
+        if (c.raw) {
+            EXPECT_EQ(source->info().frame_count, c.whole);
+        }
     }
+    write_file(dir / "bad.y4m",
+               y4m.substr(0, y4m.size() - 4608 - 6) + "FRAMX\n" + frames.substr(0, 4608));
+    InputOptions request;
+    request.name = dir / "bad.y4m";
+    int status = 0;
+    const std::string message = error_of(
+        [&] {
+            auto source = open_source(request);
+            int count = 0;
+            read_all(*source, count);
+        },
+        status);
+    EXPECT_EQ(status, kExitData);
+    EXPECT_EQ(message, dir / "bad.y4m" + ": frame 3: expected a FRAME header, found 'FRAMX'");
 }
 
 TEST_F(VideoIo, RefusesInputsItCannotRead) {

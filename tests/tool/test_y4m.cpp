@@ -54,6 +54,35 @@ TEST(Y4mHeader, ParsesHeadersAsFFmpegAndX264WriteThem) {
         {"YUV4MPEG2 W2 H2", 2, 2, "", 'p', "0:0", "420jpeg", false, {}},
         {"YUV4MPEG2 H3 W5 XA XB=2", 5, 3, "", 'p', "0:0", "420jpeg", false, {"A", "B=2"}},
         {"YUV4MPEG2  W16384  H1 ", 16384, 1, "", 'p', "0:0", "420jpeg", false, {}},
+        // Leading zeros are digits: the limit is on the value.
+        {"YUV4MPEG2 W0000000008 H00000000000000000000006",
+         8,
+         6,
+         "",
+         'p',
+         "0:0",
+         "420jpeg",
+         false,
+         {}},
+        // XYSCSS names the layout when no C tag does; C wins beside it.
+        {"YUV4MPEG2 W8 H6 XYSCSS=420MPEG2",
+         8,
+         6,
+         "",
+         'p',
+         "0:0",
+         "420mpeg2",
+         false,
+         {"YSCSS=420MPEG2"}},
+        {"YUV4MPEG2 W8 H6 C420jpeg XYSCSS=420PALDV",
+         8,
+         6,
+         "",
+         'p',
+         "0:0",
+         "420jpeg",
+         true,
+         {"YSCSS=420PALDV"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -94,6 +123,11 @@ TEST(Y4mHeader, RefusesMalformedHeadersWithOneNamedProblem) {
         {"YUV4MPEG2 W16385 H48", "frame size 16385x48 exceeds the limit of 16384"},
         {"YUV4MPEG2 W64 H99999", "frame size 64x99999 exceeds the limit of 16384"},
         {"YUV4MPEG2 W64 H4294967344", "frame height 4294967344 exceeds the limit of 16384"},
+        {"YUV4MPEG2 W00000000016385 H48", "frame size 16385x48 exceeds the limit of 16384"},
+        // Any subsampling but 4:2:0 is refused here, whichever tag names it.
+        {"YUV4MPEG2 W64 H48 XYSCSS=422", "unsupported chroma layout 'XYSCSS=422': only 4:2:0"},
+        {"YUV4MPEG2 W64 H48 C420jpeg XYSCSS=444", "unsupported chroma layout 'XYSCSS=444'"},
+        {"YUV4MPEG2 W64 H48 XYSCSS=420P10", "unsupported chroma layout 'XYSCSS=420P10'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

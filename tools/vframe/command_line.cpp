@@ -159,7 +159,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     CLI::App app{
         "Resize, rotate and flip 4:2:0 video through libvframe.\n"
         "IN: file.y4m, file.yuv (with -s WxH), '-' for standard input, or testsrc[:WxH[:FRAMES]]\n"
-        "    for the built-in moving test picture (default 640x480, 50 frames).\n"
+        "    for the built-in moving test picture (default 640x480, 50 frames). A last frame\n"
+        "    cut short is left out with a warning, and the run still succeeds.\n"
         "OUT: file.y4m, file.yuv, '-' for standard output, file.png (the first frame) or a\n"
         "    pattern such as frame%03d.png (one picture per frame; %% is a percent sign).\n"
         "A file OUT is replaced only when the run succeeds; devices and pipes are written into.\n"

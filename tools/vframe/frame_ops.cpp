@@ -63,6 +63,7 @@ public:
         output_ = angle_ == 180 ? in : FrameSize{in.height, in.width};
     }
     bool swaps_axes() const override { return angle_ != 180; }
+    bool reverses_rows() const override { return angle_ == 180; }
     const Frame& apply(Frame& in, Frame& out) override {
         // Packed planes: the source pitch is its width, the destination's its width.
         Rotate_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(), in.width(),
@@ -79,6 +80,7 @@ class FlipOp : public FrameOp {
 public:
     FlipOp(const Options& o, FrameSize in) : axis_(o.axis) { output_ = in; }
     bool needs_output_frame() const override { return false; }
+    bool reverses_rows() const override { return axis_ == FlipAxis::kVertical; }
     const Frame& apply(Frame& in, Frame&) override {
         // Both flips run in place on the packed input frame; the horizontal
         // one is given the same planes as source and destination, which every

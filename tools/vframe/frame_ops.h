@@ -16,6 +16,9 @@ public:
     FrameSize output_size() const { return output_; }
     // True for quarter turns, which exchange the axes (and the sample aspect).
     virtual bool swaps_axes() const { return false; }
+    // True for a vertical flip and a half turn, which put row r at row
+    // height - 1 - r.
+    virtual bool reverses_rows() const { return false; }
     // False when the op works in place on the input frame.
     virtual bool needs_output_frame() const { return true; }
     // Transforms in (output_size() sized out, unless in place) and returns the

@@ -61,6 +61,13 @@ std::string input_display_name(const std::string& name) {
 
 void check_options_apply(const Options& o, std::optional<VideoFormat> output);
 
+// "in.y4m: frame 3 is truncated: 1000 of 4608 bytes missing"
+std::string truncation_text(const Options& o, const FrameSource& source) {
+    return input_display_name(o.input.name) + ": frame " +
+           std::to_string(source.truncation().frame) +
+           " is truncated: " + source.truncation().missing;
+}
+
 int show_info(const Options& o) {
     check_options_apply(o, std::nullopt);
     auto source = open_source(o.input);
@@ -68,6 +75,7 @@ int show_info(const Options& o) {
     Frame frame(info.header.size);
     std::int64_t frames = 0;
     while (source->read(frame)) ++frames;
+    const Truncation& cut = source->truncation();
     const Y4mHeader& h = info.header;
     char rate[64];
     if (!h.rate.empty())
@@ -83,6 +91,8 @@ int show_info(const Options& o) {
     text += "size:        " + to_string(h.size) + "\n";
     text += "frame rate:  " + std::string(rate) + "\n";
     text += "frames:      " + std::to_string(frames) + "\n";
+    if (cut.frame)
+        text += "truncated:   frame " + std::to_string(cut.frame) + ", " + cut.missing + "\n";
     text +=
         "chroma:      " + (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) +
         "\n";
@@ -160,16 +170,27 @@ int transform(const Options& o) {
             header.aspect = swap_ratio(header.aspect);
         }
     }
-    // Turning or resampling the rows mixes the two fields of an interlaced frame.
+    // Turning or resampling the rows mixes the two fields of an interlaced
+    // frame (a quarter turn makes them columns, which no tag describes).
     const bool mixes_fields = o.command == Command::kResize || op->swaps_axes();
-    if (mixes_fields && (header.interlace == 't' || header.interlace == 'b')) {
+    const char interlace = header.interlace;
+    if (mixes_fields && (interlace == 't' || interlace == 'b' || interlace == 'm')) {
         if (*output_format == VideoFormat::kY4m)
-            std::fprintf(stderr,
-                         "vframe: warning: the input is interlaced; its fields do not survive "
-                         "%s, so the output is marked progressive\n",
-                         o.command == Command::kResize ? "a resize" : "a quarter turn");
+            std::fprintf(
+                stderr,
+                "vframe: warning: the input %s; its fields do not survive %s, so the "
+                "output is marked progressive\n",
+                interlace == 'm' ? "mixes interlaced and progressive frames" : "is interlaced",
+                o.command == Command::kResize ? "a resize" : "a quarter turn");
         header.interlace = 'p';
     }
+    // Putting row r at row h - 1 - r moves the even rows (the top field) to
+    // odd ones when h is even: the first field is then the bottom one. With
+    // an odd h each field keeps its rows.
+    const bool reverses_fields = op->reverses_rows() && info.header.size.height % 2 == 0;
+    if (reverses_fields) header.interlace = swap_field_order(header.interlace);
+    // A mixed stream's frames carry their own I parameters through.
+    const bool frame_labels = header.interlace == 'm' && *output_format == VideoFormat::kY4m;
     auto sink = open_sink(o.output, header);
 
     // One frame in and one frame out, whatever the stream's length.
@@ -181,9 +202,16 @@ int transform(const Options& o) {
     std::int64_t done = 0;
     try {
         while (sink->wants_more() && source->read(in)) {
-            sink->write(op->apply(in, out));
+            std::string label;
+            if (frame_labels) {
+                label = source->frame_interlace();
+                if (reverses_fields && !label.empty()) label[0] = swap_field_order(label[0]);
+            }
+            sink->write_with_interlace(op->apply(in, out), label);
             progress.update(++done);
         }
+        if (done == 0 && source->truncation().frame)
+            throw data_error(truncation_text(o, *source) + "; there is no whole frame to write");
         if (done == 0) throw data_error(input_display_name(o.input.name) + ": no frames");
         sink->finish();
     } catch (...) {
@@ -191,6 +219,14 @@ int transform(const Options& o) {
         throw;
     }
     progress.finish();
+    // As with FFmpeg, a cut in the last frame costs that frame only.
+    if (source->truncation().frame) {
+        const std::string written =
+            done == 1 ? "the whole frame before it is written"
+                      : "the " + std::to_string(done) + " whole frames before it are written";
+        std::fprintf(stderr, "vframe: warning: %s; %s\n",
+                     printable(truncation_text(o, *source)).c_str(), written.c_str());
+    }
     if (!o.quiet) std::fprintf(stderr, "vframe: %s\n", printable(sink->summary()).c_str());
     return kExitOk;
 }

@@ -144,7 +144,8 @@ public:
     }
 
 protected:
-    // Reads one frame's planes in the given order; false at a clean end.
+    // Reads one frame's planes in the given order; false at the end of the
+    // stream, with truncation_ set when it ends inside the frame.
     bool read_planes(Frame& frame, PlaneOrder order, std::int64_t index) {
         const std::size_t luma = frame.luma_bytes(), chroma = frame.chroma_bytes();
         unsigned char* second = order == PlaneOrder::kI420 ? frame.u() : frame.v();
@@ -155,14 +156,10 @@ protected:
         if (std::ferror(file_))
             throw data_error("cannot read " + name_ + ": " + system_message(errno));
         if (got == frame.bytes()) return true;
-        if (got == 0 && !frame_started_) return false;
-        throw truncated(index, frame.bytes() - got, frame.bytes());
-    }
-
-    ToolError truncated(std::int64_t index, std::size_t missing, std::size_t total) const {
-        return data_error(name_ + ": frame " + std::to_string(index + 1) +
-                          " is truncated: " + std::to_string(missing) + " of " +
-                          std::to_string(total) + " bytes missing");
+        if (got > 0 || frame_started_)
+            truncation_ = {index + 1, std::to_string(frame.bytes() - got) + " of " +
+                                          std::to_string(frame.bytes()) + " bytes missing"};
+        return false;
     }
 
     std::string name_;
@@ -211,19 +208,23 @@ public:
             marker.compare(0, 5, kY4mFrameMarker) == 0 && (marker.size() == 5 || marker[5] == ' ');
         const bool marker_prefix =
             std::string(kY4mFrameMarker).compare(0, marker.size(), marker) == 0;
-        if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix))
-            throw data_error(name_ + ": " + frame_name +
-                             " is truncated: its FRAME header ends without a newline");
+        if (end == LineEnd::kEndOfStream && (is_marker || marker_prefix)) {
+            truncation_ = {index_ + 1, "the end of its FRAME header and all " +
+                                           std::to_string(frame.bytes()) + " bytes missing"};
+            return false;
+        }
         if (end == LineEnd::kTooLong)
             throw data_error(name_ + ": " + frame_name + ": FRAME header longer than " +
                              std::to_string(kY4mMaxHeaderLine) + " bytes");
         if (!is_marker)
             throw data_error(name_ + ": " + frame_name + ": expected a FRAME header, found '" +
                              excerpt(marker) + "'");
+        frame_interlace_.clear();
+        if (info_.header.interlace == 'm') read_frame_interlace(marker, frame_name);
         // After a FRAME header even an immediate end of the stream is a
         // truncated frame.
         frame_started_ = true;
-        read_planes(frame, PlaneOrder::kI420, index_);
+        if (!read_planes(frame, PlaneOrder::kI420, index_)) return false;
         frame_started_ = false;
         ++index_;
         return true;
@@ -231,6 +232,23 @@ public:
 
 private:
     enum class LineEnd { kNewline, kEndOfStream, kTooLong };
+
+    // The I parameter among a FRAME header's space-separated parameters.
+    void read_frame_interlace(const std::string& marker, const std::string& frame_name) {
+        std::size_t pos = 5;
+        while (pos < marker.size()) {
+            std::size_t end = marker.find(' ', pos);
+            if (end == std::string::npos) end = marker.size();
+            if (marker[pos] == 'I') {
+                const std::string value = marker.substr(pos + 1, end - pos - 1);
+                if (!is_frame_interlace(value))
+                    throw data_error(name_ + ": " + frame_name + ": bad interlacing 'I" + value +
+                                     "' in its FRAME header");
+                frame_interlace_ = value;
+            }
+            pos = end + 1;
+        }
+    }
 
     // Appends bytes up to a newline (not stored) to line.
     LineEnd read_line(std::string& line) {
@@ -253,17 +271,8 @@ public:
         info_.kind = order == PlaneOrder::kI420 ? "raw I420" : "raw YV12";
         info_.header.size = size;
         info_.has_rate = false;
-        const std::int64_t per_frame = frame_bytes(size);
-        if (length_ >= 0) {
-            const std::int64_t rest = length_ % per_frame;
-            if (rest != 0)
-                throw data_error(name_ + ": file length " + std::to_string(length_) +
-                                 " bytes does not match frame size " + to_string(size) + " (" +
-                                 std::to_string(per_frame) + " bytes per frame): frame " +
-                                 std::to_string(length_ / per_frame + 1) + " would be missing " +
-                                 std::to_string(per_frame - rest) + " bytes");
-            info_.frame_count = length_ / per_frame;
-        }
+        // Whole frames; a part frame at the end is reported as it is reached.
+        if (length_ >= 0) info_.frame_count = length_ / frame_bytes(size);
     }
     bool read(Frame& frame) override {
         if (!read_planes(frame, order_, index_)) return false;
@@ -464,9 +473,11 @@ public:
             out_.write(line.data(), line.size());
         }
     }
-    void write(const Frame& f) override {
+    void write(const Frame& f) override { write_with_interlace(f, std::string()); }
+    void write_with_interlace(const Frame& f, const std::string& interlace) override {
         const bool i420 = order_ == PlaneOrder::kI420;
-        out_.write({{"FRAME\n", y4m_ ? 6 : 0},
+        const std::string marker = interlace.empty() ? "FRAME\n" : "FRAME I" + interlace + "\n";
+        out_.write({{marker.data(), y4m_ ? marker.size() : 0},
                     {f.y(), f.luma_bytes()},
                     {i420 ? f.u() : f.v(), f.chroma_bytes()},
                     {i420 ? f.v() : f.u(), f.chroma_bytes()}});

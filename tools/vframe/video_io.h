@@ -39,17 +39,30 @@ struct StreamInfo {
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
 };
 
+// Where a stream that ends inside a frame was cut.
+struct Truncation {
+    std::int64_t frame = 0;  // the cut frame, from 1; 0 when the stream ended cleanly
+    std::string missing;     // what it lacks, e.g. "1000 of 4608 bytes missing"
+};
+
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
     const StreamInfo& info() const { return info_; }
     // Reads the next frame into frame, which must have the stream's size.
-    // Returns false at the end of the stream; throws a data error on a
-    // truncated frame or a read failure.
+    // Returns false at the end of the stream, which truncation() tells from a
+    // cut inside a frame (whose part is dropped); throws a data error on a
+    // damaged frame header or a read failure.
     virtual bool read(Frame& frame) = 0;
+    const Truncation& truncation() const { return truncation_; }
+    // The I parameter of the frame last read from a mixed-interlacing (Im)
+    // Y4M stream, e.g. "tpi"; empty for other streams and frames without one.
+    const std::string& frame_interlace() const { return frame_interlace_; }
 
 protected:
     StreamInfo info_;
+    Truncation truncation_;
+    std::string frame_interlace_;
 };
 
 // Opens a source; throws usage or data errors naming the input.
@@ -119,6 +132,13 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual void write(const Frame& frame) = 0;
+    // Writes frame with its own I parameter (see FrameSource::frame_interlace)
+    // when the output is Y4M and interlace is not empty; other outputs keep no
+    // per-frame tags.
+    virtual void write_with_interlace(const Frame& frame, const std::string& interlace) {
+        (void)interlace;
+        write(frame);
+    }
     // False once the sink takes no more frames (a single PNG picture).
     virtual bool wants_more() const { return true; }
     // Completes the output; nothing is left in place if this is not reached.

@@ -1,5 +1,6 @@
 #include "y4m.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -23,15 +24,34 @@ bool is_ratio(const std::string& s) {
            all_digits(s.substr(colon + 1), 9);
 }
 
+// Leading zeros are digits like any other: the limit applies to the value.
 int parse_extent(const std::string& value, char tag, const std::string& source) {
-    if (!all_digits(value, 18))
+    if (!all_digits(value, value.size()))
         throw data_error(source + ": malformed Y4M header: bad " + std::string(1, tag) + " tag '" +
                          std::string(1, tag) + value + "'");
-    if (value.size() > 9)
+    const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    if (digits.size() > 9)
         throw data_error(source + ": frame " + std::string(tag == 'W' ? "width " : "height ") +
-                         value + " exceeds the limit of " + std::to_string(kMaxDimension));
-    return std::atoi(value.c_str());
+                         digits + " exceeds the limit of " + std::to_string(kMaxDimension));
+    return std::atoi(digits.c_str());
 }
+
+bool is_420_layout(const std::string& name) {
+    return name == "420jpeg" || name == "420mpeg2" || name == "420paldv" || name == "420";
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+ToolError unsupported_chroma(const std::string& token, const std::string& source) {
+    return data_error(source + ": unsupported chroma layout '" + token +
+                      "': only 4:2:0 (C420jpeg, C420mpeg2, C420paldv, C420) is supported");
+}
+
+constexpr const char* kSubsamplingTag = "YSCSS=";
 
 }  // namespace
 
@@ -44,6 +64,7 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                          ": malformed Y4M header: it ends in CR LF; Y4M lines end in LF alone");
     Y4mHeader h;
     bool has_w = false, has_h = false;
+    std::string subsampling;  // 4:2:0 layout an XYSCSS tag names
     std::size_t pos = signature.size();
     while (pos <= line.size()) {
         std::size_t end = line.find(' ', pos);
@@ -81,24 +102,46 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 h.interlace = value[0];
                 break;
             case 'C':
-                if (value != "420jpeg" && value != "420mpeg2" && value != "420paldv" &&
-                    value != "420")
-                    throw data_error(source + ": unsupported chroma layout 'C" + value +
-                                     "': only 4:2:0 (C420jpeg, C420mpeg2, C420paldv, C420) "
-                                     "is supported");
+                if (!is_420_layout(value)) throw unsupported_chroma(token, source);
                 h.chroma = value;
                 h.has_chroma_tag = true;
                 break;
-            case 'X': h.extras.push_back(value); break;
+            case 'X':
+                // Some writers name the subsampling here instead of (or beside) C,
+                // in capitals: XYSCSS=420JPEG, XYSCSS=422, ...
+                if (value.compare(0, 6, kSubsamplingTag) == 0) {
+                    const std::string layout = lower(value.substr(6));
+                    if (!is_420_layout(layout)) throw unsupported_chroma(token, source);
+                    subsampling = layout;
+                }
+                h.extras.push_back(value);
+                break;
             default:
                 throw data_error(source + ": malformed Y4M header: unknown tag '" + token + "'");
         }
     }
+    if (!h.has_chroma_tag && !subsampling.empty()) h.chroma = subsampling;
     if (!has_w || !has_h)
         throw data_error(source + ": malformed Y4M header: no " + std::string(has_w ? "H" : "W") +
                          " tag");
     check_dimensions(h.size, kExitData, source);
     return h;
+}
+
+bool is_frame_interlace(const std::string& value) {
+    return value.size() == 3 && std::string("tTbB123").find(value[0]) != std::string::npos &&
+           (value[1] == 'p' || value[1] == 'i') &&
+           std::string("pi?").find(value[2]) != std::string::npos;
+}
+
+char swap_field_order(char interlace) {
+    switch (interlace) {
+        case 't': return 'b';
+        case 'b': return 't';
+        case 'T': return 'B';
+        case 'B': return 'T';
+        default: return interlace;
+    }
 }
 
 std::string format_y4m_header(const Y4mHeader& h) {
@@ -120,7 +163,10 @@ double rate_to_fps(const std::string& rate) {
 }
 
 std::string describe_chroma(const Y4mHeader& h) {
-    return "4:2:0 (C" + h.chroma + (h.has_chroma_tag ? ")" : ", no C tag)");
+    if (h.has_chroma_tag) return "4:2:0 (C" + h.chroma + ")";
+    for (const auto& x : h.extras)
+        if (x.compare(0, 6, kSubsamplingTag) == 0) return "4:2:0 (X" + x + ", no C tag)";
+    return "4:2:0 (C" + h.chroma + ", no C tag)";
 }
 
 }  // namespace vframe_tool

@@ -1,7 +1,9 @@
 // YUV4MPEG2 stream headers: "YUV4MPEG2" followed by space-separated tags
 // (W width, H height, F rate n:d, I interlacing, A sample aspect n:d,
 // C chroma layout, X free-form), ended by a newline. Only 4:2:0 layouts are
-// accepted: C420jpeg, C420mpeg2, C420paldv, C420, or no C tag at all.
+// accepted: C420jpeg, C420mpeg2, C420paldv, C420, or no C tag at all; an
+// XYSCSS= tag (420JPEG, 420MPEG2, 420PALDV, 420) names the layout when no C
+// tag does. Each frame follows a "FRAME" line, which may carry parameters.
 #ifndef VFRAME_TOOL_Y4M_H
 #define VFRAME_TOOL_Y4M_H
 
@@ -29,8 +31,20 @@ struct Y4mHeader {
 
 // Parses one header line (without its newline). Throws a data error naming
 // source on a missing signature, a malformed or missing W/H tag, a bad F, A or
-// I value, a chroma layout other than 4:2:0, or a size beyond the limits.
+// I value, a chroma layout other than 4:2:0 (by C or XYSCSS), or a size
+// beyond the limits.
 Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
+
+// Whether value is a FRAME header's I parameter, which each frame of a
+// mixed stream (Im) carries: presentation (t or b: top or bottom field first,
+// T or B: the same with the first field repeated, 1, 2 or 3: a progressive
+// frame shown that many times), then temporal and chroma sampling (p or i;
+// p, i or ?).
+bool is_frame_interlace(const std::string& value);
+
+// An interlacing tag or a frame's presentation with top and bottom field
+// exchanged (t and b, T and B); any other value as it is.
+char swap_field_order(char interlace);
 
 // The header line for header, newline included.
 std::string format_y4m_header(const Y4mHeader& header);
