@@ -36,6 +36,7 @@ enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 enum {
     ztStsNoErr = 0,
     ztStsNullPtrErr = -8,
+    ztStsNoMemErr = -9, /* memory for the call's tables or rows could not be had */
     ztStsSizeErr = -6,
     ztStsStepErr = -14,
     ztStsResizeFactorErr = -23,
