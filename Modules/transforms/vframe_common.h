@@ -123,6 +123,7 @@ enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 enum {
     ztStsNoErr = 0,
     ztStsNullPtrErr = -8,
+    ztStsNoMemErr = -9,  // memory for the call could not be had
     ztStsSizeErr = -6,
     ztStsStepErr = -14,
     ztStsResizeFactorErr = -23,
