@@ -123,22 +123,25 @@ extern "C" void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU,
         return;
     const int cw = half_up(width);
     const int ch = half_up(height);
-    if (vframe_internal::cpu_path() != CpuPath::kByte) {
-        // The imaging library mirrors in place when source and destination coincide.
-        const IppiSize luma = {width, height};
-        const IppiSize chroma = {cw, ch};
-        zt_ippiMirror_8u_C1R(srcY, pitch, dstY, pitch, luma, ZT_AXS_VERTICAL);
-        zt_ippiMirror_8u_C1R(srcU, cw, dstU, cw, chroma, ZT_AXS_VERTICAL);
-        zt_ippiMirror_8u_C1R(srcV, cw, dstV, cw, chroma, ZT_AXS_VERTICAL);
-        return;
-    }
-    // The byte kernel works in place: bring a distinct source into the
-    // destination first so that both paths give the mirrored source.
-    copy_plane_if_distinct(dstY, srcY, static_cast<std::size_t>(width) * height);
-    copy_plane_if_distinct(dstU, srcU, static_cast<std::size_t>(cw) * ch);
-    copy_plane_if_distinct(dstV, srcV, static_cast<std::size_t>(cw) * ch);
-    FlipImageHorz(dstY, dstU, dstV, static_cast<unsigned int>(pitch),
-                  static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    // The first query of the level allocates: when that fails, nothing is done.
+    vframe_internal::without_exceptions([&] {
+        if (vframe_internal::cpu_path() != CpuPath::kByte) {
+            // The imaging library mirrors in place when source and destination coincide.
+            const IppiSize luma = {width, height};
+            const IppiSize chroma = {cw, ch};
+            zt_ippiMirror_8u_C1R(srcY, pitch, dstY, pitch, luma, ZT_AXS_VERTICAL);
+            zt_ippiMirror_8u_C1R(srcU, cw, dstU, cw, chroma, ZT_AXS_VERTICAL);
+            zt_ippiMirror_8u_C1R(srcV, cw, dstV, cw, chroma, ZT_AXS_VERTICAL);
+            return;
+        }
+        // The byte kernel works in place: bring a distinct source into the
+        // destination first so that both paths give the mirrored source.
+        copy_plane_if_distinct(dstY, srcY, static_cast<std::size_t>(width) * height);
+        copy_plane_if_distinct(dstU, srcU, static_cast<std::size_t>(cw) * ch);
+        copy_plane_if_distinct(dstV, srcV, static_cast<std::size_t>(cw) * ch);
+        FlipImageHorz(dstY, dstU, dstV, static_cast<unsigned int>(pitch),
+                      static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    });
 }
 
 // Every level moves the rows with memcpy: the standard copy and the fast copy

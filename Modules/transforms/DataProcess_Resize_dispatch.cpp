@@ -29,13 +29,14 @@ bool frame_addressable(const IMG_PARAM& p, const unsigned char* y, const unsigne
 void Resize_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                      unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
                      IMG_PARAM S, IMG_PARAM D, IMAGE_INTERPOLATION interp, int flag) {
-    // The level is read for every call with a processor-shaped path; the
-    // resize itself leaves that choice to the imaging library.
-    (void)instrset_detect();
     // Every plane is checked before any is written.
     if (!frame_addressable(S, srcY, srcU, srcV, Ps) || !frame_addressable(D, dstY, dstU, dstV, Pd))
         return;
     vframe_internal::without_exceptions([&] {
+        // The level is read for every call with a processor-shaped path (the
+        // first query allocates); the resize itself leaves that choice to the
+        // imaging library.
+        (void)instrset_detect();
         if (flag == 1)
             Resize_YV12_Parallel(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, S, D, interp);
         else

@@ -38,10 +38,10 @@ bool turn_addressable(unsigned char* dstY, unsigned char* dstU, unsigned char* d
 void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                      unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
                      int w, int h, int angle, int flag) {
-    (void)instrset_detect();  // queried on every call; both paths pick their own kernels
     // Every plane is checked before any is written.
     if (!turn_addressable(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h, angle)) return;
     vframe_internal::without_exceptions([&] {
+        (void)instrset_detect();  // queried on every call; both paths pick their own kernels
         if (flag == 1)
             Rotate_YV12_Parallel(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h, angle);
         else
