@@ -25,13 +25,21 @@ namespace {
 std::atomic<bool> g_fail_allocations{false};
 }  // namespace
 
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return g_fail_allocations.load(std::memory_order_relaxed) ? nullptr : std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void* operator new(std::size_t n) {
-    if (!g_fail_allocations.load(std::memory_order_relaxed))
-        if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = operator new(n, std::nothrow)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
