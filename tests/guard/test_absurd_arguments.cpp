@@ -71,8 +71,9 @@ struct Frames {
     bool untouched() const { return dst == dst_before && src == src_before; }
 };
 
-// One refused call: the planes (one of them null when null_plane >= 0) and
-// the rest of the arguments.
+// One call, given the six planes: every row is run with all planes and with
+// each plane null in turn; a row whose other arguments are sound (its name
+// starts with "valid") only with a null plane.
 using Call = std::function<void(const std::vector<unsigned char*>& p)>;
 struct Row {
     std::string name;
@@ -84,7 +85,6 @@ void expect_nothing_written(const std::vector<Row>& rows, int planes) {
     for (auto at : kPlacements)
         for (const Row& r : rows)
             for (int null_plane = -1; null_plane < planes; ++null_plane) {
-                // The rows named "valid" are refused for their null plane only.
                 if (null_plane < 0 && r.name.rfind("valid", 0) == 0) continue;
                 for_each_path([&](CpuPath) {
                     Frames f(at);
