@@ -4,8 +4,8 @@
  * Link with -lvframe -lZT_Image (pkg-config vframe). The full contract of each
  * call is with its C++ declaration: DataProcess_Resize.h, DataProcess_Rotate.h,
  * DataProcess_Flip.h, WorkThreadPool.h, MacVersion.h, and vframe_common.h for
- * the records. No call throws: every entry point checks its planes before it
- * writes, and a refused call returns having written nothing. */
+ * the records. The four transforms never throw; each checks its planes before
+ * it writes, and a refused call returns having written nothing. */
 #ifndef VFRAME_C_H
 #define VFRAME_C_H
 
