@@ -1,9 +1,13 @@
 // The four entry points of the imaging stand-in: argument checks with the
 // imaging library's status values, region clipping, and the hand-over to the
 // plane routines. Errors write nothing; a source region outside the source
-// size gives the warning ztStsWrongIntersectROI and writes nothing.
+// size gives the warning ztStsWrongIntersectROI and writes nothing. No
+// exception leaves an entry point: memory that cannot be had gives
+// ztStsNoMemErr.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "zt_area.h"
 #include "zt_image.h"
@@ -15,6 +19,21 @@ namespace {
 using zt_internal::Filter;
 
 bool bad_factor(double f) { return !(f > 0) || !std::isfinite(f); }
+
+// Runs the work of an accepted call; a failed allocation ends it with
+// ztStsNoMemErr. Plans and scratch rows are mostly made before the first row
+// is written; rows written before a failure stay.
+template <class Work>
+int no_throw(Work&& work) {
+    try {
+        work();
+        return ztStsNoErr;
+    } catch (const std::bad_alloc&) {
+        return ztStsNoMemErr;
+    } catch (const std::length_error&) {
+        return ztStsNoMemErr;
+    }
+}
 
 // Source region clipped to the source size; false if nothing is left.
 bool clip_source(IppiSize size, IppiRect roi, IppiRect* out) {
@@ -81,8 +100,9 @@ ZT_IMAGE_API int zt_ippiResize_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, false, 0, 0, filter);
-    return ztStsNoErr;
+    return no_throw([&] {
+        resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, false, 0, 0, filter);
+    });
 }
 
 ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
@@ -93,9 +113,10 @@ ZT_IMAGE_API int zt_ippiResizeCenter_8u_C1R(const unsigned char* pSrc, IppiSize 
     const int st = check_resize(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor,
                                 interpolation, &filter, &roi);
     if (st != ztStsNoErr) return st;
-    resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, true, xCenter, yCenter,
-                   filter);
-    return ztStsNoErr;
+    return no_throw([&] {
+        resize_planned(pSrc, srcSize, srcStep, roi, pDst, dstStep, dstRoiSize, xFactor, yFactor, true, xCenter, yCenter,
+                       filter);
+    });
 }
 
 ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
@@ -139,8 +160,7 @@ ZT_IMAGE_API int zt_ippiRotate_8u_C1R(const unsigned char* pSrc, IppiSize srcSiz
                                xShift,
                                yShift,
                                filter};
-    zt_internal::rotate_plane(r);
-    return ztStsNoErr;
+    return no_throw([&] { zt_internal::rotate_plane(r); });
 }
 
 ZT_IMAGE_API int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, unsigned char* pDst, int dstStep,
@@ -149,8 +169,8 @@ ZT_IMAGE_API int zt_ippiMirror_8u_C1R(const unsigned char* pSrc, int srcStep, un
     if (roiSize.width <= 0 || roiSize.height <= 0) return ztStsSizeErr;
     if (srcStep <= 0 || srcStep < roiSize.width || dstStep <= 0 || dstStep < roiSize.width) return ztStsStepErr;
     if (flip != ZT_AXS_HORIZONTAL && flip != ZT_AXS_VERTICAL && flip != ZT_AXS_BOTH) return ztStsMirrorFlipErr;
-    zt_internal::mirror_plane(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, flip);
-    return ztStsNoErr;
+    return no_throw(
+        [&] { zt_internal::mirror_plane(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, flip); });
 }
 
 }  // extern "C"

@@ -2,8 +2,9 @@
    a centre, rotation and mirror of single-channel 8-bit images, with the
    semantics of the like-named functions of Intel IPP's legacy interface.
    Steps are byte distances between row starts; rows run top-down. Every call
-   returns a status: 0 success, negative an error (nothing written), positive
-   a warning. */
+   returns a status: 0 success, negative an error (nothing written, but for
+   ztStsNoMemErr, which may come after some rows), positive a warning. No
+   call throws. */
 #ifndef ZT_IMAGE_H
 #define ZT_IMAGE_H
 
@@ -36,6 +37,7 @@ enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 enum {
     ztStsNoErr = 0,
     ztStsNullPtrErr = -8,
+    ztStsNoMemErr = -9, /* memory for the call could not be had */
     ztStsSizeErr = -6,
     ztStsStepErr = -14,
     ztStsResizeFactorErr = -23,

@@ -11,6 +11,7 @@
 
 #include "DataProcess_Flip_rows.h"
 #include "cpu_path.h"
+#include "entry_checks.h"
 #include "row_any.h"
 
 namespace vframe_internal {
@@ -31,9 +32,17 @@ namespace {
 
 using vframe_internal::CpuPath;
 using vframe_internal::FlipRows;
+using vframe_internal::half_up;
+using vframe_internal::plane_addressable;
 
-// Rounded-up half of a luma extent, without overflow at INT_MAX.
-int half_up(int n) { return static_cast<int>((static_cast<long long>(n) + 1) / 2); }
+// A packed frame's three planes: Y of width x height in rows `pitch` apart,
+// chroma cw x ch in rows cw apart.
+bool frame_addressable(const unsigned char* y, const unsigned char* u, const unsigned char* v,
+                       int pitch, int width, int height) {
+    const int cw = half_up(width), ch = half_up(height);
+    return plane_addressable(y, width, height, pitch) && plane_addressable(u, cw, ch, cw) &&
+           plane_addressable(v, cw, ch, cw);
+}
 
 // Mirrors a row of n >= 2 bytes in place: the row kernel on the outer pairs
 // of whole vectors, the byte twin on the middle.
@@ -107,32 +116,39 @@ extern "C" void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU,
                                        unsigned char* dstV, int pitch, int width, int height,
                                        unsigned char* srcY, unsigned char* srcU,
                                        unsigned char* srcV) {
+    // Both frames are checked before either is touched; the pitch, the Y step
+    // of the vector paths, holds at least a row.
+    if (!frame_addressable(dstY, dstU, dstV, pitch, width, height) ||
+        !frame_addressable(srcY, srcU, srcV, pitch, width, height))
+        return;
     const int cw = half_up(width);
     const int ch = half_up(height);
-    if (vframe_internal::cpu_path() != CpuPath::kByte) {
-        // The imaging library mirrors in place when source and destination coincide.
-        const IppiSize luma = {width, height};
-        const IppiSize chroma = {cw, ch};
-        zt_ippiMirror_8u_C1R(srcY, pitch, dstY, pitch, luma, ZT_AXS_VERTICAL);
-        zt_ippiMirror_8u_C1R(srcU, cw, dstU, cw, chroma, ZT_AXS_VERTICAL);
-        zt_ippiMirror_8u_C1R(srcV, cw, dstV, cw, chroma, ZT_AXS_VERTICAL);
-        return;
-    }
-    if (width < 1 || height < 1) return;
-    // The byte kernel works in place: bring a distinct source into the
-    // destination first so that both paths give the mirrored source.
-    copy_plane_if_distinct(dstY, srcY, static_cast<std::size_t>(width) * height);
-    copy_plane_if_distinct(dstU, srcU, static_cast<std::size_t>(cw) * ch);
-    copy_plane_if_distinct(dstV, srcV, static_cast<std::size_t>(cw) * ch);
-    FlipImageHorz(dstY, dstU, dstV, static_cast<unsigned int>(pitch),
-                  static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    // The first query of the level allocates: when that fails, nothing is done.
+    vframe_internal::without_exceptions([&] {
+        if (vframe_internal::cpu_path() != CpuPath::kByte) {
+            // The imaging library mirrors in place when source and destination coincide.
+            const IppiSize luma = {width, height};
+            const IppiSize chroma = {cw, ch};
+            zt_ippiMirror_8u_C1R(srcY, pitch, dstY, pitch, luma, ZT_AXS_VERTICAL);
+            zt_ippiMirror_8u_C1R(srcU, cw, dstU, cw, chroma, ZT_AXS_VERTICAL);
+            zt_ippiMirror_8u_C1R(srcV, cw, dstV, cw, chroma, ZT_AXS_VERTICAL);
+            return;
+        }
+        // The byte kernel works in place: bring a distinct source into the
+        // destination first so that both paths give the mirrored source.
+        copy_plane_if_distinct(dstY, srcY, static_cast<std::size_t>(width) * height);
+        copy_plane_if_distinct(dstU, srcU, static_cast<std::size_t>(cw) * ch);
+        copy_plane_if_distinct(dstV, srcV, static_cast<std::size_t>(cw) * ch);
+        FlipImageHorz(dstY, dstU, dstV, static_cast<unsigned int>(pitch),
+                      static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    });
 }
 
 // Every level moves the rows with memcpy: the standard copy and the fast copy
 // of SSE2 processors are the same routine here.
 extern "C" void FlipImageVert_dispatch(unsigned char* Y, unsigned char* U, unsigned char* V,
                                        int /*pitch*/, int width, int height) {
-    if (width < 1 || height < 1) return;
+    if (!frame_addressable(Y, U, V, width, width, height)) return;
     std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[width]);
     if (!scratch) return;  // nothing to report with; the frame stays as it was
     const std::size_t cw = static_cast<std::size_t>(half_up(width));

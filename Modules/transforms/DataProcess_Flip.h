@@ -16,13 +16,17 @@
 // distance in source and destination; below SSE2 the source is copied into
 // the destination and mirrored there with width as the row distance, pitch
 // unread. The two agree for pitch == width, which callers must pass.
+// Refused, with nothing written: a null plane, a width or height below 1, a
+// pitch below the width, planes whose rows cannot fit in the address space.
 extern "C" VFRAME_API void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU,
                                                   unsigned char* dstV, int pitch, int width,
                                                   int height, unsigned char* srcY,
                                                   unsigned char* srcU, unsigned char* srcV);
 // Turns the frame upside down in place, Y then V then U, exchanging rows
 // through one scratch row of width bytes (when it cannot be had the frame
-// stays as it was). pitch is not read.
+// stays as it was). pitch is not read. Refused, with nothing written: a null
+// plane, a width or height below 1, planes whose rows cannot fit in the
+// address space.
 extern "C" VFRAME_API void FlipImageVert_dispatch(unsigned char* Y, unsigned char* U,
                                                   unsigned char* V, int pitch, int width,
                                                   int height);

@@ -22,9 +22,16 @@
 //     equal even bands runs as one band. Any other value: the calling thread.
 // Reads S's region of the three source planes and writes only D's region of
 // the three destination planes. A destination region narrower or lower than 2
-// writes nothing. Thread safety: single-thread calls from any threads at once;
-// a parallel call that finds the pool busy with another thread's call runs
-// its bands on its own thread.
+// writes nothing.
+// Refused, with nothing written: a null plane; a region (of S or D) that is
+// empty or not inside its width x height; a pitch smaller than its frame's
+// width; a plane whose rows, (height - 1) x pitch + width bytes, cannot fit in
+// the address space. Memory that cannot be had, here or in the imaging
+// library, leaves the planes it was needed for unfinished; the call returns,
+// no exception leaves it.
+// Thread safety: single-thread calls from any threads at once; a parallel
+// call that finds the pool busy with another thread's call runs its bands on
+// its own thread.
 extern "C" VFRAME_API void Resize_dispatch(unsigned char* dstY, unsigned char* dstU,
                                            unsigned char* dstV, unsigned char* srcY,
                                            unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,

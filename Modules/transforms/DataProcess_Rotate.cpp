@@ -16,6 +16,7 @@
 
 #include "DataProcess_Rotate_rows.h"
 #include "cpu_path.h"
+#include "entry_checks.h"
 #include "row_any.h"
 
 namespace vframe_internal {
@@ -110,7 +111,8 @@ void for_each_plane(Turn&& turn, unsigned char* dstY, unsigned char* dstU, unsig
                     unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
                     int w, int h) {
     turn(dstY, srcY, Pd, Ps, w, h);
-    const int cPd = (Pd + 1) / 2, cPs = (Ps + 1) / 2, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    using vframe_internal::half_up;
+    const int cPd = half_up(Pd), cPs = half_up(Ps), cw = half_up(w), ch = half_up(h);
     turn(dstU, srcU, cPd, cPs, cw, ch);
     turn(dstV, srcV, cPd, cPs, cw, ch);
 }

@@ -26,6 +26,11 @@
 // last) and turns one on the calling thread and one on the pool's worker; the
 // first parallel call of a process starts the worker and runs as one band. The
 // bytes equal the single-thread result. Any other value: the calling thread.
+// Refused, with nothing written: a null plane; a w or h below 1; a destination
+// pitch below w or a source pitch below the source width (w for 180, h for
+// the quarter turns); a plane whose rows cannot fit in the address space.
+// Memory that cannot be had for the parallel call's bands ends it unwritten;
+// no exception leaves the call.
 // Thread safety as for Resize_dispatch (DataProcess_Resize.h).
 extern "C" VFRAME_API void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU,
                                            unsigned char* dstV, unsigned char* srcY,

@@ -4,7 +4,8 @@
  * Link with -lvframe -lZT_Image (pkg-config vframe). The full contract of each
  * call is with its C++ declaration: DataProcess_Resize.h, DataProcess_Rotate.h,
  * DataProcess_Flip.h, WorkThreadPool.h, MacVersion.h, and vframe_common.h for
- * the records. */
+ * the records. The four transforms never throw; each checks its planes before
+ * it writes, and a refused call returns having written nothing. */
 #ifndef VFRAME_C_H
 #define VFRAME_C_H
 
@@ -43,23 +44,29 @@ typedef enum IMAGE_INTERPOLATION {
 
 /* Resizes the region S of a YV12 frame into the region D of another. Planes
  * and Y pitches come from the arguments (chroma pitch (P + 1) / 2), the
- * descriptors give geometry only. flag 1: split across the worker pool. */
+ * descriptors give geometry only. flag 1: split across the worker pool.
+ * Refused, with nothing written: a null plane, a region empty or outside its
+ * frame, a pitch below its frame's width, planes no address space holds. */
 void Resize_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                      unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
                      IMG_PARAM S, IMG_PARAM D, IMAGE_INTERPOLATION interp, int flag);
 
 /* Turns a YV12 frame by 90 (counter-clockwise), 180 or 270 degrees into a
- * separate w x h destination frame. flag 1: split across the worker pool. */
+ * separate w x h destination frame. flag 1: split across the worker pool.
+ * Refused, with nothing written: a null plane, w or h below 1, a pitch below
+ * its frame's width, planes no address space holds. */
 void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                      unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd, int Ps,
                      int w, int h, int angle, int flag);
 
-/* Mirrors a packed YV12 frame left to right (pass pitch = width). */
+/* Mirrors a packed YV12 frame left to right (pass pitch = width). Refused,
+ * with nothing written: a null plane, a size below 1, a pitch below width. */
 void FlipImageHorz_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                             int pitch, int width, int height, unsigned char* srcY,
                             unsigned char* srcU, unsigned char* srcV);
 
-/* Turns a packed YV12 frame upside down, in place. */
+/* Turns a packed YV12 frame upside down, in place. Refused, with nothing
+ * written: a null plane, a size below 1. */
 void FlipImageVert_dispatch(unsigned char* Y, unsigned char* U, unsigned char* V, int pitch,
                             int width, int height);
 

@@ -119,10 +119,12 @@ struct IppiRect {
 enum { ZT_INTER_NN = 1, ZT_INTER_LINEAR = 2, ZT_INTER_CUBIC = 4, ZT_INTER_SUPER = 8 };
 enum { ZT_AXS_HORIZONTAL = 0, ZT_AXS_VERTICAL = 1, ZT_AXS_BOTH = 2 };
 
-// Status values: 0 success, negative errors (nothing written), positive warnings.
+// Status values: 0 success, negative errors (nothing written; ztStsNoMemErr may
+// come after some rows), positive warnings.
 enum {
     ztStsNoErr = 0,
     ztStsNullPtrErr = -8,
+    ztStsNoMemErr = -9,  // memory for the call could not be had
     ztStsSizeErr = -6,
     ztStsStepErr = -14,
     ztStsResizeFactorErr = -23,

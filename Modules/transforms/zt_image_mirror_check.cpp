@@ -21,6 +21,7 @@
 #define ZT_AXS_BOTH zt_header_AXS_BOTH
 #define ztStsNoErr zt_header_StsNoErr
 #define ztStsNullPtrErr zt_header_StsNullPtrErr
+#define ztStsNoMemErr zt_header_StsNoMemErr
 #define ztStsSizeErr zt_header_StsSizeErr
 #define ztStsStepErr zt_header_StsStepErr
 #define ztStsResizeFactorErr zt_header_StsResizeFactorErr
@@ -43,6 +44,7 @@
 #undef ZT_AXS_BOTH
 #undef ztStsNoErr
 #undef ztStsNullPtrErr
+#undef ztStsNoMemErr
 #undef ztStsSizeErr
 #undef ztStsStepErr
 #undef ztStsResizeFactorErr
@@ -117,6 +119,7 @@ VFRAME_SAME_VALUE(zt_header_AXS_VERTICAL, ZT_AXS_VERTICAL);
 VFRAME_SAME_VALUE(zt_header_AXS_BOTH, ZT_AXS_BOTH);
 VFRAME_SAME_VALUE(zt_header_StsNoErr, ztStsNoErr);
 VFRAME_SAME_VALUE(zt_header_StsNullPtrErr, ztStsNullPtrErr);
+VFRAME_SAME_VALUE(zt_header_StsNoMemErr, ztStsNoMemErr);
 VFRAME_SAME_VALUE(zt_header_StsSizeErr, ztStsSizeErr);
 VFRAME_SAME_VALUE(zt_header_StsStepErr, ztStsStepErr);
 VFRAME_SAME_VALUE(zt_header_StsResizeFactorErr, ztStsResizeFactorErr);

@@ -82,7 +82,8 @@ private:
 enum class Chroma { kRoundedUp, kTruncated };
 
 inline int chroma_half(int n, Chroma rule) {
-    return rule == Chroma::kRoundedUp ? (n + 1) / 2 : n / 2;
+    return rule == Chroma::kRoundedUp ? static_cast<int>((static_cast<long long>(n) + 1) / 2)
+                                      : n / 2;
 }
 
 // Y of width x height, pitch apart; U and V of the halved extents, their

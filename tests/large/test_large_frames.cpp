@@ -7,6 +7,7 @@
 // wrong row (or outside the mapping) and shows up as a differing row.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +198,72 @@ TEST_P(LargeFrames, RotateDispatchFarRows) {
                                 src.u.data(), src.v.data(), c.pd, c.ps, c.w, c.h, c.angle, flag);
             EXPECT_SAME_FRAME(dst, ref_dst);
             EXPECT_GE(last_written_row(ref_dst.y, 3), c.h - 1);
+        }
+    }
+}
+
+// Pitches of INT_MAX: the chroma pitch is 2^30, the Y rows 2^31 - 1 bytes
+// apart. A few rows each, so that the sparse planes stay below 8 GiB.
+TEST_P(LargeFrames, RotateDispatchPitchOfIntMax) {
+    constexpr int kMax = INT_MAX;
+    const RotateCase cases[] = {
+        {180, 40, 3, 40, 3, kMax, kMax, 40, 40},
+        // The destination's three rows INT_MAX apart; the source packed.
+        {90, 40, 3, 3, 40, 3, kMax, 3, 40},
+        // The source's four rows INT_MAX apart.
+        {270, 4, 40, 40, 4, kMax, 4, 40, 4},
+    };
+    for (const RotateCase& c : cases) {
+        Yv12Frame src(c.src_width, c.src_rows, c.ps);
+        Yv12Frame ref_src(c.src_width, c.src_rows, c.src_width);
+        Yv12Frame dst(c.w, c.h, c.pd), ref_dst(c.w, c.h, c.w);
+        fill(src, 25);
+        fill(ref_src, 25);
+        for (int flag = 0; flag <= 1; ++flag) {
+            SCOPED_TRACE(testing::Message() << "angle " << c.angle << " flag " << flag);
+            fill(dst, 4);
+            fill(ref_dst, 4);
+            Rotate_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(), ref_src.y.data(),
+                            ref_src.u.data(), ref_src.v.data(), c.ref_pd, c.ref_ps, c.w, c.h,
+                            c.angle, 0);
+            for (int run = 0; run < 1 + flag; ++run)
+                Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), c.pd, c.ps, c.w, c.h, c.angle, flag);
+            EXPECT_SAME_FRAME(dst, ref_dst);
+            EXPECT_EQ(last_written_row(dst.u, 4), dst.u.rows() - 1);
+        }
+    }
+}
+
+TEST_P(LargeFrames, ResizeDispatchPitchOfIntMax) {
+    constexpr int kMax = INT_MAX;
+    struct Case {
+        int sw, sh, ps, dw, dh, pd;
+    };
+    const Case cases[] = {{16, 4, kMax, 12, 6, 12}, {16, 6, 16, 12, 4, kMax}};
+    for (const Case& c : cases) {
+        Yv12Frame src(c.sw, c.sh, c.ps);
+        Yv12Frame ref_src(c.sw, c.sh, c.sw);
+        Yv12Frame dst(c.dw, c.dh, c.pd), ref_dst(c.dw, c.dh, c.dw);
+        fill(src, 8);
+        fill(ref_src, 8);
+        const IMG_PARAM S = descriptor(nullptr, c.sw, c.sh, c.sw, 8, 0, 0, c.sw, c.sh);
+        const IMG_PARAM D = descriptor(nullptr, c.dw, c.dh, c.dw, 8, 0, 0, c.dw, c.dh);
+        for (int interp = 0; interp <= 4; ++interp) {
+            for (int flag = 0; flag <= 1; ++flag) {
+                SCOPED_TRACE(testing::Message() << "pitches " << c.ps << ", " << c.pd << " interp "
+                                                << interp << " flag " << flag);
+                fill(dst, 9);
+                fill(ref_dst, 9);
+                const auto in = static_cast<IMAGE_INTERPOLATION>(interp);
+                Resize_dispatch(ref_dst.y.data(), ref_dst.u.data(), ref_dst.v.data(),
+                                ref_src.y.data(), ref_src.u.data(), ref_src.v.data(), c.dw, c.sw, S,
+                                D, in, 0);
+                Resize_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), c.pd, c.ps, S, D, in, flag);
+                EXPECT_SAME_FRAME(dst, ref_dst);
+                EXPECT_GE(last_written_row(dst.v, 9), 0);
+            }
         }
     }
 }

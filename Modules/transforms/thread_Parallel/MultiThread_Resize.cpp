@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../DataProcess_Resize.h"
+#include "../entry_checks.h"
 #include "WorkThreadPool.h"
 #include "parallel_internal.h"
 
@@ -178,8 +179,9 @@ std::vector<Resize_YV12_Parallel_WorkData> resize_band_records(
     const int hb = S.height / b;
     const int qs = make_even(S.roi_height / b);
     const int qd = make_even(D.roi_height / b);
-    const ptrdiff_t src_chroma_band = static_cast<ptrdiff_t>((Ps + 1) / 2) * ((hb + 1) / 2);
-    const ptrdiff_t dst_cpitch = (Pd + 1) / 2;
+    const ptrdiff_t src_chroma_band =
+        static_cast<ptrdiff_t>(vframe_internal::half_up(Ps)) * ((hb + 1) / 2);
+    const ptrdiff_t dst_cpitch = vframe_internal::half_up(Pd);
     int given = 0;  // destination rows given to earlier bands
     for (int k = 0; k < b; ++k) {
         Resize_YV12_Parallel_WorkData& r = records[k];
@@ -198,8 +200,8 @@ std::vector<Resize_YV12_Parallel_WorkData> resize_band_records(
 
         const int rows = k == 0 ? make_even(D.roi_y + qd) : (last ? D.height - given : qd);
         r.dstY = dstY + static_cast<ptrdiff_t>(given) * Pd;
-        r.dstU = dstU + ((given + 1) / 2) * dst_cpitch;
-        r.dstV = dstV + ((given + 1) / 2) * dst_cpitch;
+        r.dstU = dstU + vframe_internal::half_up(given) * dst_cpitch;
+        r.dstV = dstV + vframe_internal::half_up(given) * dst_cpitch;
         r.D = D;
         r.D.data = nullptr;
         r.D.height = rows;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../DataProcess_Rotate.h"
+#include "../entry_checks.h"
 #include "WorkThreadPool.h"
 #include "parallel_internal.h"
 
@@ -17,22 +18,24 @@ std::vector<Rotate_YV12_Parallel_WorkData> rotate_band_records(
     std::vector<Rotate_YV12_Parallel_WorkData> records(static_cast<size_t>(b),
                                                        Rotate_YV12_Parallel_WorkData{});
     // Band size: h / b rounded up to even, so every band but the last starts
-    // on a chroma row boundary.
-    const int bs = ((h / b + 1) / 2) * 2;
+    // on a chroma row boundary (in 64 bits: one band of INT_MAX rows rounds
+    // up past it).
+    const long long bs = (static_cast<long long>(h / b) + 1) / 2 * 2;
     {
         std::vector<int> heights(static_cast<size_t>(b));
         for (int k = 0; k < b - 1; ++k) {
-            const int top = k * bs;
-            heights[k] = (k + 1) * bs > h ? h - top : bs;
+            const long long top = k * bs;
+            heights[k] = static_cast<int>((k + 1) * bs > h ? h - top : bs);
         }
-        heights[b - 1] = h - (b - 1) * bs;
+        heights[b - 1] = static_cast<int>(h - (b - 1) * bs);
 
-        const int ch = (h + 1) / 2;
-        const ptrdiff_t dst_cpitch = (Pd + 1) / 2;
-        const ptrdiff_t src_cpitch = (Ps + 1) / 2;
+        using vframe_internal::half_up;
+        const int ch = half_up(h);
+        const ptrdiff_t dst_cpitch = half_up(Pd);
+        const ptrdiff_t src_cpitch = half_up(Ps);
         for (int k = 0; k < b; ++k) {
             Rotate_YV12_Parallel_WorkData& r = records[k];
-            const int top = k * bs;
+            const int top = static_cast<int>(k * bs);
             const int hk = heights[k];
             r.dstY = dstY + static_cast<ptrdiff_t>(top) * Pd;
             r.dstU = dstU + (top / 2) * dst_cpitch;
@@ -52,7 +55,7 @@ std::vector<Rotate_YV12_Parallel_WorkData> rotate_band_records(
                     break;
                 case 180: {
                     const ptrdiff_t row = h - top - hk;
-                    const ptrdiff_t crow = ch - top / 2 - (hk + 1) / 2;
+                    const ptrdiff_t crow = ch - top / 2 - half_up(hk);
                     r.srcY = srcY + row * Ps;
                     r.srcU = srcU + crow * src_cpitch;
                     r.srcV = srcV + crow * src_cpitch;
