@@ -17,6 +17,11 @@
 // buffers from decoders) goes through a packed scratch frame that the element
 // keeps: one plane-by-plane copy on each side that does not fit.
 //
+// A method set while playing (from any thread) applies at the next frame;
+// where it needs other caps (into or out of a quarter turn, unless the frames
+// are square), at the next frame after the renegotiation it asks for, the
+// frames before that keeping a method the negotiated caps fit.
+//
 // automatic follows the image-orientation tag as videoflip does: the last tag
 // with an orientation counts, whatever its scope, also after a new stream
 // starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
@@ -60,12 +65,11 @@ enum Method : int {
 
 constexpr int kMaxThreads = 64;
 
-bool is_quarter_turn(Method m) {
-    return m == kClockwise || m == kCounterclockwise || m == kUpperLeftDiagonal ||
-           m == kUpperRightDiagonal;
-}
-
 bool is_transpose(Method m) { return m == kUpperLeftDiagonal || m == kUpperRightDiagonal; }
+
+// Whether the frames a method makes have width and height exchanged (the
+// transposes pass frames unchanged, see effective_method).
+bool exchanges_axes(Method m) { return m == kClockwise || m == kCounterclockwise; }
 
 const char* method_name(Method m) {
     switch (m) {
@@ -126,6 +130,7 @@ struct VframeFlip {
     // Under the object lock.
     Method method;
     Method tag_orientation;  // from the last image-orientation tag, of either scope
+    Method latest[2];        // the last method in force that keeps [0], exchanges [1] the axes
     int threads;
     bool threads_pending;  // SetThreadCount before the next turn
     // Streaming thread only.
@@ -156,6 +161,12 @@ Method current_method(VframeFlip* self) {
     const Method m = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     return m;
+}
+
+// Records the method in force as the latest of its kind. Object lock held.
+void note_method_in_force(VframeFlip* self) {
+    const Method m = resolved_method(self);
+    self->latest[exchanges_axes(m)] = m;
 }
 
 // A change of the method in force asks for renegotiation before the next
@@ -232,7 +243,7 @@ void exchange_axes(GstStructure* s) {
 GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* filter) {
     const Method m = current_method(self_of(trans));
     GstCaps* out = gst_caps_copy(caps);
-    if (is_quarter_turn(m) && !is_transpose(m))
+    if (exchanges_axes(m))
         for (guint i = 0, n = gst_caps_get_size(out); i < n; ++i)
             exchange_axes(gst_caps_get_structure(out, i));
     if (filter) {
@@ -263,6 +274,15 @@ Method effective_method(VframeFlip* self, Method m) {
     return kNone;
 }
 
+// Whether the method makes frames of the negotiated output size.
+bool fits_caps(Method m, const GstVideoInfo* in, const GstVideoInfo* out) {
+    const bool exchanged = exchanges_axes(m);
+    return GST_VIDEO_INFO_WIDTH(out) ==
+               (exchanged ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in)) &&
+           GST_VIDEO_INFO_HEIGHT(out) ==
+               (exchanged ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in));
+}
+
 void activate(VframeFlip* self, Method m) {
     if (m != self->active)
         GST_INFO_OBJECT(self, "%s, was %s", method_name(m), method_name(self->active));
@@ -270,10 +290,18 @@ void activate(VframeFlip* self, Method m) {
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), m == kNone);
 }
 
+// The caps were made for the method then in force. When the method changes
+// while they are negotiated (from another thread) into one of the other kind,
+// the change has asked for a renegotiation that is still to come: until then
+// the frames get the latest method of the caps' kind.
 gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out) {
     VframeFlip* self = self_of(filter);
-    const Method m = effective_method(self, current_method(self));
-    const bool quarter = is_quarter_turn(m);
+    GST_OBJECT_LOCK(self);
+    Method m = resolved_method(self);
+    if (!fits_caps(m, in, out)) m = self->latest[!exchanges_axes(m)];
+    GST_OBJECT_UNLOCK(self);
+    m = effective_method(self, m);
+    const bool quarter = exchanges_axes(m);
     const int want_w = quarter ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in);
     const int want_h = quarter ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in);
     if (GST_VIDEO_INFO_FORMAT(in) != GST_VIDEO_INFO_FORMAT(out) ||
@@ -292,12 +320,16 @@ gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, 
 }
 
 // A change of method that keeps the caps (any change but into or out of a
-// quarter turn) renegotiates nothing: the base class keeps the configured
-// caps, so the change is taken up here, before the next frame.
+// quarter turn, and every change on square frames) renegotiates nothing: the
+// base class keeps the configured caps, so the change is taken up here,
+// before the next frame. A change that needs other caps waits for them.
 void before_transform(GstBaseTransform* trans, GstBuffer*) {
     VframeFlip* self = self_of(trans);
+    GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
     const Method m = effective_method(self, current_method(self));
-    if (m != self->active && is_quarter_turn(m) == is_quarter_turn(self->active)) activate(self, m);
+    if (m != self->active && filter->negotiated &&
+        fits_caps(m, &filter->in_info, &filter->out_info))
+        activate(self, m);
 }
 
 // --- events -----------------------------------------------------------------
@@ -344,6 +376,7 @@ void take_orientation(VframeFlip* self, GstTagList* tags) {
     GST_OBJECT_LOCK(self);
     const Method before = resolved_method(self);
     self->tag_orientation = from_orientation(o);
+    note_method_in_force(self);
     const Method after = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     GST_DEBUG_OBJECT(self, "image-orientation: %s", method_name(from_orientation(o)));
@@ -433,6 +466,7 @@ void set_property(GObject* object, guint id, const GValue* value, GParamSpec* ps
             GST_OBJECT_LOCK(self);
             const Method before = resolved_method(self);
             self->method = static_cast<Method>(g_value_get_enum(value));
+            note_method_in_force(self);
             GST_OBJECT_UNLOCK(self);
             reconfigure_if_changed(self, before);
             break;
@@ -533,6 +567,8 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
     self->tag_orientation = kNone;
+    self->latest[0] = kNone;
+    self->latest[1] = kClockwise;
     self->threads = 1;
     self->threads_pending = true;
     self->active = kNone;
