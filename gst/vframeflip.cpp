@@ -22,6 +22,9 @@
 // are square), at the next frame after the renegotiation it asks for, the
 // frames before that keeping a method the negotiated caps fit.
 //
+// Frames are read and written at the negotiated size only: a buffer whose
+// video meta gives another size is an error on the bus.
+//
 // automatic follows the image-orientation tag as videoflip does: the last tag
 // with an orientation counts, whatever its scope, also after a new stream
 // starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
@@ -429,8 +432,23 @@ void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
     finish_output(dst, out);
 }
 
+// A frame mapped at another size than the caps' is an error on the bus.
+bool negotiated_size(VframeFlip* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
+                     const char* side) {
+    if (has_negotiated_size(frame, caps)) return true;
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("vframeflip: a buffer whose video meta gives %dx%d on %dx%d caps",
+                       GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                       GST_VIDEO_INFO_WIDTH(caps), GST_VIDEO_INFO_HEIGHT(caps)),
+                      ("%s buffer", side));
+    return false;
+}
+
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     VframeFlip* self = self_of(filter);
+    if (!negotiated_size(self, in, &filter->in_info, "input") ||
+        !negotiated_size(self, out, &filter->out_info, "output"))
+        return GST_FLOW_ERROR;
     GST_OBJECT_LOCK(self);
     const int threads = self->threads;
     const bool set_count = self->threads_pending && threads > 1;

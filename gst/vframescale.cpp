@@ -370,8 +370,23 @@ void complete_chroma_edges(const Planes& p) {
     }
 }
 
+// A frame mapped at another size than the caps' is an error on the bus.
+bool negotiated_size(GstVframeScale* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
+                     const char* side) {
+    if (has_negotiated_size(frame, caps)) return true;
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("vframescale: a buffer whose video meta gives %dx%d on %dx%d caps",
+                       GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                       GST_VIDEO_INFO_WIDTH(caps), GST_VIDEO_INFO_HEIGHT(caps)),
+                      ("%s buffer", side));
+    return false;
+}
+
 GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     GstVframeScale* self = self_of(filter);
+    if (!negotiated_size(self, in, &filter->in_info, "input") ||
+        !negotiated_size(self, out, &filter->out_info, "output"))
+        return GST_FLOW_ERROR;
     State& st = *self->state;
     GST_OBJECT_LOCK(self);
     const int method = self->method;
