@@ -23,7 +23,8 @@
 // frames before that keeping a method the negotiated caps fit.
 //
 // Frames are read and written at the negotiated size only: a buffer whose
-// video meta gives another size is an error on the bus.
+// video meta gives another size is an error on the bus. Only progressive
+// video is taken; interlaced caps are refused at negotiation.
 //
 // automatic follows the image-orientation tag as videoflip does: the last tag
 // with an orientation counts, whatever its scope, also after a new stream
@@ -352,7 +353,7 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
     if (!gst_caps_can_intersect(caps, accepted)) {
         GST_ELEMENT_ERROR(
             trans, CORE, NEGOTIATION,
-            ("vframeflip takes I420 or YV12 video of 1 to %d samples a side", kMaxSide),
+            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side", kMaxSide),
             ("refused caps: %s", text));
     } else {
         GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
@@ -521,12 +522,18 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
 }
 
-// I420 and YV12 of 1 to kMaxSide samples a side, on both pads.
-GstCaps* template_caps() {
+// I420 and YV12 of 1 to kMaxSide samples a side, on both pads. The sink pad
+// takes progressive video only, whatever the method, since the method may
+// change while playing: the turns would blend the fields of interlaced frames
+// and the vertical flips exchange them. The output caps are made from the
+// input's, so progressive too; the source template leaves the field out so
+// that they keep the input's fields as they are.
+GstCaps* template_caps(GstPadDirection direction) {
     gchar* text = g_strdup_printf(
         "video/x-raw, format=(string){ I420, YV12 }, width=(int)[ 1, %d ], height=(int)[ 1, %d ], "
-        "framerate=(fraction)[ 0/1, 2147483647/1 ]",
-        kMaxSide, kMaxSide);
+        "framerate=(fraction)[ 0/1, 2147483647/1 ]%s",
+        kMaxSide, kMaxSide,
+        direction == GST_PAD_SINK ? ", interlace-mode=(string)progressive" : "");
     GstCaps* caps = gst_caps_from_string(text);
     g_free(text);
     return caps;
@@ -564,15 +571,16 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 
     gst_element_class_set_static_metadata(
         element_class, "vframe video flipper", "Filter/Effect/Video",
-        "Turns I420 and YV12 video by quarter and half turns and mirrors it, with the vframe "
-        "library",
+        "Turns progressive I420 and YV12 video by quarter and half turns and mirrors it, with "
+        "the vframe library",
         "vframe developers");
-    GstCaps* caps = template_caps();
-    gst_element_class_add_pad_template(
-        element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
-    gst_element_class_add_pad_template(
-        element_class, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
-    gst_caps_unref(caps);
+    for (const GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+        GstCaps* caps = template_caps(direction);
+        gst_element_class_add_pad_template(
+            element_class, gst_pad_template_new(direction == GST_PAD_SINK ? "sink" : "src",
+                                                direction, GST_PAD_ALWAYS, caps));
+        gst_caps_unref(caps);
+    }
     gst_type_mark_as_plugin_api(method_get_type(), static_cast<GstPluginAPIFlags>(0));
 
     transform_class->transform_caps = transform_caps;

@@ -1,5 +1,5 @@
 // The plugin loads from the build tree and offers its elements; what both
-// elements hold to: frames of the negotiated size only.
+// elements hold to: frames of the negotiated size only, progressive video only.
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -109,6 +109,29 @@ TEST(GstPlugin, AVideoMetaOfAnotherSizeThanTheCapsIsAnError) {
             const std::string error = run.error();
             EXPECT_NE(error.find("video meta gives " + size + " on 64x48 caps"), std::string::npos)
                 << error;
+        }
+}
+
+// Interlaced caps, whatever the method, are refused at negotiation: nothing
+// is processed (a resize or a turn would blend the fields, a vertical flip
+// exchange them).
+TEST(GstPlugin, InterlacedCapsAreRefused) {
+    for (const char* transform : kTransforms)
+        for (const char* mode : {"interleaved", "mixed"}) {
+            SCOPED_TRACE(std::string(transform) + ", " + mode);
+            Transform run(transform);
+            const std::string caps =
+                std::string(
+                    "video/x-raw,format=I420,width=64,height=48,framerate=25/1,"
+                    "interlace-mode=") +
+                mode;
+            gst_harness_set_src_caps_str(run.harness(), caps.c_str());
+            GstVideoInfo info;
+            gst_video_info_set_format(&info, GST_VIDEO_FORMAT_I420, 64, 48);
+            EXPECT_EQ(gst_harness_push(run.harness(),
+                                       gst_buffer_new_allocate(nullptr, info.size, nullptr)),
+                      GST_FLOW_NOT_NEGOTIATED);
+            EXPECT_EQ(gst_harness_buffers_received(run.harness()), 0u);
         }
 }
 

@@ -636,8 +636,9 @@ TEST(VframeFlip, BadCapsFailNegotiationWithAMessage) {
             EXPECT_EQ(run.push(buffer), GST_FLOW_NOT_NEGOTIATED);
             EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
             const std::string error = run.message(GST_MESSAGE_ERROR);
-            EXPECT_NE(error.find("takes I420 or YV12 video of 1 to 16384 samples a side"),
-                      std::string::npos)
+            EXPECT_NE(
+                error.find("takes progressive I420 or YV12 video of 1 to 16384 samples a side"),
+                std::string::npos)
                 << error;
         }
 }
