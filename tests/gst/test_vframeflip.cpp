@@ -552,18 +552,22 @@ TEST(VframeFlip, MethodChangesWhilePlaying) {
     }
 }
 
-// A second thread sets a random method every 0.2 to 2 ms while a pipeline
-// plays (the property may change while playing): each change applies at a
-// next frame, renegotiating where the caps change, and the stream never
-// stops: frames keep reaching the sink and nothing is posted on the bus. Five
-// seconds; under valgrind, which runs every frame many times slower, one.
+// A second thread sets a random method every 20 to 200 us while a pipeline
+// plays (the property may change while playing; that often, many changes
+// fall inside a renegotiation): each change applies at a next frame,
+// renegotiating where the caps change, and the stream never stops: frames
+// keep reaching the sink and nothing is posted on the bus. Five seconds of
+// frames of the ball pattern, about as fast as a real source's; valgrind
+// draws the ball a thousand times slower, so there one second of black ones.
 TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
-    const gint64 duration = (RUNNING_ON_VALGRIND ? 1 : 5) * G_USEC_PER_SEC;
+    const bool valgrind = RUNNING_ON_VALGRIND;
+    const gint64 duration = (valgrind ? 1 : 5) * G_USEC_PER_SEC;
+    const std::string launch = std::string("videotestsrc pattern=") +
+                               (valgrind ? "black" : "ball") +
+                               " ! video/x-raw,format=I420,width=640,height=360 ! "
+                               "vframeflip name=flip ! fakesink name=sink sync=false";
     GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(
-        "videotestsrc pattern=ball ! video/x-raw,format=I420,width=640,height=360 ! "
-        "vframeflip name=flip ! fakesink name=sink sync=false",
-        &error);
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
     ASSERT_EQ(error, nullptr) << error->message;
     GstElement* flip = gst_bin_get_by_name(GST_BIN(pipeline), "flip");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
@@ -586,7 +590,7 @@ TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
          !message && g_get_monotonic_time() < end; ++changes) {
         const Method& m = kMethods[random() % std::size(kMethods)];
         gst_util_set_object_arg(G_OBJECT(flip), "method", random() % 6 == 0 ? "none" : m.nick);
-        g_usleep(200 + random() % 1801);
+        g_usleep(20 + random() % 181);
         message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
     }
     if (message) {
@@ -596,10 +600,13 @@ TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
         g_error_free(e);
         gst_message_unref(message);
     }
-    // Frames still flow after the last change.
+    // Frames still flow after the last change (the deadline only guards
+    // against a stalled stream).
     const int before = frames;
-    g_usleep(100000);
-    EXPECT_GT(frames, before);
+    for (const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+         frames <= before + 1 && g_get_monotonic_time() < deadline;)
+        g_usleep(1000);
+    EXPECT_GT(frames, before + 1);
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(sink);
