@@ -22,6 +22,11 @@ void copy_plane(const std::uint8_t* src, std::ptrdiff_t src_stride, std::uint8_t
 
 }  // namespace
 
+bool has_negotiated_size(const GstVideoFrame* f, const GstVideoInfo* negotiated) {
+    return GST_VIDEO_FRAME_WIDTH(f) == GST_VIDEO_INFO_WIDTH(negotiated) &&
+           GST_VIDEO_FRAME_HEIGHT(f) == GST_VIDEO_INFO_HEIGHT(negotiated);
+}
+
 bool fits(const GstVideoFrame* f, Layout layout) {
     const int ys = GST_VIDEO_FRAME_COMP_STRIDE(f, GST_VIDEO_COMP_Y);
     const int us = GST_VIDEO_FRAME_COMP_STRIDE(f, GST_VIDEO_COMP_U);

@@ -33,6 +33,11 @@ enum class Layout {
     kPacked,   // Y pitch = width, chroma pitch = (width + 1) / 2
 };
 
+// Whether the frame was mapped at the negotiated size. GStreamer maps a buffer
+// at the size its video meta gives, which may disagree with the caps; the
+// elements refuse such a frame rather than read or write it at either size.
+bool has_negotiated_size(const GstVideoFrame* frame, const GstVideoInfo* negotiated);
+
 // Whether the frame's planes already have the layout (with a positive pitch).
 bool fits(const GstVideoFrame* frame, Layout layout);
 

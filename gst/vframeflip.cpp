@@ -17,6 +17,15 @@
 // buffers from decoders) goes through a packed scratch frame that the element
 // keeps: one plane-by-plane copy on each side that does not fit.
 //
+// A method set while playing (from any thread) applies at the next frame;
+// where it needs other caps (into or out of a quarter turn, unless the frames
+// are square), at the next frame after the renegotiation it asks for, the
+// frames before that keeping a method the negotiated caps fit.
+//
+// Frames are read and written at the negotiated size only: a buffer whose
+// video meta gives another size is an error on the bus. Only progressive
+// video is taken; interlaced caps are refused at negotiation.
+//
 // automatic follows the image-orientation tag as videoflip does: the last tag
 // with an orientation counts, whatever its scope, also after a new stream
 // starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
@@ -60,12 +69,11 @@ enum Method : int {
 
 constexpr int kMaxThreads = 64;
 
-bool is_quarter_turn(Method m) {
-    return m == kClockwise || m == kCounterclockwise || m == kUpperLeftDiagonal ||
-           m == kUpperRightDiagonal;
-}
-
 bool is_transpose(Method m) { return m == kUpperLeftDiagonal || m == kUpperRightDiagonal; }
+
+// Whether the frames a method makes have width and height exchanged (the
+// transposes pass frames unchanged, see effective_method).
+bool exchanges_axes(Method m) { return m == kClockwise || m == kCounterclockwise; }
 
 const char* method_name(Method m) {
     switch (m) {
@@ -126,6 +134,7 @@ struct VframeFlip {
     // Under the object lock.
     Method method;
     Method tag_orientation;  // from the last image-orientation tag, of either scope
+    Method latest[2];        // the last method in force that keeps [0], exchanges [1] the axes
     int threads;
     bool threads_pending;  // SetThreadCount before the next turn
     // Streaming thread only.
@@ -156,6 +165,12 @@ Method current_method(VframeFlip* self) {
     const Method m = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     return m;
+}
+
+// Records the method in force as the latest of its kind. Object lock held.
+void note_method_in_force(VframeFlip* self) {
+    const Method m = resolved_method(self);
+    self->latest[exchanges_axes(m)] = m;
 }
 
 // A change of the method in force asks for renegotiation before the next
@@ -232,7 +247,7 @@ void exchange_axes(GstStructure* s) {
 GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* filter) {
     const Method m = current_method(self_of(trans));
     GstCaps* out = gst_caps_copy(caps);
-    if (is_quarter_turn(m) && !is_transpose(m))
+    if (exchanges_axes(m))
         for (guint i = 0, n = gst_caps_get_size(out); i < n; ++i)
             exchange_axes(gst_caps_get_structure(out, i));
     if (filter) {
@@ -263,6 +278,15 @@ Method effective_method(VframeFlip* self, Method m) {
     return kNone;
 }
 
+// Whether the method makes frames of the negotiated output size.
+bool fits_caps(Method m, const GstVideoInfo* in, const GstVideoInfo* out) {
+    const bool exchanged = exchanges_axes(m);
+    return GST_VIDEO_INFO_WIDTH(out) ==
+               (exchanged ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in)) &&
+           GST_VIDEO_INFO_HEIGHT(out) ==
+               (exchanged ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in));
+}
+
 void activate(VframeFlip* self, Method m) {
     if (m != self->active)
         GST_INFO_OBJECT(self, "%s, was %s", method_name(m), method_name(self->active));
@@ -270,10 +294,18 @@ void activate(VframeFlip* self, Method m) {
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), m == kNone);
 }
 
+// The caps were made for the method then in force. When the method changes
+// while they are negotiated (from another thread) into one of the other kind,
+// the change has asked for a renegotiation that is still to come: until then
+// the frames get the latest method of the caps' kind.
 gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out) {
     VframeFlip* self = self_of(filter);
-    const Method m = effective_method(self, current_method(self));
-    const bool quarter = is_quarter_turn(m);
+    GST_OBJECT_LOCK(self);
+    Method m = resolved_method(self);
+    if (!fits_caps(m, in, out)) m = self->latest[!exchanges_axes(m)];
+    GST_OBJECT_UNLOCK(self);
+    m = effective_method(self, m);
+    const bool quarter = exchanges_axes(m);
     const int want_w = quarter ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in);
     const int want_h = quarter ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in);
     if (GST_VIDEO_INFO_FORMAT(in) != GST_VIDEO_INFO_FORMAT(out) ||
@@ -292,12 +324,16 @@ gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, 
 }
 
 // A change of method that keeps the caps (any change but into or out of a
-// quarter turn) renegotiates nothing: the base class keeps the configured
-// caps, so the change is taken up here, before the next frame.
+// quarter turn, and every change on square frames) renegotiates nothing: the
+// base class keeps the configured caps, so the change is taken up here,
+// before the next frame. A change that needs other caps waits for them.
 void before_transform(GstBaseTransform* trans, GstBuffer*) {
     VframeFlip* self = self_of(trans);
+    GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
     const Method m = effective_method(self, current_method(self));
-    if (m != self->active && is_quarter_turn(m) == is_quarter_turn(self->active)) activate(self, m);
+    if (m != self->active && filter->negotiated &&
+        fits_caps(m, &filter->in_info, &filter->out_info))
+        activate(self, m);
 }
 
 // --- events -----------------------------------------------------------------
@@ -317,7 +353,7 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
     if (!gst_caps_can_intersect(caps, accepted)) {
         GST_ELEMENT_ERROR(
             trans, CORE, NEGOTIATION,
-            ("vframeflip takes I420 or YV12 video of 1 to %d samples a side", kMaxSide),
+            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side", kMaxSide),
             ("refused caps: %s", text));
     } else {
         GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
@@ -344,6 +380,7 @@ void take_orientation(VframeFlip* self, GstTagList* tags) {
     GST_OBJECT_LOCK(self);
     const Method before = resolved_method(self);
     self->tag_orientation = from_orientation(o);
+    note_method_in_force(self);
     const Method after = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     GST_DEBUG_OBJECT(self, "image-orientation: %s", method_name(from_orientation(o)));
@@ -396,8 +433,23 @@ void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
     finish_output(dst, out);
 }
 
+// A frame mapped at another size than the caps' is an error on the bus.
+bool negotiated_size(VframeFlip* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
+                     const char* side) {
+    if (has_negotiated_size(frame, caps)) return true;
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("vframeflip: a buffer whose video meta gives %dx%d on %dx%d caps",
+                       GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                       GST_VIDEO_INFO_WIDTH(caps), GST_VIDEO_INFO_HEIGHT(caps)),
+                      ("%s buffer", side));
+    return false;
+}
+
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     VframeFlip* self = self_of(filter);
+    if (!negotiated_size(self, in, &filter->in_info, "input") ||
+        !negotiated_size(self, out, &filter->out_info, "output"))
+        return GST_FLOW_ERROR;
     GST_OBJECT_LOCK(self);
     const int threads = self->threads;
     const bool set_count = self->threads_pending && threads > 1;
@@ -433,6 +485,7 @@ void set_property(GObject* object, guint id, const GValue* value, GParamSpec* ps
             GST_OBJECT_LOCK(self);
             const Method before = resolved_method(self);
             self->method = static_cast<Method>(g_value_get_enum(value));
+            note_method_in_force(self);
             GST_OBJECT_UNLOCK(self);
             reconfigure_if_changed(self, before);
             break;
@@ -469,12 +522,18 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
 }
 
-// I420 and YV12 of 1 to kMaxSide samples a side, on both pads.
-GstCaps* template_caps() {
+// I420 and YV12 of 1 to kMaxSide samples a side, on both pads. The sink pad
+// takes progressive video only, whatever the method, since the method may
+// change while playing: the turns would blend the fields of interlaced frames
+// and the vertical flips exchange them. The output caps are made from the
+// input's, so progressive too; the source template leaves the field out so
+// that they keep the input's fields as they are.
+GstCaps* template_caps(GstPadDirection direction) {
     gchar* text = g_strdup_printf(
         "video/x-raw, format=(string){ I420, YV12 }, width=(int)[ 1, %d ], height=(int)[ 1, %d ], "
-        "framerate=(fraction)[ 0/1, 2147483647/1 ]",
-        kMaxSide, kMaxSide);
+        "framerate=(fraction)[ 0/1, 2147483647/1 ]%s",
+        kMaxSide, kMaxSide,
+        direction == GST_PAD_SINK ? ", interlace-mode=(string)progressive" : "");
     GstCaps* caps = gst_caps_from_string(text);
     g_free(text);
     return caps;
@@ -512,15 +571,16 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 
     gst_element_class_set_static_metadata(
         element_class, "vframe video flipper", "Filter/Effect/Video",
-        "Turns I420 and YV12 video by quarter and half turns and mirrors it, with the vframe "
-        "library",
+        "Turns progressive I420 and YV12 video by quarter and half turns and mirrors it, with "
+        "the vframe library",
         "vframe developers");
-    GstCaps* caps = template_caps();
-    gst_element_class_add_pad_template(
-        element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
-    gst_element_class_add_pad_template(
-        element_class, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
-    gst_caps_unref(caps);
+    for (const GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+        GstCaps* caps = template_caps(direction);
+        gst_element_class_add_pad_template(
+            element_class, gst_pad_template_new(direction == GST_PAD_SINK ? "sink" : "src",
+                                                direction, GST_PAD_ALWAYS, caps));
+        gst_caps_unref(caps);
+    }
     gst_type_mark_as_plugin_api(method_get_type(), static_cast<GstPluginAPIFlags>(0));
 
     transform_class->transform_caps = transform_caps;
@@ -533,6 +593,8 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
     self->tag_orientation = kNone;
+    self->latest[0] = kNone;
+    self->latest[1] = kClockwise;
     self->threads = 1;
     self->threads_pending = true;
     self->active = kNone;

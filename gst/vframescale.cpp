@@ -5,7 +5,9 @@
 // downstream leaves the width or the height open, the display aspect of the
 // input is kept; where it leaves only the pixel aspect ratio open, that ratio
 // is chosen to keep the display aspect. Equal caps on both pads make the
-// element pass buffers through untouched.
+// element pass buffers through untouched, whatever the size. Only progressive
+// video is taken: the resize would blend or drop the fields of interlaced
+// frames.
 //
 // Strides: Resize_dispatch takes one Y pitch per frame and derives the chroma
 // pitch (pitch + 1) / 2 from it. A frame whose strides follow that rule is
@@ -321,9 +323,15 @@ bool size_ok(const GstVideoInfo* info) {
     return w >= kMinDimension && h >= kMinDimension && w <= kMaxDimension && h <= kMaxDimension;
 }
 
-gboolean scale_set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*,
-                        GstVideoInfo* out) {
+gboolean scale_set_info(GstVideoFilter* filter, GstCaps* in_caps, GstVideoInfo* in,
+                        GstCaps* out_caps, GstVideoInfo* out) {
     GstVframeScale* self = self_of(filter);
+    // Equal caps pass through (the base class makes that so): nothing is resized.
+    if (gst_caps_is_equal(in_caps, out_caps)) {
+        GST_INFO_OBJECT(self, "passthrough of %s %dx%d", GST_VIDEO_INFO_NAME(in),
+                        GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in));
+        return TRUE;
+    }
     const int iw = GST_VIDEO_INFO_WIDTH(in), ih = GST_VIDEO_INFO_HEIGHT(in);
     const int ow = GST_VIDEO_INFO_WIDTH(out), oh = GST_VIDEO_INFO_HEIGHT(out);
     if (GST_VIDEO_INFO_FORMAT(in) != GST_VIDEO_INFO_FORMAT(out)) {
@@ -370,8 +378,23 @@ void complete_chroma_edges(const Planes& p) {
     }
 }
 
+// A frame mapped at another size than the caps' is an error on the bus.
+bool negotiated_size(GstVframeScale* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
+                     const char* side) {
+    if (has_negotiated_size(frame, caps)) return true;
+    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                      ("vframescale: a buffer whose video meta gives %dx%d on %dx%d caps",
+                       GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                       GST_VIDEO_INFO_WIDTH(caps), GST_VIDEO_INFO_HEIGHT(caps)),
+                      ("%s buffer", side));
+    return false;
+}
+
 GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     GstVframeScale* self = self_of(filter);
+    if (!negotiated_size(self, in, &filter->in_info, "input") ||
+        !negotiated_size(self, out, &filter->out_info, "output"))
+        return GST_FLOW_ERROR;
     State& st = *self->state;
     GST_OBJECT_LOCK(self);
     const int method = self->method;
@@ -441,10 +464,18 @@ void scale_finalize(GObject* object) {
     G_OBJECT_CLASS(gst_vframe_scale_parent_class)->finalize(object);
 }
 
-GstCaps* template_caps() {
-    return gst_caps_from_string(
-        "video/x-raw, format = (string) { I420, YV12 }, "
-        "width = (int) [ 1, max ], height = (int) [ 1, max ], framerate = (fraction) [ 0, max ]");
+// The sink pad takes progressive video only. The output caps are the input's
+// with another size, so progressive too; the source template leaves the field
+// out so that they keep the input's fields as they are.
+GstCaps* template_caps(GstPadDirection direction) {
+    return gst_caps_from_string(direction == GST_PAD_SINK
+                                    ? "video/x-raw, format = (string) { I420, YV12 }, "
+                                      "width = (int) [ 1, max ], height = (int) [ 1, max ], "
+                                      "framerate = (fraction) [ 0, max ], "
+                                      "interlace-mode = (string) progressive"
+                                    : "video/x-raw, format = (string) { I420, YV12 }, "
+                                      "width = (int) [ 1, max ], height = (int) [ 1, max ], "
+                                      "framerate = (fraction) [ 0, max ]");
 }
 
 void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
@@ -473,16 +504,18 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
                           1, kMaxThreads, kDefaultThreads,
                           static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
-    GstCaps* caps = template_caps();
-    gst_element_class_add_pad_template(
-        element, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
-    gst_element_class_add_pad_template(
-        element, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
-    gst_caps_unref(caps);
+    for (const GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
+        GstCaps* caps = template_caps(direction);
+        gst_element_class_add_pad_template(
+            element, gst_pad_template_new(direction == GST_PAD_SINK ? "sink" : "src", direction,
+                                          GST_PAD_ALWAYS, caps));
+        gst_caps_unref(caps);
+    }
 
     gst_element_class_set_static_metadata(
         element, "vframe video scaler", "Filter/Converter/Video/Scaler",
-        "Resizes I420 and YV12 video to the size downstream asks for, keeping the display "
+        "Resizes progressive I420 and YV12 video to the size downstream asks for (equal caps "
+        "pass through, whatever the size), keeping the display "
         "aspect where the size is left open, with the vframe library. Frames whose chroma "
         "stride is half the luma stride, rounded up, are read and written where they are; "
         "others are copied through a packed scratch frame.",

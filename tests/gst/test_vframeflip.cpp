@@ -10,11 +10,19 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 #include "thread_Parallel/WorkThreadPool.h"
 
@@ -511,35 +519,99 @@ TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
 
 // A method set while frames flow takes effect at the next frame: new caps
 // into and out of quarter turns, passthrough into and out of none, and the
-// changes that keep the caps.
+// changes that keep the caps (every change, on square frames).
 TEST(VframeFlip, MethodChangesWhilePlaying) {
-    const Size s{1366, 767};
-    Element ours("vframeflip", {{"method", "horizontal-flip"}});
-    Element reference("videoflip", {{"video-direction", "horiz"}});
-    GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
-    std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, false, 20)};
-    expect_same_output(ours, reference, caps, frames);
-    const Method none = {"none", "identity", false};
-    for (const Method& m : {kMethods[0], kMethods[2], kMethods[1], none, kMethods[0], none,
-                            kMethods[3], kMethods[4], kMethods[1], kMethods[0]}) {
-        SCOPED_TRACE(m.nick);
-        gst_util_set_object_arg(G_OBJECT(ours.element()), "method", m.nick);
-        gst_util_set_object_arg(G_OBJECT(reference.element()), "video-direction", m.direction);
-        ASSERT_EQ(ours.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
-        ASSERT_EQ(reference.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
-        GstBuffer* a = ours.pull();
-        GstBuffer* e = reference.pull();
-        GstCaps* ac = ours.output_caps();
-        GstCaps* ec = reference.output_caps();
-        EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac);
-        EXPECT_TRUE(same_samples(e, ec, a, ac));
-        gst_caps_unref(ac);
-        gst_caps_unref(ec);
-        gst_buffer_unref(a);
-        gst_buffer_unref(e);
+    for (const Size s : {Size{1366, 767}, Size{64, 64}}) {
+        SCOPED_TRACE(size_name(s));
+        Element ours("vframeflip", {{"method", "horizontal-flip"}});
+        Element reference("videoflip", {{"video-direction", "horiz"}});
+        GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+        std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, false, 20)};
+        expect_same_output(ours, reference, caps, frames);
+        const Method none = {"none", "identity", false};
+        for (const Method& m : {kMethods[0], kMethods[2], kMethods[1], none, kMethods[0], none,
+                                kMethods[3], kMethods[4], kMethods[1], kMethods[0]}) {
+            SCOPED_TRACE(m.nick);
+            gst_util_set_object_arg(G_OBJECT(ours.element()), "method", m.nick);
+            gst_util_set_object_arg(G_OBJECT(reference.element()), "video-direction", m.direction);
+            ASSERT_EQ(ours.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
+            ASSERT_EQ(reference.push(gst_buffer_ref(frames[0])), GST_FLOW_OK);
+            GstBuffer* a = ours.pull();
+            GstBuffer* e = reference.pull();
+            GstCaps* ac = ours.output_caps();
+            GstCaps* ec = reference.output_caps();
+            EXPECT_TRUE(gst_caps_is_equal(ac, ec)) << caps_text(ac);
+            EXPECT_TRUE(same_samples(e, ec, a, ac));
+            gst_caps_unref(ac);
+            gst_caps_unref(ec);
+            gst_buffer_unref(a);
+            gst_buffer_unref(e);
+        }
+        gst_caps_unref(caps);
+        gst_buffer_unref(frames[0]);
     }
-    gst_caps_unref(caps);
-    gst_buffer_unref(frames[0]);
+}
+
+// A second thread sets a random method every 20 to 200 us while a pipeline
+// plays (the property may change while playing; that often, many changes
+// fall inside a renegotiation): each change applies at a next frame,
+// renegotiating where the caps change, and the stream never stops: frames
+// keep reaching the sink and nothing is posted on the bus. Five seconds of
+// frames of the ball pattern, about as fast as a real source's; valgrind
+// draws the ball a thousand times slower, so there one second of black ones.
+TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
+    const bool valgrind = RUNNING_ON_VALGRIND;
+    const gint64 duration = (valgrind ? 1 : 5) * G_USEC_PER_SEC;
+    const std::string launch = std::string("videotestsrc pattern=") +
+                               (valgrind ? "black" : "ball") +
+                               " ! video/x-raw,format=I420,width=640,height=360 ! "
+                               "vframeflip name=flip ! fakesink name=sink sync=false";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    ASSERT_EQ(error, nullptr) << error->message;
+    GstElement* flip = gst_bin_get_by_name(GST_BIN(pipeline), "flip");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    std::atomic<int> frames{0};
+    GstPad* sink_pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        sink_pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer count) {
+            ++*static_cast<std::atomic<int>*>(count);
+            return GST_PAD_PROBE_OK;
+        },
+        &frames, nullptr);
+    gst_object_unref(sink_pad);
+    ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    std::mt19937 random(31);
+    int changes = 0;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = nullptr;
+    for (const gint64 end = g_get_monotonic_time() + duration;
+         !message && g_get_monotonic_time() < end; ++changes) {
+        const Method& m = kMethods[random() % std::size(kMethods)];
+        gst_util_set_object_arg(G_OBJECT(flip), "method", random() % 6 == 0 ? "none" : m.nick);
+        g_usleep(20 + random() % 181);
+        message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    }
+    if (message) {
+        GError* e = nullptr;
+        gst_message_parse_error(message, &e, nullptr);
+        ADD_FAILURE() << "after " << changes << " changes: " << e->message;
+        g_error_free(e);
+        gst_message_unref(message);
+    }
+    // Frames still flow after the last change (the deadline only guards
+    // against a stalled stream).
+    const int before = frames;
+    for (const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+         frames <= before + 1 && g_get_monotonic_time() < deadline;)
+        g_usleep(1000);
+    EXPECT_GT(frames, before + 1);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(flip);
+    gst_object_unref(pipeline);
 }
 
 // none is negotiated as passthrough: the input buffer itself comes out.
@@ -571,8 +643,9 @@ TEST(VframeFlip, BadCapsFailNegotiationWithAMessage) {
             EXPECT_EQ(run.push(buffer), GST_FLOW_NOT_NEGOTIATED);
             EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
             const std::string error = run.message(GST_MESSAGE_ERROR);
-            EXPECT_NE(error.find("takes I420 or YV12 video of 1 to 16384 samples a side"),
-                      std::string::npos)
+            EXPECT_NE(
+                error.find("takes progressive I420 or YV12 video of 1 to 16384 samples a side"),
+                std::string::npos)
                 << error;
         }
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataProcess_Resize.h"
@@ -405,24 +406,29 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
         }
 }
 
+// Whatever the size: also sizes the element could not resize to or from.
 TEST(VframeScalePicture, EqualCapsPassTheBufferThrough) {
-    for (const char* format : {"I420", "YV12"}) {
-        SCOPED_TRACE(format);
-        const Image in = gray(35, 17);
-        for (const char* downstream : {"video/x-raw", "video/x-raw,width=35,height=17"}) {
-            ElementRun run("vframescale method=cubic", caps_for(format, in), downstream);
-            GstBuffer* buffer = buffer_of(in, gst_video_format_from_string(format));
-            gst_buffer_ref(buffer);
-            ASSERT_EQ(run.push(buffer), GST_FLOW_OK);
-            GstBuffer* out = gst_harness_pull(run.harness());
-            EXPECT_EQ(out, buffer) << downstream;
-            GstElement* e = run.element();
-            EXPECT_TRUE(gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(e)));
-            gst_object_unref(e);
-            gst_buffer_unref(out);
-            gst_buffer_unref(buffer);
+    const std::pair<int, int> sizes[] = {{35, 17}, {1, 1}, {1, 64}, {16385, 2}};
+    for (const char* format : {"I420", "YV12"})
+        for (const auto& [w, h] : sizes) {
+            const Image in = gray(w, h);
+            SCOPED_TRACE(std::string(format) + " " + size_of(in));
+            for (const std::string& downstream :
+                 {std::string("video/x-raw"),
+                  "video/x-raw,width=" + std::to_string(w) + ",height=" + std::to_string(h)}) {
+                ElementRun run("vframescale method=cubic", caps_for(format, in), downstream);
+                GstBuffer* buffer = buffer_of(in, gst_video_format_from_string(format));
+                gst_buffer_ref(buffer);
+                ASSERT_EQ(run.push(buffer), GST_FLOW_OK);
+                GstBuffer* out = gst_harness_pull(run.harness());
+                EXPECT_EQ(out, buffer) << downstream;
+                GstElement* e = run.element();
+                EXPECT_TRUE(gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(e)));
+                gst_object_unref(e);
+                gst_buffer_unref(out);
+                gst_buffer_unref(buffer);
+            }
         }
-    }
 }
 
 // The library's resize of a packed image, with the last chroma column and
