@@ -63,7 +63,7 @@ int race_once() {
     alarm(30);  // a hang at exit ends the run by SIGALRM
     std::thread(caller, false).detach();
     std::thread(caller, true).detach();
-    while (g_started.load() < 2) std::this_thread::yield();
+    while (g_started.load() < 2) usleep(1000);
     return 0;
 }
 
