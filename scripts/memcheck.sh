@@ -13,6 +13,10 @@
 #                   code they run is the same as the suite's.
 #   pool_soak_100k  100,000 pool batches take hours under valgrind; the soak
 #                   program runs below with 2,000 batches instead.
+#   pool_exit_race  300 runs of the exit race, each a process of its own that
+#                   valgrind would not follow; ten runs go under memcheck below,
+#                   with fair scheduling (valgrind's default lets the calling
+#                   threads' busy loops starve the others for tens of seconds).
 #   LargeFrames.*   16 GiB sparse frames: under valgrind each takes minutes
 #                   (over four on the byte path alone) and 8 GiB, so three at
 #                   once exhaust a 24 GiB machine and one at a time would take
@@ -40,7 +44,7 @@ status=0
 ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" \
-  -E '^(exports\.|install\.|pool_soak_100k$)|LargeFrames\.' >"$log" 2>&1 || status=1
+  -E '^(exports\.|install\.|pool_soak_100k$|pool_exit_race$)|LargeFrames\.' >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"
@@ -48,6 +52,23 @@ if "$valgrind" $options --log-file="$soak_log" "$build/tests/soak/test_pool_soak
   echo "pool soak: clean"
 else
   echo "pool soak: FAILED (see $soak_log)"
+  status=1
+fi
+
+echo "== memcheck of the exit race (10 runs)"
+race_log="$build/memcheck_exit_race.log"
+race_status=0
+for run in $(seq 10); do
+  if ! "$valgrind" $options --fair-sched=yes --log-file="$race_log" \
+      "$build/tests/pool/pool_exit_race" >/dev/null; then
+    race_status=1
+    break
+  fi
+done
+if [ $race_status -eq 0 ]; then
+  echo "exit race: clean"
+else
+  echo "exit race: FAILED in run $run (see $race_log)"
   status=1
 fi
 

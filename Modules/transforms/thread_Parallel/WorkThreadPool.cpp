@@ -24,6 +24,12 @@ namespace {
 
 enum : int { kCreated = 0, kIdle = 1, kBusy = 2, kQuit = 3, kExited = 4 };
 
+// Bits of the pool's busy word. kHeld: one thread runs batches on the pool,
+// stops or starts its workers, or keeps it still for a fork. kForking: a fork
+// waits for the pool. kClosed: the pool's destructor has begun. A batch takes
+// the pool only when the word is 0; otherwise its jobs run on its own thread.
+enum : int { kHeld = 1, kForking = 2, kClosed = 4 };
+
 constexpr int kDefaultThreads = 2;
 constexpr int kMaxThreads = 64;
 
@@ -149,12 +155,38 @@ void end_after_failed_read(TWorkThread* t) {
     }
 }
 
-// Holds the pool's busy flag for one thread's batches. Acquire/release on the
-// flag also hands the channel sets from one batch thread to the next.
+// Takes the pool when it is free; acquire/release on the busy word also hands
+// the channel sets from one thread that holds it to the next.
+bool try_take(TWorkThreadPool& pool) {
+    int expected = 0;
+    return __atomic_compare_exchange_n(&pool.busy, &expected, kHeld, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+}
+
+void let_go(TWorkThreadPool& pool) { __atomic_fetch_and(&pool.busy, ~kHeld, __ATOMIC_SEQ_CST); }
+
+// Sets `bit`, which keeps every later batch away, waits for the thread that
+// holds the pool to let it go and takes it. Only the destructor takes a closed
+// pool: for a fork this returns false at once when the pool is closed.
+bool take_when_free(TWorkThreadPool& pool, int bit) {
+    __atomic_fetch_or(&pool.busy, bit, __ATOMIC_SEQ_CST);
+    for (int looks = 0;; ++looks) {
+        int seen = __atomic_load_n(&pool.busy, __ATOMIC_SEQ_CST);
+        if ((seen & kClosed) && bit != kClosed) return false;
+        if (!(seen & kHeld) && __atomic_compare_exchange_n(&pool.busy, &seen, seen | kHeld, false,
+                                                           __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            return true;
+        if (looks < 64)
+            sched_yield();
+        else
+            usleep(100);
+    }
+}
+
+// Holds the pool's busy word for one thread's batches.
 class BatchGuard {
 public:
-    explicit BatchGuard(TWorkThreadPool& pool)
-        : pool_(pool), owned_(__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) == 0) {}
+    explicit BatchGuard(TWorkThreadPool& pool) : pool_(pool), owned_(try_take(pool)) {}
     ~BatchGuard();
     BatchGuard(const BatchGuard&) = delete;
     BatchGuard& operator=(const BatchGuard&) = delete;
@@ -182,16 +214,16 @@ void apply_count_change(TWorkThreadPool& pool) {
 void apply_pending_count_change() {
     TWorkThreadPool& pool = g_work_thread_pool;
     while (g_count_changed.load()) {
-        if (__atomic_exchange_n(&pool.busy, 1, __ATOMIC_SEQ_CST) != 0) return;
+        if (!try_take(pool)) return;
         apply_count_change(pool);
-        __atomic_store_n(&pool.busy, 0, __ATOMIC_SEQ_CST);
+        let_go(pool);
     }
 }
 
 BatchGuard::~BatchGuard() {
     if (!owned_) return;
     if (&pool_ == &g_work_thread_pool && g_count_changed.load()) apply_count_change(pool_);
-    __atomic_store_n(&pool_.busy, 0, __ATOMIC_SEQ_CST);
+    let_go(pool_);
     if (&pool_ == &g_work_thread_pool) apply_pending_count_change();
 }
 
@@ -210,6 +242,46 @@ void run_batches(TWorkThreadPool& pool, void (**funcs)(void*), int stride, void*
     }
 }
 
+// fork() copies only the thread that calls it. Before the fork the pool is
+// taken (a batch under way on another thread finishes first) so that the
+// child's copy is still; the parent lets it go again after the fork. The child
+// drops the records of workers it does not have, without joining them, and
+// closes its copies of their pipes, so that it never writes to a pipe the
+// parent's workers read: its first work_execute starts workers of its own.
+// The child only closes descriptors and releases memory.
+std::atomic<bool> g_fork_took_pool{false};
+
+void pool_before_fork() { g_fork_took_pool.store(take_when_free(g_work_thread_pool, kForking)); }
+
+void pool_after_fork_in_parent() {
+    const int held = g_fork_took_pool.load() ? kHeld : 0;
+    __atomic_fetch_and(&g_work_thread_pool.busy, ~(kForking | held), __ATOMIC_SEQ_CST);
+}
+
+void pool_after_fork_in_child() {
+    // A pool whose destructor had begun stays closed.
+    if (!g_fork_took_pool.load()) return;
+    TWorkThreadPool& pool = g_work_thread_pool;
+    const bool had_workers = !pool.workers.empty();
+    for (TWorkThread& t : pool.workers) delete static_cast<pthread_t*>(t.thread_handle);
+    pool.workers.clear();
+    for (TCriticalSection* c : pool.channels_a) close_channel(c);
+    for (TCriticalSection* c : pool.channels_b) close_channel(c);
+    pool.channels_a.clear();
+    pool.channels_b.clear();
+    __atomic_store_n(&pool.batch_threads, 0, __ATOMIC_RELEASE);
+    if (had_workers) __atomic_store_n(&pool.initialised, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&pool.busy, 0, __ATOMIC_SEQ_CST);
+}
+
+// Registered at load, after g_work_thread_pool is made; unloading the library
+// removes the handlers again.
+struct ForkHandlers {
+    ForkHandlers() {
+        pthread_atfork(pool_before_fork, pool_after_fork_in_parent, pool_after_fork_in_child);
+    }
+} g_fork_handlers;
+
 }  // namespace
 
 TCriticalSection::TCriticalSection() : fd_read(-1), fd_write(-1) {
@@ -224,7 +296,12 @@ TCriticalSection::TCriticalSection() : fd_read(-1), fd_write(-1) {
 
 TWorkThreadPool::TWorkThreadPool() : initialised(0), thread_count(0), busy(0), batch_threads(0) {}
 
+// At process exit other host threads may still make parallel calls. The pool is
+// closed first, so that none of them takes it again, and stopped only once a
+// batch under way has ended; the calls that follow run their jobs on their own
+// thread and touch nothing the destructor releases.
 TWorkThreadPool::~TWorkThreadPool() {
+    take_when_free(*this, kClosed);
     free_threads();
     std::vector<TCriticalSection*>().swap(channels_a);
     std::vector<TCriticalSection*>().swap(channels_b);

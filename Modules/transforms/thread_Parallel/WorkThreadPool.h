@@ -2,9 +2,14 @@
 // calling thread, the others on parked workers woken through pipes. The pool
 // starts its workers on the first work_execute (one, unless the host chose
 // another count with SetThreadCount) and stops (and joins) them when the
-// library is unloaded or the process exits. One thread's batches run at a
-// time; a thread that finds the pool busy runs its jobs itself, in order, so
-// hosts may call from several threads. A job that throws on the calling
+// library is unloaded or the process exits. At exit it first lets a batch that
+// another thread runs end; calls made after it stopped run their jobs on their
+// own thread. fork() waits for a batch that another thread runs; the child
+// starts with an unstarted pool of its own (its first work_execute starts its
+// workers) and the parent's pool goes on as before. A job must neither fork
+// nor end the process. One thread's batches run at a time; a thread that finds
+// the pool busy runs its jobs itself, in order, so hosts may call from several
+// threads. A job that throws on the calling
 // thread is rethrown once every worker is done; jobs on a worker must not
 // throw. A worker that finishes a job watches its state for as long as that
 // job took (at most 50 us) before it blocks in its read, so a batch that
@@ -64,7 +69,9 @@ public:
     std::vector<TCriticalSection*> channels_b;
     std::vector<TWorkThread> workers;
     int thread_count;
-    int busy;           // 1 while one thread runs batches on this pool
+    // 0 when free. Bit 0 while one thread holds the pool (its batches, or a
+    // fork); bit 1 while a fork waits for it; bit 2 once it is being destroyed.
+    int busy;
     int batch_threads;  // W + 1 while the workers run, else 0; read by any thread
 };
 
