@@ -5,12 +5,10 @@
 
 #include "ImageResize/ImageResize.h"
 #include "entry_checks.h"
-#include "instrset_detect.h"
 
 void Resize_dispatch_SThread(unsigned char* dstY, unsigned char* dstU, unsigned char* dstV,
                              unsigned char* srcY, unsigned char* srcU, unsigned char* srcV, int Pd,
                              int Ps, IMG_PARAM S, IMG_PARAM D, IMAGE_INTERPOLATION interp) {
-    (void)instrset_detect();
     const int cps = vframe_internal::half_up(Ps);
     const int cpd = vframe_internal::half_up(Pd);
     ImageResizeYV12(S, srcY, srcU, srcV, Ps, cps, cps, D, dstY, dstU, dstV, Pd, cpd, cpd, interp,

@@ -3,7 +3,6 @@
 // runs that form on each band, never calls back up to the entry point.
 #include "DataProcess_Resize.h"
 #include "entry_checks.h"
-#include "instrset_detect.h"
 #include "thread_Parallel/MultiThread_Resize.h"
 
 namespace {
@@ -33,10 +32,6 @@ void Resize_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* ds
     if (!frame_addressable(S, srcY, srcU, srcV, Ps) || !frame_addressable(D, dstY, dstU, dstV, Pd))
         return;
     vframe_internal::without_exceptions([&] {
-        // The level is read for every call with a processor-shaped path (the
-        // first query allocates); the resize itself leaves that choice to the
-        // imaging library.
-        (void)instrset_detect();
         if (flag == 1)
             Resize_YV12_Parallel(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, S, D, interp);
         else

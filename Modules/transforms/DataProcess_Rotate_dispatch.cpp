@@ -4,7 +4,6 @@
 // program using only the single-thread path does not pull in the worker pool.
 #include "DataProcess_Rotate.h"
 #include "entry_checks.h"
-#include "instrset_detect.h"
 #include "thread_Parallel/MultiThread_Rotate.h"
 
 namespace {
@@ -41,7 +40,6 @@ void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU, unsigned char* ds
     // Every plane is checked before any is written.
     if (!turn_addressable(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h, angle)) return;
     vframe_internal::without_exceptions([&] {
-        (void)instrset_detect();  // queried on every call; both paths pick their own kernels
         if (flag == 1)
             Rotate_YV12_Parallel(dstY, dstU, dstV, srcY, srcU, srcV, Pd, Ps, w, h, angle);
         else
