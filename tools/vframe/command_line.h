@@ -8,7 +8,8 @@
 #include <string>
 
 #include "frame.h"
-#include "video_io.h"
+#include "frame_sink.h"
+#include "frame_source.h"
 
 namespace vframe_tool {
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <new>
-#include <numeric>
 
 #include "MacVersion/MacVersion.h"
 #include "command_line.h"
@@ -13,37 +12,15 @@
 #include "progress.h"
 #include "testsrc.h"
 #include "tool_error.h"
-#include "video_io.h"
+#include "frame_sink.h"
+#include "frame_source.h"
+#include "output_file.h"
+#include "process_guard.h"
 #include "y4m.h"
 
 using namespace vframe_tool;
 
 namespace {
-
-std::string swap_ratio(const std::string& ratio) {
-    const auto colon = ratio.find(':');
-    return ratio.substr(colon + 1) + ":" + ratio.substr(0, colon);
-}
-
-// The sample aspect that keeps the picture's shape when a w x h region
-// becomes a to_w x to_h frame, reduced; "0:0" (unknown) stays unknown.
-std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to) {
-    const auto colon = ratio.find(':');
-    const long long n = std::stoll(ratio.substr(0, colon)), d = std::stoll(ratio.substr(colon + 1));
-    if (n == 0 || d == 0) return ratio;
-    // Both products stay below 2^62: 9-digit tags times 14-bit extents.
-    unsigned long long num = static_cast<unsigned long long>(n) * from.width * to.height;
-    unsigned long long den = static_cast<unsigned long long>(d) * from.height * to.width;
-    const unsigned long long g = std::gcd(num, den);
-    num /= g;
-    den /= g;
-    // Keep within what a Y4M tag holds by dropping precision.
-    while (num > 999999999ULL || den > 999999999ULL) {
-        num = (num + 1) / 2;
-        den = (den + 1) / 2;
-    }
-    return std::to_string(num) + ":" + std::to_string(den);
-}
 
 const char* interlace_name(char tag) {
     switch (tag) {
@@ -106,7 +83,8 @@ int show_info(const Options& o) {
 // Refuses the options that cannot apply to these files; info has no output.
 void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
     const bool testsrc = is_testsrc_name(o.input.name);
-    const std::optional<VideoFormat> input = testsrc ? std::nullopt : resolve_input_format(o.input);
+    const std::optional<VideoFormat> input =
+        testsrc ? std::nullopt : resolve_format(o.input.name, o.input.format);
     const bool input_raw = input == VideoFormat::kRaw;
     const bool input_y4m = input == VideoFormat::kY4m;
     if (o.input.size && !input_raw) {
@@ -144,15 +122,9 @@ void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
 }
 
 int transform(const Options& o) {
-    refuse_terminal_output(o.output.name);
-    if (o.output.name.back() == '/')
-        throw usage_error(o.output.name + ": OUT names a folder; give a file name, e.g. " +
-                          o.output.name + "out.y4m");
-    const std::optional<VideoFormat> output_format =
-        resolve_output_format(o.output.name, o.output.format);
-    if (!output_format)
-        throw usage_error("cannot tell the format of " + o.output.name +
-                          ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
+    refuse_output_name(o.output.name);
+    const std::optional<VideoFormat> output_format = resolve_format(o.output.name, o.output.format);
+    if (!output_format) throw unknown_format_error(o.output.name, true);
     check_options_apply(o, *output_format);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
