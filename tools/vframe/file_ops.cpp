@@ -15,6 +15,10 @@ namespace vframe_tool {
 
 std::string system_message(int err) { return std::strerror(err); }
 
+std::string input_display_name(const std::string& name) {
+    return name == "-" ? "standard input" : name;
+}
+
 std::string output_display_name(const std::string& name) {
     return name == "-" ? "standard output" : name;
 }

@@ -16,6 +16,9 @@ namespace vframe_tool {
 // The system's text for errno value err.
 std::string system_message(int err);
 
+// "standard input" for "-", else the name.
+std::string input_display_name(const std::string& name);
+
 // "standard output" for "-", else the name.
 std::string output_display_name(const std::string& name);
 

@@ -20,8 +20,6 @@ namespace {
 // rather than copied through it.
 constexpr std::size_t kStreamBuffer = 64 << 10;
 
-std::string display_name(const std::string& name) { return name == "-" ? "standard input" : name; }
-
 // Printable excerpt of bytes that should have been a header.
 std::string excerpt(const std::string& s) {
     std::string out;
@@ -84,7 +82,7 @@ private:
 // files, its length.
 class StreamSource : public FrameSource {
 public:
-    explicit StreamSource(const std::string& name) : name_(display_name(name)) {
+    explicit StreamSource(const std::string& name) : name_(input_display_name(name)) {
         if (name == "-") {
             if (standard_descriptor_closed(0)) throw data_error("standard input is closed");
             file_ = stdin;
@@ -277,7 +275,7 @@ std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
         }
     }
     if (!request.size)
-        throw usage_error(display_name(request.name) +
+        throw usage_error(input_display_name(request.name) +
                           ": raw video needs its frame size, e.g. -s 1920x1080");
     return std::make_unique<RawSource>(request.name, *request.size, request.order);
 }

@@ -8,6 +8,7 @@
 
 #include "MacVersion/MacVersion.h"
 #include "command_line.h"
+#include "file_ops.h"
 #include "frame_ops.h"
 #include "progress.h"
 #include "testsrc.h"
@@ -31,12 +32,6 @@ const char* interlace_name(char tag) {
         default: return "unknown";
     }
 }
-
-std::string input_display_name(const std::string& name) {
-    return name == "-" ? "standard input" : name;
-}
-
-void check_options_apply(const Options& o, std::optional<VideoFormat> output);
 
 // "in.y4m: frame 3 is truncated: 1000 of 4608 bytes missing"
 std::string truncation_text(const Options& o, const FrameSource& source) {
@@ -78,47 +73,6 @@ int show_info(const Options& o) {
     text += "frame bytes: " + std::to_string(frame_bytes(h.size)) + "\n";
     write_standard_output(text);
     return kExitOk;
-}
-
-// Refuses the options that cannot apply to these files; info has no output.
-void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
-    const bool testsrc = is_testsrc_name(o.input.name);
-    const std::optional<VideoFormat> input =
-        testsrc ? std::nullopt : resolve_format(o.input.name, o.input.format);
-    const bool input_raw = input == VideoFormat::kRaw;
-    const bool input_y4m = input == VideoFormat::kY4m;
-    if (o.input.size && !input_raw) {
-        if (testsrc)
-            throw usage_error(
-                "-s applies to raw input; give the test picture's size as "
-                "testsrc:WxH");
-        if (o.input.name == "-")
-            throw usage_error(
-                "-s applies to raw input: standard input is read as Y4M unless "
-                "--format yuv is given; add it for raw video");
-        throw usage_error("-s applies to raw input; " + o.input.name +
-                          " has its size in its Y4M header");
-    }
-    if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
-        throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
-    if (o.input.format) {
-        const bool for_input = !testsrc && !format_from_name(o.input.name);
-        const bool for_output = output && !format_from_name(o.output.name);
-        if (!for_input && !for_output)
-            throw usage_error(
-                std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
-                (output ? "both names tell their format" : "the name tells its format"));
-    }
-    if (!o.rate.empty()) {
-        if (input_y4m)
-            throw usage_error("-r applies to raw and testsrc input; " +
-                              input_display_name(o.input.name) +
-                              " states its own frame rate (or none)");
-        if (output != VideoFormat::kY4m)
-            throw usage_error(
-                "-r applies to Y4M output only; raw video and PNG pictures keep "
-                "no frame rate");
-    }
 }
 
 int transform(const Options& o) {
