@@ -41,7 +41,6 @@ void wait_ready(int fd, short events) {
     }
 }
 
-// The descriptor a name stands for: /dev/stdout, /dev/fd/N, /proc/self/fd/N.
 int descriptor_of_name(const std::string& name) {
     if (name == "-" || name == "/dev/stdout") return STDOUT_FILENO;
     if (name == "/dev/stderr") return STDERR_FILENO;
@@ -70,8 +69,6 @@ int make_temp_file(const std::string& folder, std::string& path) {
     return fd;
 }
 
-// Where a chain of symlinks ending at a missing file leads; path itself when
-// it is no symlink.
 std::string dangling_link_target(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         char buffer[4096];
@@ -83,7 +80,6 @@ std::string dangling_link_target(std::string path) {
     return path;
 }
 
-// Copies bytes begin to end of from to the same place in to; 0 or the error.
 int copy_bytes(int from, int to, off_t begin, off_t end) {
     char buffer[1 << 16];
     for (off_t at = begin; at < end;) {
@@ -109,8 +105,6 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-// Gives a replacement what the user set on the file it replaces: owner and
-// group where permitted (the group alone otherwise), then the permission bits.
 void copy_owner_and_mode(int fd, const struct stat& old) {
     // Failing both leaves the user's own owner and group: the best allowed.
     if (fchown(fd, old.st_uid, old.st_gid) != 0)

@@ -10,13 +10,12 @@
 #include "command_line.h"
 #include "file_ops.h"
 #include "frame_ops.h"
-#include "progress.h"
-#include "testsrc.h"
-#include "tool_error.h"
 #include "frame_sink.h"
 #include "frame_source.h"
 #include "output_file.h"
 #include "process_guard.h"
+#include "progress.h"
+#include "tool_error.h"
 #include "y4m.h"
 
 using namespace vframe_tool;
