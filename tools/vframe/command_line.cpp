@@ -145,6 +145,14 @@ void add_shared(CLI::App* sub, Options& o, std::vector<std::string>& files, Valu
     });
 }
 
+// --threads of the commands that run the library's parallel path.
+void add_threads(CLI::App* sub, Options& o, ValueChecks& check) {
+    sub->add_option("--threads", "threads per frame, 1 to the processors here, or auto (at most 8)")
+        ->type_name("N|auto")
+        ->default_str("1")
+        ->each(check([&o](const std::string& text) { o.threads = parse_threads(text); }));
+}
+
 }  // namespace
 
 bool parse_decimal(const std::string& s, int& out) {
@@ -247,7 +255,6 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     std::vector<std::string> interp_names;
     for (std::size_t i = 0; i < kInterpolationCount; ++i)
         interp_names.push_back(kInterpolations[i].name);
-    const auto threads = [&o](const std::string& text) { o.threads = parse_threads(text); };
 
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, o, files, check, true);
@@ -276,12 +283,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         ->each(check([&o](const std::string& text) {
             if (!text.empty()) o.crop = parse_crop(text);
         }));
-    resize
-        ->add_option("--threads",
-                     "threads per frame, 1 to the processors here, or auto (at most 8)")
-        ->type_name("N|auto")
-        ->default_str("1")
-        ->each(check(threads));
+    add_threads(resize, o, check);
 
     auto* rotate =
         app.add_subcommand("rotate", "turn frames counter-clockwise (90 is FFmpeg's transpose=2)");
@@ -292,12 +294,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         ->each(check([&o](const std::string& text) {
             o.angle = parse_choice(text, "--angle", {90, 180, 270}, "90, 180 or 270");
         }));
-    rotate
-        ->add_option("--threads",
-                     "threads per frame, 1 to the processors here, or auto (at most 8)")
-        ->type_name("N|auto")
-        ->default_str("1")
-        ->each(check(threads));
+    add_threads(rotate, o, check);
 
     auto* flip = app.add_subcommand("flip", "mirror frames left to right or upside down");
     add_shared(flip, o, files, check, true);

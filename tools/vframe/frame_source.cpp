@@ -20,6 +20,14 @@ namespace {
 // rather than copied through it.
 constexpr std::size_t kStreamBuffer = 64 << 10;
 
+ToolError read_error(const std::string& name, int err) {
+    return data_error("cannot read " + name + ": " + system_message(err));
+}
+
+ToolError folder_error(const std::string& name) {
+    return data_error(name + " is a folder, not a video file");
+}
+
 // Printable excerpt of bytes that should have been a header.
 std::string excerpt(const std::string& s) {
     std::string out;
@@ -94,7 +102,7 @@ public:
         std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         struct stat st {};
         if (fstat(fileno(file_), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) throw data_error(name_ + " is a folder, not a video file");
+            if (S_ISDIR(st.st_mode)) throw folder_error(name_);
             if (S_ISREG(st.st_mode)) {
                 length_ = st.st_size;
                 remember_input_file(st);
@@ -116,8 +124,7 @@ protected:
         std::size_t got = read_fully(file_, frame.y(), luma);
         if (got == luma) got += read_fully(file_, second, chroma);
         if (got == luma + chroma) got += read_fully(file_, third, chroma);
-        if (std::ferror(file_))
-            throw data_error("cannot read " + name_ + ": " + system_message(errno));
+        if (std::ferror(file_)) throw read_error(name_, errno);
         if (got == frame.bytes()) return true;
         if (got > 0 || frame_started_)
             truncation_ = {index + 1, std::to_string(frame.bytes() - got) + " of " +
@@ -159,8 +166,7 @@ public:
     bool read(Frame& frame) override {
         const int first = read_byte(file_);
         if (first == EOF) {
-            if (std::ferror(file_))
-                throw data_error("cannot read " + name_ + ": " + system_message(errno));
+            if (std::ferror(file_)) throw read_error(name_, errno);
             return false;
         }
         std::string marker(1, static_cast<char>(first));
@@ -255,7 +261,7 @@ std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
         return std::make_unique<TestsrcSource>(parse_testsrc(request.name));
     struct stat st {};
     if (request.name != "-" && stat(request.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw data_error(request.name + " is a folder, not a video file");
+        throw folder_error(request.name);
     const std::optional<VideoFormat> format = resolve_format(request.name, request.format);
     if (!format) throw unknown_format_error(request.name, false);
     if (*format == VideoFormat::kPng)
