@@ -361,7 +361,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     if (o.command == Command::kFlip && !horizontal && !vertical)
         throw usage_error("flip: give --horizontal or --vertical (see vframe flip --help)");
 
-    // The second reading converts and checks every value, each by its option.
+    // The second reading converts and checks every value: each by its option,
+    // -s and -r by the subcommand after them.
     check.active = true;
     app.parse(argc, argv);
     o.input.name = files[0];
