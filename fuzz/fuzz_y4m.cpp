@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tool_error.h"
-#include "video_io.h"
+#include "frame_source.h"
 #include "y4m.h"
 
 using namespace vframe_tool;

@@ -231,7 +231,7 @@ TEST_F(ToolErrors, ACutLastFrameKeepsTheWholeFramesBeforeIt) {
         SCOPED_TRACE(input);
         std::vector<std::string> args = {"info", in / input};
         if (raw) args.insert(args.end(), {"-s", "64x48"});
-        const RunResult r = run_vframe(args, {"/dev/null", out / "info.txt", false});
+        const RunResult r = run_vframe(args, with_files("/dev/null", out / "info.txt"));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         const std::string text = read_file(out / "info.txt");
@@ -267,7 +267,7 @@ TEST_F(ToolErrors, VersionIsTheLibrarys) {
     GetMultiVersion(version);
     std::string dotted = version;
     std::replace(dotted.begin(), dotted.end(), ',', '.');
-    const RunResult r = run_vframe({"--version"}, {"/dev/null", out / "v.txt", false});
+    const RunResult r = run_vframe({"--version"}, with_files("/dev/null", out / "v.txt"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(out / "v.txt"), "vframe " + dotted + "\n");
 }

@@ -59,7 +59,7 @@ TEST_F(WithFFmpeg, ReadsTheY4mHeadersFFmpegWrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string clip = ffmpeg_clip(c.name, c.size, c.extra);
-        const RunResult r = run_vframe({"info", clip}, {"/dev/null", dir / "info.txt", false});
+        const RunResult r = run_vframe({"info", clip}, with_files("/dev/null", dir / "info.txt"));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string info = read_file(dir / "info.txt");
         EXPECT_NE(info.find(std::string("size:        ") + c.size + "\n"), std::string::npos)

@@ -29,65 +29,23 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// How the child starts and what the test does while it runs.
-struct Launch {
-    bool stdin_pipe = false;         // the test writes the child's standard input
-    bool stdout_pipe = false;        // the test reads the child's standard output
-    std::function<void()> in_child;  // after stdio is set up, before exec
-    std::function<void(pid_t pid, int to_child, int from_child)> meanwhile;
-};
+// Runs in_child in the child before exec.
+RunOptions child_runs(std::function<void()> in_child) {
+    RunOptions how;
+    how.in_child = std::move(in_child);
+    return how;
+}
 
-RunResult launch(const std::vector<std::string>& args, const Launch& how) {
-    char err_name[] = "/tmp/vframe-safety-stderr-XXXXXX";
-    const int err_fd = mkstemp(err_name);
-    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-    if (how.stdin_pipe && pipe(in_pipe) != 0) return {};
-    if (how.stdout_pipe && pipe(out_pipe) != 0) return {};
-    std::vector<char*> argv;
-    const std::string path = vframe_path();
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_in = open("/dev/null", O_RDONLY), null_out = open("/dev/null", O_WRONLY);
-        dup2(how.stdin_pipe ? in_pipe[0] : null_in, 0);
-        dup2(how.stdout_pipe ? out_pipe[1] : null_out, 1);
-        dup2(err_fd, 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_in, null_out, err_fd})
-            if (fd > 2) close(fd);
-        // The tool keeps a signal that was ignored when it started (nohup), so
-        // the child starts from the default actions whatever the test run
-        // inherited; a row that wants one ignored says so in in_child.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                        SIGPIPE, SIGXFSZ})
-            signal(sig, SIG_DFL);
-        // No core files from the signals that would leave one.
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        if (how.in_child) how.in_child();
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    if (in_pipe[0] >= 0) close(in_pipe[0]);
-    if (out_pipe[1] >= 0) close(out_pipe[1]);
-    // A child that ends early makes writes to it fail rather than end the test.
-    void (*saved)(int) = signal(SIGPIPE, SIG_IGN);
-    if (how.meanwhile) how.meanwhile(pid, in_pipe[1], out_pipe[0]);
-    signal(SIGPIPE, saved);
-    if (in_pipe[1] >= 0) close(in_pipe[1]);
-    if (out_pipe[0] >= 0) close(out_pipe[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    RunResult r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    lseek(err_fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(err_fd, buffer, sizeof buffer)) > 0) r.err.append(buffer, n);
-    close(err_fd);
-    unlink(err_name);
-    return r;
+// Standard input (and output, when stdout_too) through pipes that the test
+// holds while the child runs.
+RunOptions through_pipes(bool stdout_too, std::function<void()> in_child,
+                         std::function<void(pid_t, int, int)> meanwhile) {
+    RunOptions how;
+    how.stdin_is_pipe = true;
+    how.stdout_is_pipe = stdout_too;
+    how.in_child = std::move(in_child);
+    how.meanwhile = std::move(meanwhile);
+    return how;
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -162,7 +120,7 @@ struct Row {
     const char* name;  // rule: situation
     std::function<void(TempDir&)> situation;
     std::vector<std::string> args;
-    Launch how;
+    RunOptions how;
     int status;
     std::string message;  // all of standard error
     std::function<void(TempDir&)> afterwards;
@@ -291,7 +249,7 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                             chmod((d / "theirs.y4m").c_str(), 0644);
                         },
                         {"flip", "testsrc:8x8:2", "@/theirs.y4m", "--vertical", "-q"},
-                        {false, false, as_nobody, nullptr},
+                        child_runs(as_nobody),
                         1,
                         "vframe: cannot write @/theirs.y4m: Permission denied\n",
                         [&](TempDir& d) {
@@ -306,7 +264,7 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                             chmod((d / "mine.y4m").c_str(), 0640);
                         },
                         {"flip", "testsrc:8x8:2", "@/mine.y4m", "--vertical", "-q"},
-                        {false, false, as_nobody, nullptr},
+                        child_runs(as_nobody),
                         0,
                         "",
                         [&](TempDir& d) {
@@ -369,26 +327,25 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
         {"6 SIGXFSZ is ignored: the write fails with a message",
          nullptr,
          {"flip", "testsrc:64x48:4", "@/big.y4m", "--vertical", "-q"},
-         {false, false,
-          [] {
-              const rlimit small{10000, 10000};
-              setrlimit(RLIMIT_FSIZE, &small);
-          },
-          nullptr},
+         child_runs([] {
+             const rlimit small{10000, 10000};
+             setrlimit(RLIMIT_FSIZE, &small);
+         }),
          1,
          "vframe: cannot write @/big.y4m: File too large\n",
          [&](TempDir& d) { EXPECT_TRUE(d.list().empty()); }},
         {"6 a signal ignored at the start stays ignored",
          nullptr,
          {"flip", "-", "@/out.y4m", "--vertical", "-q"},
-         {true, false, [] { signal(SIGHUP, SIG_IGN); },
-          [&](pid_t pid, int to_child, int) {
-              write_all(to_child, header_and_frame);
-              wait_for_temporary(*current);  // the tool runs, its handlers in place
-              kill(pid, SIGHUP);
-              std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              write_all(to_child, flipped.substr(header_and_frame.size()));
-          }},
+         through_pipes(
+             false, [] { signal(SIGHUP, SIG_IGN); },
+             [&](pid_t pid, int to_child, int) {
+                 write_all(to_child, header_and_frame);
+                 wait_for_temporary(*current);  // the tool runs, its handlers in place
+                 kill(pid, SIGHUP);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 write_all(to_child, flipped.substr(header_and_frame.size()));
+             }),
          0,
          "",
          [&](TempDir& d) { EXPECT_EQ(d.list(), Names{"out.y4m"}); }},
@@ -438,31 +395,30 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
         {"9 info into a full device is an error",
          nullptr,
          {"info", "testsrc:8x8:2"},
-         {false, false,
-          [] {
-              const int full = open("/dev/full", O_WRONLY);
-              dup2(full, 1);
-          },
-          nullptr},
+         child_runs([] {
+             const int full = open("/dev/full", O_WRONLY);
+             dup2(full, 1);
+         }),
          1,
          "vframe: cannot write standard output: No space left on device\n",
          nullptr},
         {"9 help into a closed standard output is an error",
          nullptr,
          {"--help"},
-         {false, false, [] { close(1); }, nullptr},
+         child_runs([] { close(1); }),
          1,
          "vframe: cannot write standard output: it is closed\n",
          nullptr},
         {"9 non-blocking standard input and output are waited on",
          nullptr,
          {"flip", "-", "-", "--vertical", "-q"},
-         {true, true,
-          [] {
-              fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-              fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
-          },
-          nullptr},  // filled in below
+         through_pipes(
+             true,
+             [] {
+                 fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+                 fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+             },
+             nullptr),  // filled in below
          0,
          "",
          nullptr},
@@ -477,7 +433,7 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
         if (row.situation) row.situation(d);
         std::vector<std::string> args;
         for (const auto& a : row.args) args.push_back(replace_all(a, "@", d.path()));
-        Launch how = row.how;
+        RunOptions how = row.how;
         std::string fifo_got, stdout_got;
         std::thread fifo_reader;
         int fifo_held = -1;  // the FIFO itself, whatever its name comes to mean
@@ -520,7 +476,7 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
                 close(to_child);
                 reader.join();
             };
-        const RunResult r = launch(args, how);
+        const RunResult r = run_vframe(args, how);
         if (master >= 0) close(master);
         if (fifo_reader.joinable()) {
             // A tool that never opened the FIFO leaves the reader waiting.
@@ -552,8 +508,8 @@ TEST_F(FileSafety, SignalsLeaveEveryFileAsItWas) {
             TempDir d;
             write_file(d / "out.y4m", old);
             write_file(d / "f001.png", old);
-            Launch how;
-            how.stdin_pipe = true;
+            RunOptions how;
+            how.stdin_is_pipe = true;
             bool saw_temporary = false;
             how.meanwhile = [&](pid_t pid, int to_child, int) {
                 // One frame in, and the stream held open: the tool waits for more
@@ -562,7 +518,7 @@ TEST_F(FileSafety, SignalsLeaveEveryFileAsItWas) {
                 saw_temporary = wait_for_temporary(d);
                 kill(pid, sig);
             };
-            const RunResult r = launch({"flip", "-", d / out, "--vertical", "-q"}, how);
+            const RunResult r = run_vframe({"flip", "-", d / out, "--vertical", "-q"}, how);
             EXPECT_TRUE(saw_temporary);
             EXPECT_EQ(r.status, 128 + sig);
             EXPECT_EQ(r.err, "");
@@ -659,9 +615,9 @@ TEST(FileSafetyFullDisk, FailsNamingTheFileAndLeavesEveryFileAsItWas) {
         for (const auto& name : names) before.push_back(read_file(d / name));
         std::vector<std::string> args;
         for (const auto& a : row.args) args.push_back(replace_all(a, "@", d.path()));
-        Launch how;
+        RunOptions how;
         if (row.nobody) how.in_child = as_nobody;
-        const RunResult r = launch(args, how);
+        const RunResult r = run_vframe(args, how);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, replace_all(row.message, "@", d.path()));
         EXPECT_EQ(d.list(), names);
@@ -699,12 +655,12 @@ TEST_F(FileSafety, InPlaceWithoutReservationsRewritesOrRefuses) {
             ASSERT_EQ(truncate((d / "out.y4m").c_str(), row.old.size()), 0);
         }
         ASSERT_EQ(chown((d / "out.y4m").c_str(), kNobody, kNobody), 0);
-        Launch how;
+        RunOptions how;
         how.in_child = [] {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
         };
         const RunResult r =
-            launch({"flip", "testsrc:8x8:2", d / "out.y4m", "--vertical", "-q"}, how);
+            run_vframe({"flip", "testsrc:8x8:2", d / "out.y4m", "--vertical", "-q"}, how);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.err, replace_all(row.message, "@", d.path()));
         EXPECT_TRUE(read_file(d / "out.y4m") == (row.status == 0 ? flipped : row.old));

@@ -149,7 +149,8 @@ TEST_F(ToolRun, RoundTripsGiveTheInputBack) {
                 // Odd steps read standard input and write standard output.
                 RunResult r;
                 if (i % 2)
-                    r = run_vframe(with(chain.steps[i], {"-", "-", "-q"}), {current, next, false});
+                    r = run_vframe(with(chain.steps[i], {"-", "-", "-q"}),
+                                   with_files(current, next));
                 else
                     r = run_vframe(with(chain.steps[i], {current, next, "-q"}));
                 ASSERT_EQ(r.status, 0) << r.err;
@@ -326,7 +327,7 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
                                                          frame_bytes(s)));
     // Through pipes with --format yuv.
     r = run_vframe({"flip", "-", "-", "--vertical", "-s", "7x5", "--format", "yuv", "-q"},
-                   {dir / "in.yuv", dir / "piped.yuv", false});
+                   with_files(dir / "in.yuv", dir / "piped.yuv"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(read_file(dir / "piped.yuv") == reference(flip_v, yv12, s));
 }
@@ -479,7 +480,7 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         if (args[1].find("in.") == 0) args[1] = dir / args[1];
-        const RunResult r = run_vframe(args, {"/dev/null", dir / "info.txt", false});
+        const RunResult r = run_vframe(args, with_files("/dev/null", dir / "info.txt"));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string text = read_file(dir / "info.txt");
         for (const auto& line : c.lines)
@@ -538,7 +539,7 @@ TEST_F(ToolRun, AreaAndAutoInterpolation) {
 }
 
 TEST_F(ToolRun, ResizeHelpNamesAreaAndAuto) {
-    const RunResult r = run_vframe({"resize", "--help"}, {"/dev/null", dir / "help.txt", false});
+    const RunResult r = run_vframe({"resize", "--help"}, with_files("/dev/null", dir / "help.txt"));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string text = read_file(dir / "help.txt");
     EXPECT_NE(text.find("area when the picture shrinks in both directions"), std::string::npos)

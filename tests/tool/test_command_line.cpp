@@ -189,6 +189,41 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
     }
 }
 
+// Of several mistakes the one named is, in this order: help asked for, the
+// shape of the line (a required option, an unknown option, the names, a
+// flip's axis), the command's own values, then -s and -r.
+TEST(CommandLine, OfSeveralMistakesTheFirstByKindIsNamed) {
+    const struct {
+        std::vector<const char*> args;
+        const char* message;  // nullptr: help is shown
+    } cases[] = {
+        {{"resize", "testsrc", "out.y4m", "--to", "1x1", "--help"}, nullptr},
+        {{"rotate", "--angle", "45", "-s", "0x0", "-h"}, nullptr},
+        {{"resize", "testsrc", "out.y4m", "--threads", "0"}, "--to is required"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1x1", "--spin"}, "--spin is unknown to resize"},
+        {{"resize", "testsrc", "--to", "1x1"}, "resize: missing OUT"},
+        {{"rotate", "a", "b", "c", "--angle", "45"}, "rotate: too many names"},
+        {{"flip", "testsrc", "out.y4m", "-s", "0x0"}, "flip: give --horizontal or --vertical"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1x1", "-s", "0x0"}, "--to: the destination"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--crop", "1", "--threads", "0"},
+         "--crop: expected"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "45", "-r", "0"}, "--angle: expected"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "-s", "0x0", "-r", "0"}, "-s: frame size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        try {
+            const ParsedCommandLine p = parse(c.args);
+            EXPECT_EQ(c.message, nullptr);
+            EXPECT_TRUE(p.exit_now);
+            EXPECT_NE(p.text.find("Usage:"), std::string::npos);
+        } catch (const ToolError& e) {
+            ASSERT_NE(c.message, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
+        }
+    }
+}
+
 TEST(Progress, LineShowsFramesRateAndTimeLeft) {
     EXPECT_EQ(format_progress(50, 300, 2.0), "frame 50/300  25.0 fps  10.0 s left");
     EXPECT_EQ(format_progress(50, -1, 2.0), "frame 50  25.0 fps");

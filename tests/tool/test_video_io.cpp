@@ -9,7 +9,9 @@
 
 #include "tool_error.h"
 #include "tool_test_util.h"
-#include "video_io.h"
+#include "frame_sink.h"
+#include "frame_source.h"
+#include "output_file.h"
 
 using namespace vframe_tool;
 using namespace vframe_tool_test;

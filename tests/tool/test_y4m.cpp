@@ -170,4 +170,41 @@ TEST(Y4mHeader, RateAsFramesPerSecond) {
     EXPECT_DOUBLE_EQ(rate_to_fps("0:0"), 0.0);
 }
 
+// The sample aspect that keeps the picture's shape: reduced, unknown kept,
+// and where the reduced ratio needs more than 9 digits a part, a tag that
+// does not, within a millionth of it.
+TEST(Y4mAspect, KeepsThePicturesShapeWithinWhatATagHolds) {
+    const struct {
+        const char* ratio;
+        FrameSize from, to;
+        const char* exact;  // nullptr: too long for a tag, checked by its value
+    } cases[] = {
+        {"1:1", {1920, 1080}, {1280, 1080}, "3:2"},
+        {"64:45", {720, 576}, {720, 576}, "64:45"},
+        {"10:11", {6, 4}, {12, 2}, "5:22"},
+        {"0:0", {64, 48}, {8, 8}, "0:0"},
+        {"999999999:999999998", {16383, 16381}, {16381, 16383}, nullptr},
+        {"123456789:987654321", {1920, 1080}, {1280, 720}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const std::string got = scaled_aspect(c.ratio, c.from, c.to);
+        if (c.exact) {
+            EXPECT_EQ(got, c.exact);
+            continue;
+        }
+        const auto colon = got.find(':');
+        ASSERT_NE(colon, std::string::npos) << got;
+        const std::string num = got.substr(0, colon), den = got.substr(colon + 1);
+        EXPECT_LE(num.size(), 9u) << got;
+        EXPECT_LE(den.size(), 9u) << got;
+        const std::string ratio = c.ratio;
+        const double n = std::stod(ratio.substr(0, ratio.find(':')));
+        const double d = std::stod(ratio.substr(ratio.find(':') + 1));
+        const double want = n * c.from.width * c.to.height / (d * c.from.height * c.to.width);
+        EXPECT_NEAR(std::stod(num) / std::stod(den) / want, 1.0, 1e-6) << got;
+    }
+    EXPECT_EQ(swap_ratio("10:11"), "11:10");
+}
+
 }  // namespace

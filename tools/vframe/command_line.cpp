@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <set>
 #include <vector>
 
+#include "file_ops.h"
+#include "testsrc.h"
 #include "tool_error.h"
 
 namespace vframe_tool {
@@ -21,15 +23,6 @@ const std::size_t kInterpolationCount = sizeof kInterpolations / sizeof kInterpo
 
 namespace {
 
-// Options every subcommand takes, gathered as text first and checked after.
-struct SharedText {
-    std::vector<std::string> files;
-    std::string size, pix_fmt = "i420", format, rate;
-    bool quiet = false;
-    CLI::Option* size_option = nullptr;
-    CLI::Option* pix_fmt_option = nullptr;
-};
-
 // Shows the file positionals as "IN OUT" (or "IN") in usage lines.
 class ToolFormatter : public CLI::Formatter {
 public:
@@ -39,27 +32,6 @@ public:
     }
     static constexpr const char* kInOnly = "IN";
 };
-
-void add_shared(CLI::App* sub, SharedText& t, bool has_output) {
-    // Every name is collected and counted after parsing, so that a missing
-    // or extra name gets a message of its own.
-    sub->add_option("files", t.files, has_output ? "IN and OUT" : ToolFormatter::kInOnly)
-        ->type_name("");
-    sub->allow_extras();
-    t.size_option =
-        sub->add_option("-s,--size", t.size, "frame size of raw input")->type_name("WxH");
-    t.pix_fmt_option = sub->add_option("--pix-fmt", t.pix_fmt, "plane order of raw files")
-                           ->check(CLI::IsMember({"i420", "yv12"}))
-                           ->default_str("i420");
-    sub->add_option("--format", t.format, "format of '-' or of a name without extension")
-        ->check(CLI::IsMember({"y4m", "yuv"}));
-    if (has_output) {
-        sub->add_option("-r,--rate", t.rate,
-                        "frame rate N or N/D of raw and testsrc input written as Y4M")
-            ->type_name("N[/D]");
-        sub->add_flag("-q,--quiet", t.quiet, "no progress line or summary");
-    }
-}
 
 const char* command_name(Command c) {
     switch (c) {
@@ -117,6 +89,70 @@ int parse_threads(const std::string& text) {
                       " (the processors here) or auto, got '" + text + "'");
 }
 
+// A value check CLI11 runs on an option's text on the second reading of the
+// command line: convert refuses a bad value in the tool's words (a usage
+// error, which CLI11 lets through) and keeps a good one in the options.
+class ValueChecks {
+public:
+    std::function<void(std::string)> operator()(std::function<void(const std::string&)> convert) {
+        return [this, convert](const std::string& text) {
+            if (active) convert(text);
+        };
+    }
+    bool active = false;
+};
+
+// The names and options every subcommand takes. The sizes and rates they
+// give are checked by the subcommand's callback, which CLI11 runs after the
+// checks of the command's own options, so that those are named first.
+void add_shared(CLI::App* sub, Options& o, std::vector<std::string>& files, ValueChecks& check,
+                bool has_output) {
+    // Every name is collected and counted after parsing, so that a missing
+    // or extra name gets a message of its own.
+    sub->add_option("files", files, has_output ? "IN and OUT" : ToolFormatter::kInOnly)
+        ->type_name("");
+    sub->allow_extras();
+    auto* size = sub->add_option("-s,--size", "frame size of raw input")->type_name("WxH");
+    sub->add_option("--pix-fmt", "plane order of raw files")
+        ->type_name("TEXT")
+        ->check(CLI::IsMember({"i420", "yv12"}))
+        ->default_str("i420")
+        ->each(check([&o](const std::string& text) {
+            o.input.order_given = true;
+            o.input.order = o.output.order = text == "yv12" ? PlaneOrder::kYV12 : PlaneOrder::kI420;
+        }));
+    sub->add_option("--format", "format of '-' or of a name without extension")
+        ->type_name("TEXT")
+        ->check(CLI::IsMember({"y4m", "yuv"}))
+        ->each(check([&o](const std::string& text) {
+            o.input.format = o.output.format =
+                text == "yuv" ? VideoFormat::kRaw : VideoFormat::kY4m;
+        }));
+    CLI::Option* rate = nullptr;
+    if (has_output) {
+        rate = sub->add_option("-r,--rate",
+                               "frame rate N or N/D of raw and testsrc input written as Y4M")
+                   ->type_name("N[/D]");
+        sub->add_flag("-q,--quiet", o.quiet, "no progress line or summary");
+    }
+    // An empty -s or -r is as good as none.
+    sub->callback([&o, &check, size, rate] {
+        if (!check.active) return;
+        const std::string size_text = size->count() ? size->as<std::string>() : "";
+        if (!size_text.empty()) o.input.size = parse_size(size_text, "-s");
+        const std::string rate_text = rate && rate->count() ? rate->as<std::string>() : "";
+        if (!rate_text.empty()) o.rate = parse_rate(rate_text);
+    });
+}
+
+// --threads of the commands that run the library's parallel path.
+void add_threads(CLI::App* sub, Options& o, ValueChecks& check) {
+    sub->add_option("--threads", "threads per frame, 1 to the processors here, or auto (at most 8)")
+        ->type_name("N|auto")
+        ->default_str("1")
+        ->each(check([&o](const std::string& text) { o.threads = parse_threads(text); }));
+}
+
 }  // namespace
 
 bool parse_decimal(const std::string& s, int& out) {
@@ -150,6 +186,46 @@ CropRect parse_crop(const std::string& text) {
     return c;
 }
 
+void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
+    const bool testsrc = is_testsrc_name(o.input.name);
+    const std::optional<VideoFormat> input =
+        testsrc ? std::nullopt : resolve_format(o.input.name, o.input.format);
+    const bool input_raw = input == VideoFormat::kRaw;
+    const bool input_y4m = input == VideoFormat::kY4m;
+    if (o.input.size && !input_raw) {
+        if (testsrc)
+            throw usage_error(
+                "-s applies to raw input; give the test picture's size as "
+                "testsrc:WxH");
+        if (o.input.name == "-")
+            throw usage_error(
+                "-s applies to raw input: standard input is read as Y4M unless "
+                "--format yuv is given; add it for raw video");
+        throw usage_error("-s applies to raw input; " + o.input.name +
+                          " has its size in its Y4M header");
+    }
+    if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
+        throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
+    if (o.input.format) {
+        const bool for_input = !testsrc && !format_from_name(o.input.name);
+        const bool for_output = output && !format_from_name(o.output.name);
+        if (!for_input && !for_output)
+            throw usage_error(
+                std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
+                (output ? "both names tell their format" : "the name tells its format"));
+    }
+    if (!o.rate.empty()) {
+        if (input_y4m)
+            throw usage_error("-r applies to raw and testsrc input; " +
+                              input_display_name(o.input.name) +
+                              " states its own frame rate (or none)");
+        if (output != VideoFormat::kY4m)
+            throw usage_error(
+                "-r applies to Y4M output only; raw video and PNG pictures keep "
+                "no frame rate");
+    }
+}
+
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     ParsedCommandLine result;
     if (argc == 2 && std::string(argv[1]) == "--version") {
@@ -171,9 +247,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     app.set_help_flag("-h,--help", "print this help and exit");
     app.add_flag("--version", "print the library's version and exit");
 
-    SharedText resize_text, rotate_text, flip_text, info_text;
-    std::string to, interp = kDefaultInterpolation, crop, resize_threads = "1",
-                    rotate_threads = "1", angle;
+    Options& o = result.options;
+    std::vector<std::string> files;
+    ValueChecks check;
     bool horizontal = false, vertical = false;
 
     std::vector<std::string> interp_names;
@@ -181,46 +257,60 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         interp_names.push_back(kInterpolations[i].name);
 
     auto* resize = app.add_subcommand("resize", "resize frames");
-    add_shared(resize, resize_text, true);
-    resize->add_option("--to", to, "destination size")->type_name("WxH")->required();
+    add_shared(resize, o, files, check, true);
+    resize->add_option("--to", "destination size")
+        ->type_name("WxH")
+        ->required()
+        ->each(check([&o](const std::string& text) {
+            o.to = parse_size(text, "--to");
+            if (o.to.width < 2 || o.to.height < 2)
+                throw usage_error("--to: the destination must be at least 2x2, got " + text);
+        }));
     resize
-        ->add_option("--interp", interp,
+        ->add_option("--interp",
                      "area: each sample the mean of the source area it covers; auto: area "
                      "when the picture shrinks in both directions, else bilinear")
+        ->type_name("TEXT")
         ->check(CLI::IsMember(interp_names))
-        ->default_str(kDefaultInterpolation);
-    resize->add_option("--crop", crop, "source region to resize")->type_name("X,Y,W,H");
-    resize
-        ->add_option("--threads", resize_threads,
-                     "threads per frame, 1 to the processors here, or auto (at most 8)")
-        ->type_name("N|auto")
-        ->default_str("1");
+        ->default_str(kDefaultInterpolation)
+        ->each(check([&o](const std::string& text) {
+            for (std::size_t i = 0; i < kInterpolationCount; ++i)
+                if (text == kInterpolations[i].name) o.interpolation = kInterpolations[i].selector;
+        }));
+    // An empty --crop is as good as none.
+    resize->add_option("--crop", "source region to resize")
+        ->type_name("X,Y,W,H")
+        ->each(check([&o](const std::string& text) {
+            if (!text.empty()) o.crop = parse_crop(text);
+        }));
+    add_threads(resize, o, check);
 
     auto* rotate =
         app.add_subcommand("rotate", "turn frames counter-clockwise (90 is FFmpeg's transpose=2)");
-    add_shared(rotate, rotate_text, true);
-    rotate->add_option("--angle", angle, "degrees counter-clockwise")
+    add_shared(rotate, o, files, check, true);
+    rotate->add_option("--angle", "degrees counter-clockwise")
         ->type_name("90|180|270")
-        ->required();
-    rotate
-        ->add_option("--threads", rotate_threads,
-                     "threads per frame, 1 to the processors here, or auto (at most 8)")
-        ->type_name("N|auto")
-        ->default_str("1");
+        ->required()
+        ->each(check([&o](const std::string& text) {
+            o.angle = parse_choice(text, "--angle", {90, 180, 270}, "90, 180 or 270");
+        }));
+    add_threads(rotate, o, check);
 
     auto* flip = app.add_subcommand("flip", "mirror frames left to right or upside down");
-    add_shared(flip, flip_text, true);
+    add_shared(flip, o, files, check, true);
     auto* h = flip->add_flag("--horizontal", horizontal, "mirror left to right");
     auto* v = flip->add_flag("--vertical", vertical, "turn upside down");
     h->excludes(v);
 
     auto* info = app.add_subcommand("info", "size, frame rate, frame count and chroma layout");
-    add_shared(info, info_text, false);
+    add_shared(info, o, files, check, false);
 
     static const std::set<std::string> kCommands = {"resize", "rotate", "flip", "info"};
     if (argc >= 2 && argv[1][0] != '-' && kCommands.count(argv[1]) == 0)
         throw usage_error(std::string("unknown command '") + argv[1] +
                           "': expected resize, rotate, flip or info (see vframe --help)");
+    // The first reading settles the command line's shape: help, unknown
+    // options and the names come before any value is judged.
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -241,25 +331,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (app.count("--version")) throw usage_error("--version takes no subcommand");
 
-    Options& o = result.options;
-    SharedText* t = nullptr;
-    CLI::App* sub = nullptr;
+    CLI::App* sub = info;
+    o.command = Command::kInfo;
     if (resize->parsed()) {
         o.command = Command::kResize;
-        t = &resize_text;
         sub = resize;
     } else if (rotate->parsed()) {
         o.command = Command::kRotate;
-        t = &rotate_text;
         sub = rotate;
     } else if (flip->parsed()) {
         o.command = Command::kFlip;
-        t = &flip_text;
         sub = flip;
-    } else {
-        o.command = Command::kInfo;
-        t = &info_text;
-        sub = info;
     }
     refuse_extras(app, *sub);
 
@@ -267,46 +349,25 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     const bool has_output = o.command != Command::kInfo;
     const std::size_t wanted = has_output ? 2 : 1;
     const std::string shape = has_output ? "IN OUT" : "IN";
-    if (t->files.size() < wanted) {
-        std::string missing = t->files.empty() ? (has_output ? "IN and OUT" : "IN") : "OUT";
+    if (files.size() < wanted) {
+        std::string missing = files.empty() ? (has_output ? "IN and OUT" : "IN") : "OUT";
         throw usage_error(name + ": missing " + missing + ": give " + shape +
                           " (IN may be testsrc, the built-in test picture; see vframe " + name +
                           " --help)");
     }
-    if (t->files.size() > wanted)
+    if (files.size() > wanted)
         throw usage_error(name + ": too many names: expected " + shape + ", got " +
-                          std::to_string(t->files.size()) + " ('" + t->files[wanted] +
-                          "' is extra)");
-    o.input.name = t->files[0];
-    if (has_output) o.output.name = t->files[1];
+                          std::to_string(files.size()) + " ('" + files[wanted] + "' is extra)");
+    if (o.command == Command::kFlip && !horizontal && !vertical)
+        throw usage_error("flip: give --horizontal or --vertical (see vframe flip --help)");
 
-    if (resize->parsed()) {
-        o.to = parse_size(to, "--to");
-        if (o.to.width < 2 || o.to.height < 2)
-            throw usage_error("--to: the destination must be at least 2x2, got " + to);
-        for (std::size_t i = 0; i < kInterpolationCount; ++i)
-            if (interp == kInterpolations[i].name) o.interpolation = kInterpolations[i].selector;
-        if (!crop.empty()) o.crop = parse_crop(crop);
-        o.threads = parse_threads(resize_threads);
-    } else if (rotate->parsed()) {
-        o.angle = parse_choice(angle, "--angle", {90, 180, 270}, "90, 180 or 270");
-        o.threads = parse_threads(rotate_threads);
-    } else if (flip->parsed()) {
-        if (!horizontal && !vertical)
-            throw usage_error("flip: give --horizontal or --vertical (see vframe flip --help)");
-        o.axis = horizontal ? FlipAxis::kHorizontal : FlipAxis::kVertical;
-    }
-
-    if (!t->size.empty()) o.input.size = parse_size(t->size, "-s");
-    o.input.order_given = t->pix_fmt_option->count() > 0;
-    const PlaneOrder order = t->pix_fmt == "yv12" ? PlaneOrder::kYV12 : PlaneOrder::kI420;
-    o.input.order = o.output.order = order;
-    if (!t->format.empty()) {
-        const VideoFormat f = t->format == "yuv" ? VideoFormat::kRaw : VideoFormat::kY4m;
-        o.input.format = o.output.format = f;
-    }
-    if (!t->rate.empty()) o.rate = parse_rate(t->rate);
-    o.quiet = t->quiet;
+    // The second reading converts and checks every value: each by its option,
+    // -s and -r by the subcommand after them.
+    check.active = true;
+    app.parse(argc, argv);
+    o.input.name = files[0];
+    if (has_output) o.output.name = files[1];
+    o.axis = horizontal ? FlipAxis::kHorizontal : FlipAxis::kVertical;
     if (o.input.name.empty()) throw usage_error("the input name is empty");
     if (has_output && o.output.name.empty()) throw usage_error("the output name is empty");
     return result;

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "frame.h"
-#include "video_io.h"
+#include "frame_sink.h"
+#include "frame_source.h"
 
 namespace vframe_tool {
 
@@ -62,6 +63,11 @@ struct ParsedCommandLine {
 
 // Throws a usage error (status 2) with one line naming the problem.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// Refuses the options that cannot apply to these files: -s and --pix-fmt
+// without raw video, --format where both names tell their format, -r without
+// raw or testsrc input and Y4M output. output is nullopt for info.
+void check_options_apply(const Options& options, std::optional<VideoFormat> output);
 
 // Parses "X,Y,W,H"; throws a usage error naming --crop.
 CropRect parse_crop(const std::string& text);

@@ -12,12 +12,20 @@ std::string to_string(FrameSize s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
+namespace {
+
+ToolError beyond_limit(int status, const std::string& what, const std::string& size) {
+    return ToolError(status, what + ": frame size " + size + " exceeds the limit of " +
+                                 std::to_string(kMaxDimension) + " in a direction");
+}
+
+}  // namespace
+
 void check_dimensions(FrameSize s, int status, const std::string& what) {
     if (s.width < 1 || s.height < 1)
         throw ToolError(status, what + ": frame size " + to_string(s) + " is empty");
     if (s.width > kMaxDimension || s.height > kMaxDimension)
-        throw ToolError(status, what + ": frame size " + to_string(s) + " exceeds the limit of " +
-                                    std::to_string(kMaxDimension) + " in a direction");
+        throw beyond_limit(status, what, to_string(s));
 }
 
 namespace {
@@ -48,9 +56,7 @@ FrameSize parse_size(const std::string& text, const std::string& option) {
     bool big_w = false, big_h = false;
     const bool ok = x != std::string::npos && parse_dimension(text.substr(0, x), s.width, big_w) &&
                     parse_dimension(text.substr(x + 1), s.height, big_h);
-    if (big_w || big_h)
-        throw usage_error(option + ": frame size " + text + " exceeds the limit of " +
-                          std::to_string(kMaxDimension) + " in a direction");
+    if (big_w || big_h) throw beyond_limit(kExitUsage, option, text);
     if (!ok) throw usage_error(option + ": expected WIDTHxHEIGHT, got '" + text + "'");
     check_dimensions(s, kExitUsage, option);
     return s;

@@ -5,45 +5,22 @@
 
 #include <cstdio>
 #include <new>
-#include <numeric>
 
 #include "MacVersion/MacVersion.h"
 #include "command_line.h"
+#include "file_ops.h"
 #include "frame_ops.h"
+#include "frame_sink.h"
+#include "frame_source.h"
+#include "output_file.h"
+#include "process_guard.h"
 #include "progress.h"
-#include "testsrc.h"
 #include "tool_error.h"
-#include "video_io.h"
 #include "y4m.h"
 
 using namespace vframe_tool;
 
 namespace {
-
-std::string swap_ratio(const std::string& ratio) {
-    const auto colon = ratio.find(':');
-    return ratio.substr(colon + 1) + ":" + ratio.substr(0, colon);
-}
-
-// The sample aspect that keeps the picture's shape when a w x h region
-// becomes a to_w x to_h frame, reduced; "0:0" (unknown) stays unknown.
-std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to) {
-    const auto colon = ratio.find(':');
-    const long long n = std::stoll(ratio.substr(0, colon)), d = std::stoll(ratio.substr(colon + 1));
-    if (n == 0 || d == 0) return ratio;
-    // Both products stay below 2^62: 9-digit tags times 14-bit extents.
-    unsigned long long num = static_cast<unsigned long long>(n) * from.width * to.height;
-    unsigned long long den = static_cast<unsigned long long>(d) * from.height * to.width;
-    const unsigned long long g = std::gcd(num, den);
-    num /= g;
-    den /= g;
-    // Keep within what a Y4M tag holds by dropping precision.
-    while (num > 999999999ULL || den > 999999999ULL) {
-        num = (num + 1) / 2;
-        den = (den + 1) / 2;
-    }
-    return std::to_string(num) + ":" + std::to_string(den);
-}
 
 const char* interlace_name(char tag) {
     switch (tag) {
@@ -54,12 +31,6 @@ const char* interlace_name(char tag) {
         default: return "unknown";
     }
 }
-
-std::string input_display_name(const std::string& name) {
-    return name == "-" ? "standard input" : name;
-}
-
-void check_options_apply(const Options& o, std::optional<VideoFormat> output);
 
 // "in.y4m: frame 3 is truncated: 1000 of 4608 bytes missing"
 std::string truncation_text(const Options& o, const FrameSource& source) {
@@ -103,56 +74,10 @@ int show_info(const Options& o) {
     return kExitOk;
 }
 
-// Refuses the options that cannot apply to these files; info has no output.
-void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
-    const bool testsrc = is_testsrc_name(o.input.name);
-    const std::optional<VideoFormat> input = testsrc ? std::nullopt : resolve_input_format(o.input);
-    const bool input_raw = input == VideoFormat::kRaw;
-    const bool input_y4m = input == VideoFormat::kY4m;
-    if (o.input.size && !input_raw) {
-        if (testsrc)
-            throw usage_error(
-                "-s applies to raw input; give the test picture's size as "
-                "testsrc:WxH");
-        if (o.input.name == "-")
-            throw usage_error(
-                "-s applies to raw input: standard input is read as Y4M unless "
-                "--format yuv is given; add it for raw video");
-        throw usage_error("-s applies to raw input; " + o.input.name +
-                          " has its size in its Y4M header");
-    }
-    if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
-        throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
-    if (o.input.format) {
-        const bool for_input = !testsrc && !format_from_name(o.input.name);
-        const bool for_output = output && !format_from_name(o.output.name);
-        if (!for_input && !for_output)
-            throw usage_error(
-                std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
-                (output ? "both names tell their format" : "the name tells its format"));
-    }
-    if (!o.rate.empty()) {
-        if (input_y4m)
-            throw usage_error("-r applies to raw and testsrc input; " +
-                              input_display_name(o.input.name) +
-                              " states its own frame rate (or none)");
-        if (output != VideoFormat::kY4m)
-            throw usage_error(
-                "-r applies to Y4M output only; raw video and PNG pictures keep "
-                "no frame rate");
-    }
-}
-
 int transform(const Options& o) {
-    refuse_terminal_output(o.output.name);
-    if (o.output.name.back() == '/')
-        throw usage_error(o.output.name + ": OUT names a folder; give a file name, e.g. " +
-                          o.output.name + "out.y4m");
-    const std::optional<VideoFormat> output_format =
-        resolve_output_format(o.output.name, o.output.format);
-    if (!output_format)
-        throw usage_error("cannot tell the format of " + o.output.name +
-                          ": name it .y4m, .yuv or .png, or give --format y4m|yuv");
+    refuse_output_name(o.output.name);
+    const std::optional<VideoFormat> output_format = resolve_format(o.output.name, o.output.format);
+    if (!output_format) throw unknown_format_error(o.output.name, true);
     check_options_apply(o, *output_format);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();

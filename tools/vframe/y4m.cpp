@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 #include "tool_error.h"
@@ -167,6 +168,29 @@ std::string describe_chroma(const Y4mHeader& h) {
     for (const auto& x : h.extras)
         if (x.compare(0, 6, kSubsamplingTag) == 0) return "4:2:0 (X" + x + ", no C tag)";
     return "4:2:0 (C" + h.chroma + ", no C tag)";
+}
+
+std::string swap_ratio(const std::string& ratio) {
+    const auto colon = ratio.find(':');
+    return ratio.substr(colon + 1) + ":" + ratio.substr(0, colon);
+}
+
+std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to) {
+    const auto colon = ratio.find(':');
+    const long long n = std::stoll(ratio.substr(0, colon)), d = std::stoll(ratio.substr(colon + 1));
+    if (n == 0 || d == 0) return ratio;
+    // Both products stay below 2^62: 9-digit tags times 14-bit extents.
+    unsigned long long num = static_cast<unsigned long long>(n) * from.width * to.height;
+    unsigned long long den = static_cast<unsigned long long>(d) * from.height * to.width;
+    const unsigned long long g = std::gcd(num, den);
+    num /= g;
+    den /= g;
+    // Keep within what a Y4M tag holds by dropping precision.
+    while (num > 999999999ULL || den > 999999999ULL) {
+        num = (num + 1) / 2;
+        den = (den + 1) / 2;
+    }
+    return std::to_string(num) + ":" + std::to_string(den);
 }
 
 }  // namespace vframe_tool

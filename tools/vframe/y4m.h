@@ -55,6 +55,14 @@ double rate_to_fps(const std::string& rate);
 // Readable name of the chroma layout, e.g. "4:2:0 (C420jpeg)".
 std::string describe_chroma(const Y4mHeader& header);
 
+// A sample aspect "n:d" for the frame turned a quarter: "d:n".
+std::string swap_ratio(const std::string& ratio);
+
+// The sample aspect "n:d" that keeps the picture's shape when a from-sized
+// region becomes a to-sized frame, reduced (and rounded to what a tag holds);
+// "0:0" (unknown) stays unknown.
+std::string scaled_aspect(const std::string& ratio, FrameSize from, FrameSize to);
+
 }  // namespace vframe_tool
 
 #endif  // VFRAME_TOOL_Y4M_H
