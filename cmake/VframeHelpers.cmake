@@ -1,6 +1,11 @@
+option(VFRAME_WERROR "Treat compiler warnings as errors (-Werror) in every vframe target" OFF)
+
 # Warnings and sanitizers applied per target (no global flags).
 function(vframe_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VFRAME_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(VFRAME_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=${VFRAME_SANITIZE} -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)
