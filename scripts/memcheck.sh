@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the whole test suite under valgrind memcheck: a Debug build without
-# sanitizers (build-memcheck), every CTest test under memcheck, then a summary
-# of errors and leaks. Exits non-zero on any memcheck error, definite or
-# indirect leak, or failing test.
-#   scripts/memcheck.sh [build folder=build-memcheck]
+# sanitizers (the memcheck preset, folder build-memcheck), every CTest test
+# under memcheck, then a summary of errors and leaks. Exits non-zero on any
+# memcheck error, definite or indirect leak, or failing test.
+#   scripts/memcheck.sh
 # JOBS sets the parallel tests (default: the processor count).
 #
-# Left out of the CTest run, with the reason:
+# Left out of the CTest run (the memcheck test preset's filter), with the reason:
 #   exports.*       cmake scripts that inspect the built library with nm and
 #                   readelf; no code of the project runs in them.
 #   install.*       shell scripts that install, build and run consumers; the
@@ -19,13 +19,12 @@
 #                   about an hour. ASan+UBSan runs them on every path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-memcheck}
+build=build-memcheck
 jobs=${JOBS:-$(nproc)}
 scripts/deps.sh valgrind
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVFRAME_SANITIZE= -DVFRAME_BUILD_BENCHMARKS=OFF \
-  -DVFRAME_BUILD_FUZZERS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --preset memcheck >/dev/null
+cmake --build --preset memcheck -j "$jobs"
 
 valgrind=$(command -v valgrind)
 # nouserintercepts: a test that replaces operator new keeps its own one
@@ -37,10 +36,9 @@ log="$build/memcheck.log"
 status=0
 # ctest -T needs the dashboard settings file; an empty one gives the defaults.
 [ -f "$build/DartConfiguration.tcl" ] || : >"$build/DartConfiguration.tcl"
-ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
+ctest --preset memcheck -T memcheck -j "$jobs" \
   --overwrite MemoryCheckCommand="$valgrind" \
-  --overwrite MemoryCheckCommandOptions="$options" \
-  -E '^(exports\.|install\.|pool_soak_100k$)|LargeFrames\.' >"$log" 2>&1 || status=1
+  --overwrite MemoryCheckCommandOptions="$options" >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"
