@@ -36,7 +36,8 @@ log="$build/memcheck.log"
 status=0
 # ctest -T needs the dashboard settings file; an empty one gives the defaults.
 [ -f "$build/DartConfiguration.tcl" ] || : >"$build/DartConfiguration.tcl"
-ctest --preset memcheck -T memcheck -j "$jobs" \
+# --test-dir too: in dashboard mode (-T) ctest otherwise looks in the source folder.
+ctest --preset memcheck --test-dir "$build" -T memcheck -j "$jobs" \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" >"$log" 2>&1 || status=1
 
@@ -60,5 +61,6 @@ if [ -n "$logs" ]; then
   leaks=$(cat $logs | grep -cE '^==[0-9]+== .* (definitely|indirectly) lost in loss record' || true)
 fi
 echo "memcheck: $(echo "$logs" | grep -c . || true) test logs, $errors error reports, $leaks definite/indirect leak records"
+[ -n "$logs" ] || { echo "memcheck: no test ran under valgrind"; status=1; }
 [ "$errors" -eq 0 ] && [ "$leaks" -eq 0 ] || status=1
 exit $status
