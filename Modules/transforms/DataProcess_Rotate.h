@@ -24,10 +24,9 @@
 // Turns a YV12 frame into a separate w x h destination frame.
 // flag 1 cuts the destination into bands of whole rows (even-sized but the
 // last), one per pool thread (GetThreadCount() threads, the calling thread
-// included), and turns them at once; the first parallel call of a process, or
-// the first after SetThreadCount changed the count, starts the workers and runs
-// as one band. The bytes equal the single-thread result. Any other value: the
-// calling thread.
+// included), turned at once. The first parallel call of a process, or the first after
+// SetThreadCount changed the count, starts the workers and runs as one band. The
+// bytes equal the single-thread result. Any other value: the calling thread.
 // Thread safety as for Resize_dispatch (DataProcess_Resize.h).
 extern "C" VFRAME_API void Rotate_dispatch(unsigned char* dstY, unsigned char* dstU,
                                            unsigned char* dstV, unsigned char* srcY,
