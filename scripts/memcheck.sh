@@ -6,7 +6,7 @@
 #   scripts/memcheck.sh
 # JOBS sets the parallel tests (default: the processor count).
 #
-# Left out of the CTest run (the memcheck test preset's filter), with the reason:
+# Left out of the CTest run, with the reason:
 #   exports.*       cmake scripts that inspect the built library with nm and
 #                   readelf; no code of the project runs in them.
 #   install.*       shell scripts that install, build and run consumers; the
@@ -37,9 +37,10 @@ status=0
 # ctest -T needs the dashboard settings file; an empty one gives the defaults.
 [ -f "$build/DartConfiguration.tcl" ] || : >"$build/DartConfiguration.tcl"
 # --test-dir too: in dashboard mode (-T) ctest otherwise looks in the source folder.
-ctest --preset memcheck --test-dir "$build" -T memcheck -j "$jobs" \
+ctest --preset memcheck --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
-  --overwrite MemoryCheckCommandOptions="$options" >"$log" 2>&1 || status=1
+  --overwrite MemoryCheckCommandOptions="$options" \
+  -E '^(exports\.|install\.|pool_soak_100k$)|LargeFrames\.' >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"
