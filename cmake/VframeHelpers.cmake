@@ -1,6 +1,11 @@
+option(VFRAME_WERROR "Treat compiler warnings as errors (-Werror) in every vframe target" OFF)
+
 # Warnings and sanitizers applied per target (no global flags).
 function(vframe_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VFRAME_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(VFRAME_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=${VFRAME_SANITIZE} -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)
@@ -8,64 +13,52 @@ function(vframe_target_defaults target)
   endif()
 endfunction()
 
-# Sources of one folder, split by instruction set: files ending in _avx2.cpp,
-# _ssse3.cpp or _sse41.cpp are compiled with that instruction set in an OBJECT
-# library of their own; everything else is plain x86-64 (SSE2). The caller
-# dispatches at run time, so the result still runs on any x86-64.
-function(vframe_collect_sources dir out_plain out_avx2 out_ssse3 out_sse41)
-  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp")
-  set(plain "")
-  set(avx2 "")
-  set(ssse3 "")
-  set(sse41 "")
-  foreach(f IN LISTS all)
-    if(f MATCHES "_avx2\\.cpp$")
-      list(APPEND avx2 ${f})
-    elseif(f MATCHES "_ssse3\\.cpp$")
-      list(APPEND ssse3 ${f})
-    elseif(f MATCHES "_sse41\\.cpp$")
-      list(APPEND sse41 ${f})
-    else()
-      list(APPEND plain ${f})
-    endif()
-  endforeach()
-  set(${out_plain} ${plain} PARENT_SCOPE)
-  set(${out_avx2} ${avx2} PARENT_SCOPE)
-  set(${out_ssse3} ${ssse3} PARENT_SCOPE)
-  set(${out_sse41} ${sse41} PARENT_SCOPE)
-endfunction()
+# The instruction sets a source may be compiled for, beyond the x86-64
+# baseline (SSE2), and the compiler flags of each.
+set(VFRAME_ISAS AVX2 SSSE3 SSE41)
+set(VFRAME_ISA_FLAGS_SSSE3 -mssse3)
+set(VFRAME_ISA_FLAGS_SSE41 -msse4.1)
+set(VFRAME_ISA_FLAGS_AVX2 -mavx2)
 
-# Builds every folder's sources into OBJECT libraries: <name>_objs for the plain
-# sources and <name>_<isa> for each instruction set, all with the include
-# directories and definitions given. Sets <out_objects> to the object list.
-function(vframe_add_objects name dir includes defs out_objects)
-  vframe_collect_sources(${dir} plain avx2 ssse3 sse41)
-  add_library(${name}_objs OBJECT ${plain})
+# vframe_add_objects(<name> OBJECTS <out-var>
+#                    [INCLUDES dir...] [DEFINITIONS def...]
+#                    SOURCES file... [AVX2 file...] [SSSE3 file...] [SSE41 file...])
+# Builds OBJECT libraries: <name>_objs from SOURCES (plain x86-64) and
+# <name>_<isa> from the sources listed under each instruction set, compiled
+# with that set's flags. The list states each file's instruction set; file
+# names ending in _avx2 and so on are only a convention. The caller dispatches
+# at run time, so the result still runs on any x86-64. All of them get the
+# include directories and definitions given; <out-var> is set to the objects.
+function(vframe_add_objects name)
+  cmake_parse_arguments(arg "" "OBJECTS" "INCLUDES;DEFINITIONS;SOURCES;${VFRAME_ISAS}" ${ARGN})
+  if(NOT arg_OBJECTS OR NOT arg_SOURCES)
+    message(FATAL_ERROR "vframe_add_objects(${name}): OBJECTS and SOURCES are required")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vframe_add_objects(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  add_library(${name}_objs OBJECT ${arg_SOURCES})
   set(objects $<TARGET_OBJECTS:${name}_objs>)
   set(targets ${name}_objs)
-  foreach(isa IN ITEMS avx2 ssse3 sse41)
-    if(${isa})
-      add_library(${name}_${isa} OBJECT ${${isa}})
-      if(isa STREQUAL "avx2")
-        target_compile_options(${name}_${isa} PRIVATE -mavx2)
-      elseif(isa STREQUAL "ssse3")
-        target_compile_options(${name}_${isa} PRIVATE -mssse3)
-      else()
-        target_compile_options(${name}_${isa} PRIVATE -msse4.1)
-      endif()
-      list(APPEND objects $<TARGET_OBJECTS:${name}_${isa}>)
-      list(APPEND targets ${name}_${isa})
+  foreach(isa IN LISTS VFRAME_ISAS)
+    if(arg_${isa})
+      string(TOLOWER ${isa} suffix)
+      set(t ${name}_${suffix})
+      add_library(${t} OBJECT ${arg_${isa}})
+      target_compile_options(${t} PRIVATE ${VFRAME_ISA_FLAGS_${isa}})
+      list(APPEND objects $<TARGET_OBJECTS:${t}>)
+      list(APPEND targets ${t})
       # Every instruction-set object library, for the check of their symbols
       # (tests/isa_symbols).
-      set_property(GLOBAL APPEND PROPERTY VFRAME_ISA_OBJECT_LIBRARIES ${name}_${isa})
+      set_property(GLOBAL APPEND PROPERTY VFRAME_ISA_OBJECT_LIBRARIES ${t})
     endif()
   endforeach()
   foreach(t IN LISTS targets)
-    target_include_directories(${t} PRIVATE ${includes})
-    target_compile_definitions(${t} PRIVATE ${defs})
+    target_include_directories(${t} PRIVATE ${arg_INCLUDES})
+    target_compile_definitions(${t} PRIVATE ${arg_DEFINITIONS})
     vframe_target_defaults(${t})
   endforeach()
-  set(${out_objects} ${objects} PARENT_SCOPE)
+  set(${arg_OBJECTS} ${objects} PARENT_SCOPE)
 endfunction()
 
 # Shared libraries are linked with --no-undefined, except in clang sanitizer

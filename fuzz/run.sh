@@ -14,15 +14,14 @@ shift || true
 fork=${FUZZ_FORK:-0}
 parallel=${FUZZ_PARALLEL:-0}
 scripts/deps.sh clang libclang-rt-14-dev
+# The fuzz preset (CMakePresets.json): clang, libFuzzer, ASan and UBSan.
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVFRAME_BUILD_FUZZERS=ON -DVFRAME_BUILD_TESTS=OFF -DVFRAME_BUILD_BENCHMARKS=OFF \
-  -DVFRAME_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+cmake --preset fuzz >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for t in fuzz/fuzz_*.cpp; do targets+=("$(basename "$t" .cpp)"); done
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 run_one() {
   local t=$1 work="$build/corpus/$1" found="$build/findings/$1" log="$build/$1.log"

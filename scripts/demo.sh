@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$(dirname "$0")/deps.sh"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target vframe_tool -j "$(nproc)"
+cmake --preset release >/dev/null
+cmake --build --preset release --target vframe_tool -j "$(nproc)"
 mkdir -p out
 build/tools/vframe/vframe rotate testsrc out/rotated%03d.png --angle 90

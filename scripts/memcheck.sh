@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole test suite under valgrind memcheck: a Debug build without
-# sanitizers (build-memcheck), every CTest test under memcheck, then a summary
-# of errors and leaks. Exits non-zero on any memcheck error, definite or
-# indirect leak, or failing test.
-#   scripts/memcheck.sh [build folder=build-memcheck]
+# sanitizers (the memcheck preset, folder build-memcheck), every CTest test
+# under memcheck, then a summary of errors and leaks. Exits non-zero on any
+# memcheck error, definite or indirect leak, or failing test.
+#   scripts/memcheck.sh
 # JOBS sets the parallel tests (default: the processor count).
 #
 # Left out of the CTest run, with the reason:
@@ -23,13 +23,12 @@
 #                   about an hour. ASan+UBSan runs them on every path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-memcheck}
+build=build-memcheck
 jobs=${JOBS:-$(nproc)}
 scripts/deps.sh valgrind
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVFRAME_SANITIZE= -DVFRAME_BUILD_BENCHMARKS=OFF \
-  -DVFRAME_BUILD_FUZZERS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --preset memcheck >/dev/null
+cmake --build --preset memcheck -j "$jobs"
 
 valgrind=$(command -v valgrind)
 # nouserintercepts: a test that replaces operator new keeps its own one
@@ -41,7 +40,8 @@ log="$build/memcheck.log"
 status=0
 # ctest -T needs the dashboard settings file; an empty one gives the defaults.
 [ -f "$build/DartConfiguration.tcl" ] || : >"$build/DartConfiguration.tcl"
-ctest --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
+# --test-dir too: in dashboard mode (-T) ctest otherwise looks in the source folder.
+ctest --preset memcheck --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" \
   -E '^(exports\.|install\.|pool_soak_100k$|pool_exit_race$)|LargeFrames\.' >"$log" 2>&1 || status=1
@@ -83,5 +83,6 @@ if [ -n "$logs" ]; then
   leaks=$(cat $logs | grep -cE '^==[0-9]+== .* (definitely|indirectly) lost in loss record' || true)
 fi
 echo "memcheck: $(echo "$logs" | grep -c . || true) test logs, $errors error reports, $leaks definite/indirect leak records"
+[ -n "$logs" ] || { echo "memcheck: no test ran under valgrind"; status=1; }
 [ "$errors" -eq 0 ] && [ "$leaks" -eq 0 ] || status=1
 exit $status

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds vframe with its tests and runs them all.
-#   scripts/test.sh [build-dir] [extra cmake arguments...]
+# Builds vframe with its tests and runs them all, through a preset of
+# CMakePresets.json (release: the folder build).
+#   scripts/test.sh [preset=release] [extra cmake arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 "$(dirname "$0")/deps.sh"
-build=${1:-build}
+preset=${1:-release}
 shift || true
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs"

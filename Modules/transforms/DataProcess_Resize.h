@@ -15,11 +15,13 @@
 //     used. Chroma geometry is S's and D's halved, truncated: a region at
 //     (8, 6) puts its chroma region at (4, 3).
 //   interp: 0 or 2 linear, 1 nearest, 3 cubic; any other value resizes nothing.
-//   flag: 1 cuts the frame into bands of whole rows and runs one on the
-//     calling thread and one on the pool's worker (the first parallel call of
-//     a process starts the worker and runs as one band). The bytes written are
-//     those of the single-thread resize; geometry that does not split into
-//     equal even bands runs as one band. Any other value: the calling thread.
+//   flag: 1 cuts the frame into bands of whole rows, one per pool thread
+//     (GetThreadCount() threads, the calling thread included), and runs them
+//     at once; the first parallel call of a process, or the first after
+//     SetThreadCount changed the count, starts the workers and runs as one
+//     band. The bytes written are those of the single-thread resize; geometry
+//     with too few rows to start bands on runs as fewer bands, down to one.
+//     Any other value: the calling thread.
 // Reads S's region of the three source planes and writes only D's region of
 // the three destination planes. A destination region narrower or lower than 2
 // writes nothing.

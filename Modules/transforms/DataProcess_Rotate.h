@@ -23,8 +23,9 @@
 
 // Turns a YV12 frame into a separate w x h destination frame.
 // flag 1 cuts the destination into bands of whole rows (even-sized but the
-// last) and turns one on the calling thread and one on the pool's worker; the
-// first parallel call of a process starts the worker and runs as one band. The
+// last), one per pool thread (GetThreadCount() threads, the calling thread
+// included), turned at once. The first parallel call of a process, or the first after
+// SetThreadCount changed the count, starts the workers and runs as one band. The
 // bytes equal the single-thread result. Any other value: the calling thread.
 // Refused, with nothing written: a null plane; a w or h below 1; a destination
 // pitch below w or a source pitch below the source width (w for 180, h for

@@ -28,7 +28,8 @@
 //   writes the same bytes. The one exception is named where it applies
 //   (FlipImageHorz_dispatch reads its pitch only at SSE2 level and above).
 // - Threads: every call runs on the calling thread (the parallel forms of
-//   Resize_dispatch and Rotate_dispatch add one pool worker) and keeps no state
+//   Resize_dispatch and Rotate_dispatch add the pool's workers, for
+//   GetThreadCount() threads in all) and keeps no state
 //   but the cached processor level and the pool; calls on different
 //   destinations may run at the same time from any threads.
 #ifndef VFRAME_COMMON_H
