@@ -148,20 +148,13 @@ std::size_t bytes_of(const V& v) {
     return v.capacity() * sizeof(typename V::value_type);
 }
 
-std::size_t tile_bytes(const AxisPlan& p) {
-    std::size_t n = bytes_of(p.tiles);
-    for (const ColumnTile& t : p.tiles) n += bytes_of(t.table.index) + bytes_of(t.table.weight);
-    return n;
-}
-
 std::size_t plan_bytes(const AxisPlan& p) {
     auto gather = [](const GatherPlan& g) {
         return bytes_of(g.base) + bytes_of(g.mask) + bytes_of(g.weight) + bytes_of(g.fits);
     };
     return sizeof(AxisPlan) + bytes_of(p.table.index) + bytes_of(p.table.weight) + bytes_of(p.picks.index) +
            bytes_of(p.picks.weight) + bytes_of(p.area.first) + bytes_of(p.area.weight) + gather(p.gather) +
-           gather(p.pick_gather) + bytes_of(p.weight8) + bytes_of(p.area_linear.index) +
-           bytes_of(p.area_linear.weight) + tile_bytes(p);
+           gather(p.pick_gather) + bytes_of(p.weight8) + bytes_of(p.area_linear.index) + bytes_of(p.area_linear.weight);
 }
 
 struct Cache {
@@ -202,7 +195,6 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
                 p.row_len = key.size - p.lo;
                 const int readable = filter == Filter::kNearest ? p.row_len : p.span + kInterPad;
                 p.gathers = build_gather_plan(p.gather, p.table, readable, key.path);
-                if (filter != Filter::kNearest) build_column_tiles(p);
                 if (p.whole) {
                     // The picks read source bytes straight from the row.
                     for (int& v : p.picks.index) v -= p.lo;

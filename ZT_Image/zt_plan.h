@@ -28,17 +28,6 @@ struct AxisKey {
 };
 bool operator==(const AxisKey& a, const AxisKey& b);
 
-// A run of destination columns of a two-pass resize done on its own: the
-// intermediate columns it reads and its part of the column table and gather
-// plan. Column tiles keep the intermediate rows and the plan of very wide
-// planes in the core's first-level cache.
-struct ColumnTile {
-    int x0 = 0, x1 = 0;        // destination columns (x0 a multiple of the gather unit)
-    int src0 = 0, src1 = 0;    // intermediate columns read, [src0, src1), relative to lo
-    int unit0 = 0, units = 0;  // gather units of the columns
-    AxisTable table;           // the columns' entries of `table` (count x1 - x0)
-};
-
 // One axis, ready for the plane loops. Destination samples first .. first +
 // count - 1 are written (a centred resize writes only those whose position
 // falls in the source region).
@@ -84,8 +73,6 @@ struct AxisPlan {
     std::vector<std::int16_t> weight8;
     AxisTable area_linear;
     bool box2 = false;
-    // Columns, linear and cubic: the tiles of a wide plane (empty: one piece).
-    std::vector<ColumnTile> tiles;
     std::size_t bytes = 0;  // memory held, for the cache's bound
 };
 
@@ -116,17 +103,6 @@ void plan_cache_enable_for_testing(bool on);
 // Test hook: off builds plans without the whole-sample shortcut (every
 // linear or cubic call then takes both filter passes); empties the cache.
 void plan_shortcuts_for_testing(bool on);
-
-// Strips and tiles of the two-pass plane loop (zt_strips.cpp): the column
-// tiles of a horizontal plan, and the destination rows of one strip.
-void build_column_tiles(AxisPlan& p);
-int strip_rows(const AxisPlan& x, const AxisPlan& y);
-// The horizontal pass of one tile: its table and its units of the gather plan.
-HorzArgs tile_args(const AxisPlan& p, const ColumnTile& t);
-// Test hook: strips of `rows` destination rows and tiles of `cols` destination
-// columns (0: the sizes the library picks; cols < 0: no tiles); empties the
-// plan cache, which keeps the tiles.
-void set_strip_shape_for_testing(int rows, int cols);
 
 // Area plans (zt_area.cpp).
 void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n);

@@ -273,48 +273,38 @@ void resize_plane_planned(const PlaneJob& job) {
     const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
     std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
     const int taps = yt.taps;
-    // Intermediate columns c0 .. c1 - 1 of destination row j.
-    auto vertical = [&](int j, std::int16_t* t, int c0, int c1) {
+    // The intermediate row of destination row j.
+    auto vertical = [&](int j, std::int16_t* t) {
         if (j + 1 < ny) {  // the next row's source rows that this one does not read
             const int* now = &yt.index[static_cast<std::size_t>(j) * taps];
             for (int q = 0; q < taps; ++q) {
                 const int r = now[taps + q];
-                if (r > now[taps - 1] && (q == 0 || r != now[taps + q - 1])) prefetch_row(src_row(r) + c0, c1 - c0);
+                if (r > now[taps - 1] && (q == 0 || r != now[taps + q - 1])) prefetch_row(src_row(r), span);
             }
         }
         if (filter == Filter::kLinear) {
-            k.vert_linear(src_row(yt.index[2 * j]) + c0, src_row(yt.index[2 * j + 1]) + c0, yt.weight[2 * j + 1],
-                          t + c0, c1 - c0);
+            k.vert_linear(src_row(yt.index[2 * j]), src_row(yt.index[2 * j + 1]), yt.weight[2 * j + 1], t, span);
         } else {
             const std::uint8_t* rows[4];
-            for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]) + c0;
-            k.vert_cubic(rows, &yt.weight[4 * j], t + c0, c1 - c0);
+            for (int q = 0; q < 4; ++q) rows[q] = src_row(yt.index[4 * j + q]);
+            k.vert_cubic(rows, &yt.weight[4 * j], t, span);
         }
     };
     const HorzFilterFn horz = filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
-    // Destination rows j0 .. j1 - 1, columns of one piece (the whole row or a tile).
-    auto rows_of = [&](int j0, int j1, const HorzArgs& piece, int x0, int c0, int c1) {
-        const std::int16_t* t[kHorzRows];
-        std::uint8_t* out[kHorzRows];
-        for (int j = j0; j < j1; j += kHorzRows) {
-            const int rows = j1 - j < kHorzRows ? j1 - j : kHorzRows;
-            for (int q = 0; q < rows; ++q) {
-                std::int16_t* row = inter.data() + q * inter_len;
-                vertical(j + q, row, c0, c1);
-                t[q] = row;
-                out[q] = dst_row(j + q) + x0;
-            }
-            horz(piece, t, out, rows);
+    // Whole rows, kHorzRows at a time. Strips of rows and column tiles (to keep
+    // the intermediate rows and the column plan in the first-level cache) were
+    // measured on the YV12 resize at 4K, 8K and wider: no shape was faster.
+    const std::int16_t* t[kHorzRows];
+    std::uint8_t* out[kHorzRows];
+    for (int j = 0; j < ny; j += kHorzRows) {
+        const int rows = ny - j < kHorzRows ? ny - j : kHorzRows;
+        for (int q = 0; q < rows; ++q) {
+            std::int16_t* row = inter.data() + q * inter_len;
+            vertical(j + q, row);
+            t[q] = row;
+            out[q] = dst_row(j + q);
         }
-    };
-    if (xp.tiles.empty()) {
-        rows_of(0, ny, args, 0, 0, span);
-        return;
-    }
-    const int strip = strip_rows(xp, yp);
-    for (int j0 = 0; j0 < ny; j0 += strip) {
-        const int j1 = ny - j0 < strip ? ny : j0 + strip;
-        for (const ColumnTile& tile : xp.tiles) rows_of(j0, j1, tile_args(xp, tile), tile.x0, tile.src0, tile.src1);
+        horz(args, t, out, rows);
     }
 }
 
