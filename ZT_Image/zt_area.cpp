@@ -255,17 +255,17 @@ void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n) {
     }
 }
 
-AreaKernels area_kernels(int path) {
+AreaKernels area_kernels(CpuPath path) {
     switch (path) {
-        case kPathAVX2:
+        case CpuPath::kAvx2:
             return AreaKernels{vert_area_avx2,   vert_ratio3_avx2, vert_ratio4_avx2,
                                horz_area_avx2,   horz_ratio2_sse2, horz_ratio3_ssse3,
                                horz_ratio4_sse2, box2_avx2,        horz_ratio32_avx2};
-        case kPathSSSE3:
+        case CpuPath::kSsse3:
             return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2,
                                horz_area_ssse3,  horz_ratio2_sse2, horz_ratio3_ssse3,
                                horz_ratio4_sse2, box2_ssse3,       horz_ratio32_ssse3};
-        case kPathSSE2:
+        case CpuPath::kSse2:
             return AreaKernels{vert_area_sse2, vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2, horz_ratio2_sse2,
                                horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        nullptr};
         default:  // the byte code runs the general rows only: the reference
@@ -286,7 +286,7 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
     p.span = xa.hi - p.lo + 1;
     p.row_len = p.key.size - p.lo;
 
-    const int path = p.key.path;
+    const CpuPath path = p.key.path;
     const AreaKernels k = area_kernels(path);
     // Leading columns in the 3:2 pattern, for the path's 3:2 row.
     int run32 = 0;
@@ -302,7 +302,7 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
                   (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
     // Windows padded to 8 for the vector forms of the general columns (all of
     // them, or those after a ratio row's run).
-    if (xa.taps <= 8 && path != kPathC && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
+    if (xa.taps <= 8 && path != CpuPath::kByte && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
         p.weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
         for (int x = 0; x < nx; ++x)
             std::memcpy(&p.weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
@@ -311,7 +311,7 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
     // Two-tap windows (shrinking by up to 2:1 at phases that touch two samples,
     // and the linear axis) go through the linear code's gathering kernels: the
     // sums are the same. (Not when a ratio row takes the columns.)
-    if (xa.taps == 2 && path >= kPathSSSE3 && !p.ratio_row) {
+    if (xa.taps == 2 && path >= CpuPath::kSsse3 && !p.ratio_row) {
         AxisTable& lt = p.area_linear;
         lt.filter = Filter::kLinear;
         lt.taps = 2;
@@ -338,7 +338,7 @@ void resize_plane_area_planned(const PlaneJob& job) {
     const AreaAxis& ya = yp.area;
     const int lo = xp.lo;
     const int span = xp.span;
-    const int path = xp.key.path;
+    const CpuPath path = xp.key.path;
     const AreaKernels k = area_kernels(path);
     const ResizeKernels lin = resize_kernels(path);
     const int run32 = xp.run32;
@@ -394,7 +394,7 @@ void resize_plane_area_planned(const PlaneJob& job) {
         }
         const int len = c1 - c0;
         if (len <= 0) return;
-        if (path != kPathC) {
+        if (path != CpuPath::kByte) {
             if (n == 1) return lin.vert_linear(rp[0], rp[0], 0, t + c0, len);
             if (n == 2) return lin.vert_linear(rp[0], rp[1], wp[1], t + c0, len);
             if (n == 3 && k.vert_ratio3 && std::equal(wp, wp + 3, ratio3)) return k.vert_ratio3(rp, t + c0, len);

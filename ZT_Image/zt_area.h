@@ -77,7 +77,7 @@ struct AreaKernels {
     Box2Fn box2;               // null: no fused row on this path
     HorzRatioFn horz_ratio32;  // null: the general columns take 3:2
 };
-AreaKernels area_kernels(int path);
+AreaKernels area_kernels(CpuPath path);
 
 void vert_area_c(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len);
 void vert_ratio3_c(const std::uint8_t* const* rows, std::int16_t* out, int len);

@@ -3,18 +3,16 @@
 // with two output windows per register, and the fused 2:1 box over 32 outputs.
 #include <immintrin.h>
 
+#include "simd_bytes128.h"
+#include "simd_bytes256.h"
 #include "zt_area.h"
 
 namespace zt_internal {
 
+using namespace vframe_internal::VFRAME_ISA;
+
 namespace {
 
-inline __m128i load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline __m256i load2(const void* lo, const void* hi) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(lo)), load128(hi), 1);
-}
 inline __m256i words(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(load128(p)); }
 
 inline __m256i round_shift8(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(128)), 8); }
@@ -82,7 +80,7 @@ void horz_area_avx2(const AreaView& v, const std::int16_t* t, std::uint8_t* out,
         for (; x + 8 <= x1; x += 8) {
             __m256i m[4];
             for (int q = 0; q < 4; ++q)
-                m[q] = _mm256_madd_epi16(load2(t + v.first[x + 2 * q], t + v.first[x + 2 * q + 1]),
+                m[q] = _mm256_madd_epi16(load_lanes256(t + v.first[x + 2 * q], t + v.first[x + 2 * q + 1]),
                                          load256(v.weight8 + static_cast<std::size_t>(x + 2 * q) * 8));
             const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(m[0], m[1]), _mm256_hadd_epi32(m[2], m[3]));
             const __m256i s = _mm256_permutevar8x32_epi32(round_shift20(h), order);
@@ -104,8 +102,8 @@ void horz_ratio32_avx2(const std::int16_t* t, std::uint8_t* out, int n) {
     int x = 0;
     for (; x + 16 <= n; x += 16) {
         const std::int16_t* p = t + 3 * (x / 2);
-        const __m256i a = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load2(p, p + 4), mask), w));
-        const __m256i b = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load2(p + 12, p + 16), mask), w));
+        const __m256i a = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(p, p + 4), mask), w));
+        const __m256i b = round_shift20(_mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(p + 12, p + 16), mask), w));
         const __m256i q = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));

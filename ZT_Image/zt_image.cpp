@@ -56,7 +56,7 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
 // plane loop of the code.
 void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst, int dst_step,
                     IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc, Filter filter) {
-    const int path = zt_internal::active_path();
+    const zt_internal::CpuPath path = zt_internal::cpu_path();
     const int f = static_cast<int>(filter), c = centred ? 1 : 0;
     const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
     const zt_internal::AxisKey yk{0, f, path, size.height, roi.y, roi.height, dst_size.height, c, yf, centred ? yc : 0};

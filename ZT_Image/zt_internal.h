@@ -8,7 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "cpu_path_rule.h"
+
 namespace zt_internal {
+
+// The processor paths and the rule that picks one are libvframe's
+// (Modules/platform); the path in force is the stand-in's own.
+using vframe_internal::CpuPath;
 
 // Helpers defined here are static: files compiled for another instruction set
 // include this header too, and must not share out-of-line copies with plain code.
@@ -185,12 +191,12 @@ struct ResizeKernels {
     Up2Fn down32;   // null: byte code only
     Up23Fn up23;    // null: the two filter passes
 };
-// Kernels of one path (kPathC .. kPathAVX2).
-ResizeKernels resize_kernels(int path);
+// Kernels of one path.
+ResizeKernels resize_kernels(CpuPath path);
 // Fills the gather plan the path's horizontal kernels use; false if that path
 // has no gathering kernel (byte code only). `readable` is the number of source
 // values that may be loaded from the row pointer.
-bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path);
+bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, CpuPath path);
 
 // Mirror and rotation row kernels.
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
@@ -207,7 +213,7 @@ struct GeometryKernels {
     Transpose16Fn transpose16;
     Transpose32Fn transpose32;
 };
-GeometryKernels geometry_kernels(int path);
+GeometryKernels geometry_kernels(CpuPath path);
 
 void reverse_row_c(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_c(std::uint8_t* row, int w);
@@ -264,15 +270,15 @@ void horz_nearest_span(const AxisTable& t, const std::uint8_t* row, std::uint8_t
 void horz_linear_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
 void horz_cubic_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
 
-// Instruction-set paths of the stand-in.
-enum Path { kPathC = 0, kPathSSE2 = 1, kPathSSSE3 = 2, kPathAVX2 = 3 };
-// Best path of this processor (AVX2 needs the operating system's YMM support).
-int detected_path();
-// Path used by the next calls: the detected one, or the forced one if lower.
-int active_path();
-// Test hook: forces the path (kPathC..kPathAVX2, capped at the detected one);
-// -1 returns to detection.
-void force_path_for_testing(int path);
+// The best path of this processor: cpu_path_of over the instruction-set level
+// and AVX2 support that the stand-in probes itself, once per process.
+CpuPath detected_cpu_path();
+// The path of the next call: the detected one under the test cap.
+CpuPath cpu_path();
+// Test hook: caps cpu_path() at `path` (a CpuPath value; a cap above the
+// detected path has no effect); -1 removes the cap. The tests' ScopedCpuPath
+// sets it together with libvframe's cap.
+void force_cpu_path_for_testing(int path);
 
 }  // namespace zt_internal
 

@@ -7,17 +7,14 @@
 #include <immintrin.h>
 
 #include "zt_internal.h"
-#include "zt_simd128.h"
+#include "simd_bytes128.h"
+#include "simd_bytes256.h"
 
 namespace zt_internal {
-namespace ZT_ISA {
+namespace VFRAME_ISA {
+using namespace vframe_internal::VFRAME_ISA;
 namespace {
 
-inline __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline __m256i load2(const void* lo, const void* hi) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(lo)), load128(hi), 1);
-}
 inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(load128(p)); }
 
 // The 32 bytes at p reversed, loaded as two halves in swapped lanes: no lane
@@ -25,7 +22,7 @@ inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi
 inline __m256i load_reversed32(const std::uint8_t* p) {
     const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9,
                                        8, 7, 6, 5, 4, 3, 2, 1, 0);
-    return _mm256_shuffle_epi8(load2(p + 16, p), m);
+    return _mm256_shuffle_epi8(load_lanes256(p + 16, p), m);
 }
 
 inline __m256i round_shift(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 19)), 20); }
@@ -34,14 +31,6 @@ inline __m256i round_shift(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi3
 inline __m128i pack_unit(__m256i a, __m256i b) {
     const __m256i w = _mm256_packs_epi32(a, b);  // lane 0: groups 0, 1; lane 1: groups 2, 3
     return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-}
-
-// One round of the transpose network: register k with register k + 8.
-inline void interleave(const __m256i in[16], __m256i out[16]) {
-    for (int k = 0; k < 8; ++k) {
-        out[2 * k] = _mm256_unpacklo_epi8(in[k], in[k + 8]);
-        out[2 * k + 1] = _mm256_unpackhi_epi8(in[k], in[k + 8]);
-    }
 }
 
 // Pairs 0..7 of the 1:2 row from the low 8 bytes of a0, b0 (samples k..) and
@@ -71,7 +60,7 @@ inline void prefetch_ahead(const std::uint8_t* p, int distance) {
 // words, from the 48 bytes at s: pairs 0..7 in lane 0, 8..15 in lane 1, with
 // the shuffles of the SSSE3 row in each lane.
 inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2) {
-    const __m256i l0 = load2(s, s + 24), l1 = load2(s + 8, s + 32);
+    const __m256i l0 = load_lanes256(s, s + 24), l1 = load_lanes256(s + 8, s + 32);
     auto pick = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
     *p = _mm256_or_si256(
         pick(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
@@ -88,9 +77,9 @@ inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2)
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m256i w = _mm256_set1_epi16(static_cast<short>(w1));
@@ -133,28 +122,29 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * p.slots;
-        const __m256i a = _mm256_shuffle_epi8(load2(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
+        const __m256i a =
+            _mm256_shuffle_epi8(load_lanes256(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
         if (p.slots == 2) {
             store256(o, a);
         } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
-            const __m256i b =
-                _mm256_shuffle_epi8(load2(row + p.base[s + 2], row + p.base[s + 3]), load256(&p.mask[(s + 2) * 16]));
+            const __m256i b = _mm256_shuffle_epi8(load_lanes256(row + p.base[s + 2], row + p.base[s + 3]),
+                                                  load256(&p.mask[(s + 2) * 16]));
             store256(o, _mm256_unpacklo_epi64(a, b));
         }
     }
     horz_nearest_span(t, row, out, p.units * 32, t.count);
 }
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // Two slots, one per lane, with their shuffle and weights already loaded.
 inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t* v, __m256i m, __m256i w) {
-    return _mm256_madd_epi16(_mm256_shuffle_epi8(load2(v + p.base[s], v + p.base[s + 1]), m), w);
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(v + p.base[s], v + p.base[s + 1]), m), w);
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
 void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;
@@ -190,8 +180,8 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
         if (p.fits[u] == 2) {  // both slots of a group share one load
             for (int q = 0; q < rows; ++q) {
                 const std::int16_t* v = t[q];
-                const __m256i v02 = load2(v + p.base[s], v + p.base[s + 1]);
-                const __m256i v13 = load2(v + p.base[s + 4], v + p.base[s + 5]);
+                const __m256i v02 = load_lanes256(v + p.base[s], v + p.base[s + 1]);
+                const __m256i v13 = load_lanes256(v + p.base[s + 4], v + p.base[s + 5]);
                 const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[0]), w[0]),
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[1]), w[1]));
                 const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[2]), w[2]),
@@ -249,11 +239,11 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i x[16], y[16];
-        for (int j = 0; j < 16; ++j) x[j] = load2(src[j] + i, src[j + 16] + i);
-        interleave(x, y);
-        interleave(y, x);
-        interleave(x, y);
-        interleave(y, x);
+        for (int j = 0; j < 16; ++j) x[j] = load_lanes256(src[j] + i, src[j + 16] + i);
+        interleave_round256(x, y);
+        interleave_round256(y, x);
+        interleave_round256(x, y);
+        interleave_round256(y, x);
         for (int k = 0; k < 16; ++k) store256(dst + (i + k) * dst_stride, x[k]);
     }
     if (i == n) return;
@@ -317,7 +307,7 @@ int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
     return i + down2_sse2(a + 2 * i, out + i, n - i);
 }
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // One row of the vertical linear pass on words of source samples, as vert_linear.
@@ -351,9 +341,9 @@ inline void up23_lanes(__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i w
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 // Distance in bytes of the 3:2 row's prefetches ahead of its loads (past the
 // row's end they reach the next rows; a prefetch never faults). Measured on
@@ -409,8 +399,9 @@ int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::i
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(hi, 1));
     }
     for (; k + 8 <= triples; k += 8) {  // reads bytes 2k .. 2k + 16
-        up23_lanes(load2(a + 2 * k, a + 2 * k), load2(a + 2 * k + 1, a + 2 * k + 1), load2(b + 2 * k, b + 2 * k),
-                   load2(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo, &hi);
+        up23_lanes(load_lanes256(a + 2 * k, a + 2 * k), load_lanes256(a + 2 * k + 1, a + 2 * k + 1),
+                   load_lanes256(b + 2 * k, b + 2 * k), load_lanes256(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo,
+                   &hi);
         std::uint8_t* o = out + 3 * k;
         store128(o, _mm256_castsi256_si128(lo));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));

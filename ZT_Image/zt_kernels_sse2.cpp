@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "zt_internal.h"
-#include "zt_simd128.h"
+#include "simd_bytes128.h"
 
 namespace zt_internal {
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
+using namespace vframe_internal::VFRAME_ISA;
 namespace {
 
 // (x * w + 2^14) >> 15 per 16-bit lane, as pmulhrsw computes it, for products
@@ -22,9 +23,9 @@ inline __m128i mulhrs(__m128i x, __m128i w) {
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
@@ -65,7 +66,7 @@ void reverse_row_sse2(const std::uint8_t* src, std::uint8_t* dst, int w) {
     int i = 0;
     for (; i + 16 <= w; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         reverse16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w - 16 - i))));
+                         reverse_bytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w - 16 - i))));
     for (; i < w; ++i) dst[i] = src[w - 1 - i];
 }
 
@@ -74,8 +75,8 @@ void reverse_in_place_sse2(std::uint8_t* row, int w) {
     for (; l + 16 <= r; l += 16, r -= 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + l));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + r));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l), reverse16(b));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + r), reverse16(a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l), reverse_bytes128(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + r), reverse_bytes128(a));
     }
     std::reverse(row + l, row + std::max(l, r + 16));
 }
@@ -87,10 +88,10 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
     for (; i + 16 <= n; i += 16) {
         __m128i x[16], y[16];
         for (int j = 0; j < 16; ++j) x[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
-        interleave(x, y);
-        interleave(y, x);
-        interleave(x, y);
-        interleave(y, x);
+        interleave_round128<8>(x, y);
+        interleave_round128<8>(y, x);
+        interleave_round128<8>(x, y);
+        interleave_round128<8>(y, x);
         for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
     }
     const std::uint8_t* rest[16];

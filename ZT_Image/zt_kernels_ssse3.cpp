@@ -5,19 +5,20 @@
 #include <tmmintrin.h>
 
 #include "zt_internal.h"
-#include "zt_simd128.h"
+#include "simd_bytes128.h"
 
 namespace zt_internal {
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
+using namespace vframe_internal::VFRAME_ISA;
 namespace {
 
 inline __m128i round_shift(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
@@ -74,7 +75,7 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
     horz_nearest_span(t, row, out, p.units * 16, t.count);
 }
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // 16 outputs of a linear unit from the loaded shuffles and weights.
@@ -100,7 +101,7 @@ inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
 void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;
@@ -137,7 +138,7 @@ void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {
     int i = 0;
-    for (; i + 16 <= w; i += 16) store128(dst + i, reverse16(load128(src + w - 16 - i)));
+    for (; i + 16 <= w; i += 16) store128(dst + i, reverse_bytes128(load128(src + w - 16 - i)));
     for (; i < w; ++i) dst[i] = src[w - 1 - i];
 }
 
@@ -145,8 +146,8 @@ void reverse_in_place_ssse3(std::uint8_t* row, int w) {
     int l = 0, r = w - 16;
     for (; l + 16 <= r; l += 16, r -= 16) {
         const __m128i a = load128(row + l), b = load128(row + r);
-        store128(row + l, reverse16(b));
-        store128(row + r, reverse16(a));
+        store128(row + l, reverse_bytes128(b));
+        store128(row + r, reverse_bytes128(a));
     }
     reverse_in_place_c(row + l, r + 16 > l ? r + 16 - l : 0);
 }
@@ -155,7 +156,7 @@ void reverse_in_place_ssse3(std::uint8_t* row, int w) {
 
 namespace zt_internal {
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 8 pairs of a 3:2 row as words,
@@ -177,7 +178,7 @@ inline void split32(const std::uint8_t* s, __m128i* p, __m128i* h1, __m128i* h2)
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
 // Whole 8-pair blocks of the 3:2 row; the caller's byte code finishes it.
 int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {

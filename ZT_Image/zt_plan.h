@@ -18,7 +18,7 @@ namespace zt_internal {
 struct AxisKey {
     int horizontal;          // 1: columns (the plan carries the path's gather plan), 0: rows
     int filter;              // Filter
-    int path;                // instruction-set path of the kernels
+    CpuPath path;            // instruction-set path of the kernels
     int size;                // source size in this axis
     int roi_lo, roi_extent;  // source region, clipped to the size
     int dst_extent;          // destination region size

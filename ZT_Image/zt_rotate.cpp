@@ -72,7 +72,7 @@ bool rotate_permutation(const PlaneRotate& r) {
     const int X0 = static_cast<int>(xa), X1 = static_cast<int>(xb), Y0 = static_cast<int>(ya),
               Y1 = static_cast<int>(yb);
     const int n = X1 - X0;
-    const GeometryKernels k = geometry_kernels(active_path());
+    const GeometryKernels k = geometry_kernels(cpu_path());
     auto src_at = [&](long long x, long long y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + x; };
     auto dst_row = [&](int y) { return r.dst + static_cast<std::ptrdiff_t>(y) * r.dst_step; };
     if (quarter == 0 || quarter == 2) {

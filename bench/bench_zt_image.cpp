@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "bench_common.h"
+#include "cpu_path_scope.h"
 #include "vframe_common.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
@@ -19,13 +21,6 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
-// Internal hook of the stand-in that forces its path (0 byte code, 1 SSE2,
-// 2 SSSE3, 3 AVX2, -1 detection). Only present when the benchmark links the
-// stand-in's static build; the forced rows are left out otherwise.
-namespace zt_internal {
-void force_path_for_testing(int path) __attribute__((weak));
-}
-
 namespace {
 
 struct Plane {
@@ -37,14 +32,12 @@ struct Plane {
     }
 };
 
+// The path cap of a row (0 byte code, 1 SSE2, 2 SSSE3, 3 AVX2; -1 none).
 struct ForcedPath {
-    explicit ForcedPath(int path) : on(path >= 0 && zt_internal::force_path_for_testing) {
-        if (on) zt_internal::force_path_for_testing(path);
+    explicit ForcedPath(int path) {
+        if (path >= 0) scope.emplace(static_cast<vframe_test::CpuPath>(path));
     }
-    ~ForcedPath() {
-        if (on) zt_internal::force_path_for_testing(-1);
-    }
-    bool on;
+    std::optional<vframe_test::ScopedCpuPath> scope;
 };
 
 template <int SW, int SH, int DW, int DH, int kInterp, int kPath>
@@ -180,12 +173,12 @@ void CvFlip(benchmark::State& state) {
 }
 #endif
 
-// One row per path: the detected one ("vframe-zt") and, when the hook is
-// linked, each forced one.
+// One row per path: the detected one ("vframe-zt") and, when the stand-in's
+// static build (with its test hook) is linked, each capped one.
 template <template <int> class Bench>
 void register_paths(const char* task) {
     vframe_bench::register_bench(task, "vframe-zt", Bench<-1>::run);
-    if (!zt_internal::force_path_for_testing) return;
+    if (!zt_internal::force_cpu_path_for_testing) return;
     vframe_bench::register_bench(task, "vframe-zt_avx2", Bench<3>::run);
     vframe_bench::register_bench(task, "vframe-zt_ssse3", Bench<2>::run);
     vframe_bench::register_bench(task, "vframe-zt_sse2", Bench<1>::run);

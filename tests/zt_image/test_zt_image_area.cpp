@@ -14,6 +14,7 @@
 namespace {
 
 using vframe_test::GuardedBuffer;
+using zt_test::CpuPath;
 using zt_test::Plane;
 using Bytes = std::vector<unsigned char>;
 
@@ -301,29 +302,10 @@ TEST(ZtArea, BandsEqualTheWholePicture) {
     }
 }
 
-std::vector<int> vector_paths() {
-    std::vector<int> p;
-    for (int i = zt_internal::kPathSSE2; i <= zt_internal::detected_path(); ++i) p.push_back(i);
-    return p;
-}
-
-struct PathGuard {
-    explicit PathGuard(int p) { zt_internal::force_path_for_testing(p); }
-    ~PathGuard() { zt_internal::force_path_for_testing(-1); }
-};
-
-template <class Call>
-Bytes run_on(int path, Plane& dst, Call call) {
-    PathGuard g(path);
-    dst.buf->fill(0xA5);
-    call();
-    return dst.bytes();
-}
-
 // Every path writes the byte code's bytes, for widths 1..70 and the ratios
 // with rows of their own (2:1, 3:1, 4:1, 3:2), the general rows and mixed axes.
 TEST(ZtAreaPaths, MatchTheByteCode) {
-    ASSERT_GE(zt_internal::detected_path(), zt_internal::kPathSSE2);
+    ASSERT_GE(zt_internal::detected_cpu_path(), CpuPath::kSse2);
     const double factors[][2] = {{0.5, 0.5},           {1.0 / 3, 1.0 / 3}, {0.25, 0.25},
                                  {2.0 / 3, 2.0 / 3},   {0.5, 1.0 / 3},     {0.25, 0.5},
                                  {1366.0 / 1920, 0.6}, {0.3, 0.45},        {0.1, 0.15},
@@ -342,10 +324,11 @@ TEST(ZtAreaPaths, MatchTheByteCode) {
                                                    dst.data(), dst.step, dst.size(), f[0], f[1],
                                                    ZT_INTER_SUPER));
                 };
-                const Bytes want = run_on(zt_internal::kPathC, dst, call);
-                for (int p : vector_paths())
+                const Bytes want = run_on(CpuPath::kByte, dst, call);
+                for (CpuPath p : zt_test::vector_paths())
                     ASSERT_EQ(want, run_on(p, dst, call))
-                        << "path " << p << " " << w << "x" << h << " x" << f[0] << " y" << f[1];
+                        << "path " << cpu_path_name(p) << " " << w << "x" << h << " x" << f[0]
+                        << " y" << f[1];
             }
 }
 
@@ -368,13 +351,13 @@ TEST(ZtAreaPaths, PartialRegionsAndCentres) {
                                                      dst.data(), dst.step, dst.size(), f, f, w / 2,
                                                      h / 2, ZT_INTER_SUPER));
             };
-            const Bytes want_plain = run_on(zt_internal::kPathC, dst, plain);
-            const Bytes want_centre = run_on(zt_internal::kPathC, dst, centre);
-            for (int p : vector_paths()) {
+            const Bytes want_plain = run_on(CpuPath::kByte, dst, plain);
+            const Bytes want_centre = run_on(CpuPath::kByte, dst, centre);
+            for (CpuPath p : zt_test::vector_paths()) {
                 ASSERT_EQ(want_plain, run_on(p, dst, plain))
-                    << "path " << p << " width " << w << " f " << f;
+                    << "path " << cpu_path_name(p) << " width " << w << " f " << f;
                 ASSERT_EQ(want_centre, run_on(p, dst, centre))
-                    << "path " << p << " width " << w << " f " << f;
+                    << "path " << cpu_path_name(p) << " width " << w << " f " << f;
             }
         }
     }

@@ -11,34 +11,14 @@
 
 namespace {
 
-using zt_internal::force_path_for_testing;
+using zt_test::CpuPath;
 using zt_test::Plane;
 
 const int kWidths[] = {1, 2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 70};
 const int kHeights[] = {1, 2, 5, 9};
 
-std::vector<int> paths() {
-    std::vector<int> p;
-    for (int i = zt_internal::kPathSSE2; i <= zt_internal::detected_path(); ++i) p.push_back(i);
-    return p;
-}
-
-struct PathGuard {
-    explicit PathGuard(int p) { force_path_for_testing(p); }
-    ~PathGuard() { force_path_for_testing(-1); }
-};
-
-// Destination bytes of one call, run on the given path.
-template <class Call>
-std::vector<unsigned char> run_on(int path, Plane& dst, Call call) {
-    PathGuard g(path);
-    dst.buf->fill(0xA5);
-    call();
-    return dst.bytes();
-}
-
 TEST(ZtPaths, ResizeMatchesTheByteCode) {
-    ASSERT_GE(zt_internal::detected_path(), zt_internal::kPathSSE2);
+    ASSERT_GE(zt_internal::detected_cpu_path(), CpuPath::kSse2);
     const double factors[][2] = {{2.0 / 3, 2.0 / 3}, {1.5, 1.5},  {0.5, 2.0},  {1.0, 1.0},
                                  {0.3, 0.7},         {2.7, 0.41}, {1.17, 3.0}, {0.23, 1.0}};
     const int interps[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC};
@@ -57,11 +37,11 @@ TEST(ZtPaths, ResizeMatchesTheByteCode) {
                                                        src.whole(), dst.data(), dst.step,
                                                        dst.size(), f[0], f[1], interp));
                     };
-                    const auto want = run_on(zt_internal::kPathC, dst, call);
-                    for (int p : paths())
+                    const auto want = run_on(CpuPath::kByte, dst, call);
+                    for (CpuPath p : zt_test::vector_paths())
                         ASSERT_EQ(want, run_on(p, dst, call))
-                            << "path " << p << " " << w << "x" << h << " x" << f[0] << " y" << f[1]
-                            << " interp " << interp;
+                            << "path " << cpu_path_name(p) << " " << w << "x" << h << " x" << f[0]
+                            << " y" << f[1] << " interp " << interp;
                 }
 }
 
@@ -83,11 +63,13 @@ TEST(ZtPaths, ResizeOfPartialRegionsAndCentres) {
                                           src.data(), src.size(), src.step, roi, dst.data(),
                                           dst.step, dst.size(), 0.8, 0.8, h / 2, w / 2, interp));
             };
-            const auto want_plain = run_on(zt_internal::kPathC, dst, plain);
-            const auto want_centre = run_on(zt_internal::kPathC, dst, centre);
-            for (int p : paths()) {
-                ASSERT_EQ(want_plain, run_on(p, dst, plain)) << "path " << p << " width " << w;
-                ASSERT_EQ(want_centre, run_on(p, dst, centre)) << "path " << p << " width " << w;
+            const auto want_plain = run_on(CpuPath::kByte, dst, plain);
+            const auto want_centre = run_on(CpuPath::kByte, dst, centre);
+            for (CpuPath p : zt_test::vector_paths()) {
+                ASSERT_EQ(want_plain, run_on(p, dst, plain))
+                    << "path " << cpu_path_name(p) << " width " << w;
+                ASSERT_EQ(want_centre, run_on(p, dst, centre))
+                    << "path " << cpu_path_name(p) << " width " << w;
             }
         }
     }
@@ -136,7 +118,7 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                                                        ? zt_internal::Filter::kNearest
                                                        : zt_internal::Filter::kLinear};
                         const auto want =
-                            run_on(zt_internal::kPathC, dst, [&] { rotate_plane_general(r); });
+                            run_on(CpuPath::kByte, dst, [&] { rotate_plane_general(r); });
                         auto call = [&] {
                             ASSERT_EQ(ztStsNoErr,
                                       zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, v.roi,
@@ -144,11 +126,12 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                                                            IppiRect{0, 0, dw + 3, dh + 2}, angle,
                                                            xs + v.dx, ys + v.dy, interp));
                         };
-                        ASSERT_EQ(want, run_on(zt_internal::kPathC, dst, call))
+                        ASSERT_EQ(want, run_on(CpuPath::kByte, dst, call))
                             << w << "x" << h << " " << angle;
-                        for (int p : paths())
+                        for (CpuPath p : zt_test::vector_paths())
                             ASSERT_EQ(want, run_on(p, dst, call))
-                                << "path " << p << " " << w << "x" << h << " " << angle;
+                                << "path " << cpu_path_name(p) << " " << w << "x" << h << " "
+                                << angle;
                     }
             }
         }
@@ -171,13 +154,13 @@ TEST(ZtPaths, MirrorMatchesTheByteCode) {
                     ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(work.data(), work.step, work.data(),
                                                                work.step, work.size(), axis));
                 };
-                const auto want = run_on(zt_internal::kPathC, dst, out_of_place);
-                const auto want_in = run_on(zt_internal::kPathC, work, in_place);
-                for (int p : paths()) {
+                const auto want = run_on(CpuPath::kByte, dst, out_of_place);
+                const auto want_in = run_on(CpuPath::kByte, work, in_place);
+                for (CpuPath p : zt_test::vector_paths()) {
                     ASSERT_EQ(want, run_on(p, dst, out_of_place))
-                        << "path " << p << " " << w << "x" << h;
+                        << "path " << cpu_path_name(p) << " " << w << "x" << h;
                     ASSERT_EQ(want_in, run_on(p, work, in_place))
-                        << "path " << p << " " << w << "x" << h;
+                        << "path " << cpu_path_name(p) << " " << w << "x" << h;
                 }
             }
 }
@@ -190,7 +173,7 @@ namespace {
 // unit to the byte code.
 TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
     using zt_internal::Filter;
-    for (int path = zt_internal::kPathSSSE3; path <= zt_internal::detected_path(); ++path)
+    for (CpuPath path : zt_test::vector_paths())
         for (Filter f : {Filter::kNearest, Filter::kLinear, Filter::kCubic})
             for (double factor : {2.0 / 3, 1.5, 0.5, 1.0}) {
                 const int src_w = 1920, n = int(src_w * factor);
@@ -200,12 +183,15 @@ TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
                 zt_internal::AxisTable t;
                 zt_internal::build_axis(t, f, pos.data(), n, src_w);
                 zt_internal::GatherPlan plan;
-                ASSERT_TRUE(zt_internal::build_gather_plan(
-                    plan, t, f == Filter::kNearest ? src_w : src_w + 32, path));
+                const bool built = zt_internal::build_gather_plan(
+                    plan, t, f == Filter::kNearest ? src_w : src_w + 32, path);
+                ASSERT_EQ(built, path >= CpuPath::kSsse3);  // SSE2 has no gathering kernel
+                if (!built) continue;
                 int fitting = 0;
                 for (auto v : plan.fits) fitting += v;
                 // Only the last unit may reach past the end of the row.
-                EXPECT_GE(fitting, plan.units - 1) << "path " << path << " factor " << factor;
+                EXPECT_GE(fitting, plan.units - 1)
+                    << "path " << cpu_path_name(path) << " factor " << factor;
             }
 }
 

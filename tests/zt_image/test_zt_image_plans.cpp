@@ -13,19 +13,9 @@
 
 namespace {
 
+using zt_test::CpuPath;
 using zt_test::PlanCase;
 using zt_test::Plane;
-
-std::vector<int> all_paths() {
-    std::vector<int> p;
-    for (int i = zt_internal::kPathC; i <= zt_internal::detected_path(); ++i) p.push_back(i);
-    return p;
-}
-
-struct PathGuard {
-    explicit PathGuard(int p) { zt_internal::force_path_for_testing(p); }
-    ~PathGuard() { zt_internal::force_path_for_testing(-1); }
-};
 
 struct CacheOff {
     CacheOff() { zt_internal::plan_cache_enable_for_testing(false); }
@@ -34,8 +24,8 @@ struct CacheOff {
 
 TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
     const std::vector<PlanCase> cases = zt_test::plan_cases();
-    for (int path : all_paths()) {
-        PathGuard g(path);
+    for (CpuPath path : vframe_test::available_paths()) {
+        vframe_test::ScopedCpuPath scope(path);
         std::vector<std::vector<unsigned char>> fresh;
         {
             CacheOff off;
@@ -45,12 +35,12 @@ TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
         // First call builds, the second finds the plan; then the table again
         // in reverse, with other geometries' plans kept and evicted between.
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path));
+            SCOPED_TRACE(cases[i].name() + " path " + cpu_path_name(path));
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
         }
         for (std::size_t i = cases.size(); i-- > 0;) {
-            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path) + " again");
+            SCOPED_TRACE(cases[i].name() + " path " + cpu_path_name(path) + " again");
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
         }
     }
@@ -60,8 +50,7 @@ TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
 
 zt_internal::AxisKey key_of_width(int w,
                                   int filter = static_cast<int>(zt_internal::Filter::kLinear)) {
-    return zt_internal::AxisKey{1,   filter, zt_internal::active_path(), 2 * w, 0, 2 * w, w, 0,
-                                0.5, 0};
+    return zt_internal::AxisKey{1, filter, zt_internal::cpu_path(), 2 * w, 0, 2 * w, w, 0, 0.5, 0};
 }
 
 TEST(ZtPlans, TheLeastRecentlyUsedPlanGoesFirst) {
@@ -158,8 +147,8 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                   ztStsNoErr);
         return dst.bytes();
     };
-    for (int path : all_paths()) {
-        PathGuard g(path);
+    for (CpuPath path : vframe_test::available_paths()) {
+        vframe_test::ScopedCpuPath scope(path);
         std::vector<std::vector<unsigned char>> general;
         zt_internal::plan_shortcuts_for_testing(false);
         for (const Call& c : calls) general.push_back(run(c));
@@ -169,7 +158,7 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
             SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
                          std::to_string(c.dw) + "x" + std::to_string(c.dh) + " code " +
                          std::to_string(c.code) + " steps +" + std::to_string(c.src_pad) + " +" +
-                         std::to_string(c.dst_pad) + " path " + std::to_string(path));
+                         std::to_string(c.dst_pad) + " path " + cpu_path_name(path));
             ASSERT_EQ(run(c), general[i]);
         }
     }
@@ -179,17 +168,17 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     EXPECT_EQ(p->down2_run, 64);
     const auto up = zt_internal::axis_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 64, 0, 64, 128, 0, 2.0, 0});
+                             zt_internal::cpu_path(), 64, 0, 64, 128, 0, 2.0, 0});
     EXPECT_TRUE(up->halves);
     EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
     const auto three_two = zt_internal::axis_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
+                             zt_internal::cpu_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
     const auto two_three = zt_internal::axis_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 64, 0, 64, 96, 0, 1.5, 0});
+                             zt_internal::cpu_path(), 64, 0, 64, 96, 0, 1.5, 0});
     EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
     EXPECT_EQ(std::vector<int>(two_three->up23_weight, two_three->up23_weight + 4),
               (std::vector<int>{5461, 10923, 10923, 5461}));
@@ -207,11 +196,11 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
             if (out.data()[x] != 0xA5) return false;
         return true;
     };
-    for (int path : all_paths()) {
+    for (CpuPath path : vframe_test::available_paths()) {
         const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
-        const int up2_block = path == zt_internal::kPathAVX2 ? 4 : 16;
+        const int up2_block = path == CpuPath::kAvx2 ? 4 : 16;
         for (int n = 0; n <= 140; ++n) {
-            SCOPED_TRACE("count " + std::to_string(n) + " path " + std::to_string(path));
+            SCOPED_TRACE("count " + std::to_string(n) + " path " + cpu_path_name(path));
             const std::size_t un = static_cast<std::size_t>(n);
             if (k.up2) {  // reads pairs + 1 bytes of each row
                 GuardedBuffer a(un + 1), b(un + 1), out(2 * un);
