@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "bench_common.h"
-#include "cpu_path_scope.h"
 #include "vframe_common.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
@@ -32,18 +30,11 @@ struct Plane {
     }
 };
 
-// The path cap of a row (0 byte code, 1 SSE2, 2 SSSE3, 3 AVX2; -1 none).
-struct ForcedPath {
-    explicit ForcedPath(int path) {
-        if (path >= 0) scope.emplace(static_cast<vframe_test::CpuPath>(path));
-    }
-    std::optional<vframe_test::ScopedCpuPath> scope;
-};
-
 template <int SW, int SH, int DW, int DH, int kInterp, int kPath>
 void ZtResize(benchmark::State& state) {
     Plane src(SW, SH, 1), dst(DW, DH, 2);
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiResize_8u_C1R(src.px.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
                              dst.px.data(), DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH,
@@ -62,7 +53,8 @@ void ZtRotate(benchmark::State& state) {
     const int dw = quarter ? h : w, dh = quarter ? w : h;
     Plane src(w, h, 1), dst(dw, dh, 2);
     const double xs = kAngle == 90 ? 0 : dw, ys = kAngle == 270 ? 0 : dh;
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiRotate_8u_C1R(src.px.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.px.data(),
                              dw, IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
@@ -77,7 +69,8 @@ void ZtMirror(benchmark::State& state) {
     const int w = 1920, h = 1080;
     Plane src(w, h, 1), dst(w, h, 2);
     unsigned char* out = kInPlace ? src.px.data() : dst.px.data();
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiMirror_8u_C1R(src.px.data(), w, out, w, IppiSize{w, h}, kAxis);
         benchmark::DoNotOptimize(out);
