@@ -1,6 +1,6 @@
-// Super-sampling resize: the weight tables of both axes, the byte-at-a-time
-// row kernels (the reference of every vector form) and the plane loop, which
-// picks the fused 2:1 row, the ratio rows or the general rows per row.
+// Super-sampling resize: the weight tables of both axes, the area plan of an
+// axis and the byte-at-a-time row kernels (the reference of every vector
+// form). The plane loop is in zt_area_plane.cpp.
 #include "zt_area.h"
 #include "zt_plan.h"
 

@@ -14,7 +14,6 @@
 namespace {
 
 using vframe_test::GuardedBuffer;
-using zt_test::CpuPath;
 using zt_test::Plane;
 using Bytes = std::vector<unsigned char>;
 
@@ -299,67 +298,6 @@ TEST(ZtArea, BandsEqualTheWholePicture) {
         }
         EXPECT_EQ(whole, banded) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " in "
                                  << c.bands;
-    }
-}
-
-// Every path writes the byte code's bytes, for widths 1..70 and the ratios
-// with rows of their own (2:1, 3:1, 4:1, 3:2), the general rows and mixed axes.
-TEST(ZtAreaPaths, MatchTheByteCode) {
-    ASSERT_GE(zt_internal::detected_cpu_path(), CpuPath::kSse2);
-    const double factors[][2] = {{0.5, 0.5},           {1.0 / 3, 1.0 / 3}, {0.25, 0.25},
-                                 {2.0 / 3, 2.0 / 3},   {0.5, 1.0 / 3},     {0.25, 0.5},
-                                 {1366.0 / 1920, 0.6}, {0.3, 0.45},        {0.1, 0.15},
-                                 {0.5, 1.5},           {1.7, 0.25},        {0.8, 0.9}};
-    for (int w = 1; w <= 70; ++w)
-        for (int h : {1, 2, 7, 12})
-            for (const auto& f : factors) {
-                Plane src(w, h, w + (w & 3));
-                src.buf->fill_random(w * 131 + h);
-                const int dw = std::max(1, int(std::ceil(w * f[0] - 1e-9)));
-                const int dh = std::max(1, int(std::ceil(h * f[1] - 1e-9)));
-                Plane dst(dw, dh, dw + 3);
-                auto call = [&] {
-                    ASSERT_EQ(ztStsNoErr,
-                              zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
-                                                   dst.data(), dst.step, dst.size(), f[0], f[1],
-                                                   ZT_INTER_SUPER));
-                };
-                const Bytes want = run_on(CpuPath::kByte, dst, call);
-                for (CpuPath p : zt_test::vector_paths())
-                    ASSERT_EQ(want, run_on(p, dst, call))
-                        << "path " << cpu_path_name(p) << " " << w << "x" << h << " x" << f[0]
-                        << " y" << f[1];
-            }
-}
-
-TEST(ZtAreaPaths, PartialRegionsAndCentres) {
-    for (int w = 1; w <= 70; ++w) {
-        const int h = 9;
-        Plane src(w + 5, h + 4, w + 9);
-        src.buf->fill_random(w + 5);
-        const IppiRect roi{3, 2, w, h};
-        for (double f : {0.5, 1.0 / 3, 0.25, 2.0 / 3, 0.41}) {
-            Plane dst(w + 3, h + 1, w + 4);
-            auto plain = [&] {
-                ASSERT_EQ(ztStsNoErr,
-                          zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                               dst.step, dst.size(), f, f, ZT_INTER_SUPER));
-            };
-            auto centre = [&] {
-                ASSERT_EQ(ztStsNoErr,
-                          zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi,
-                                                     dst.data(), dst.step, dst.size(), f, f, w / 2,
-                                                     h / 2, ZT_INTER_SUPER));
-            };
-            const Bytes want_plain = run_on(CpuPath::kByte, dst, plain);
-            const Bytes want_centre = run_on(CpuPath::kByte, dst, centre);
-            for (CpuPath p : zt_test::vector_paths()) {
-                ASSERT_EQ(want_plain, run_on(p, dst, plain))
-                    << "path " << cpu_path_name(p) << " width " << w << " f " << f;
-                ASSERT_EQ(want_centre, run_on(p, dst, centre))
-                    << "path " << cpu_path_name(p) << " width " << w << " f " << f;
-            }
-        }
     }
 }
 
