@@ -42,13 +42,13 @@ ResizeKernels resize_kernels(CpuPath path) {
         case CpuPath::kSsse3:
             return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3,
                                  horz_linear_ssse3, horz_cubic_ssse3, up2_sse2,
-                                 down2_sse2,        down32_ssse3,     nullptr};
+                                 down2_sse2,        down32_ssse3,     up23_c};
         case CpuPath::kSse2:
             return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c, horz_cubic_c,
-                                 up2_sse2,         down2_sse2,      nullptr,        nullptr};
+                                 up2_sse2,         down2_sse2,      down32_c,       up23_c};
         default:
             return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c,
-                                 nullptr,       nullptr,      nullptr,        nullptr};
+                                 up2_c,         down2_c,      down32_c,       up23_c};
     }
 }
 

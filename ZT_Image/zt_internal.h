@@ -149,13 +149,13 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// Ratio rows of the linear code. Both return the number of outputs (up2:
-// pairs) done, whole vectors only; the caller's byte code does the rest.
+// Ratio rows of the linear code, each a byte form (`_c`) and vector forms of
+// the same signature that do whole vectors and finish with the byte form:
 //   up2: columns at 1:2, rows a and b (b == a for a row taken whole):
 //        out[2k] = (a[k] + b[k] + 1) >> 1,
 //        out[2k+1] = (a[k] + a[k+1] + b[k] + b[k+1] + 2) >> 2, k < pairs
 //        (reads a[pairs] and b[pairs])
-//   down32: columns at 3:2, rows a and b as for up2:
+//   down32: columns at 3:2, rows a and b as for up2, k < pairs:
 //        out[2k] = (a[3k] + b[3k] + 1) >> 1,
 //        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
@@ -165,20 +165,25 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[3k] = (t[2k] + 32) >> 6,
 //        out[3k+1] = (t[2k]*w[0] + t[2k+1]*w[1] + 2^19) >> 20,
 //        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
-//        (reads a[2 * triples] and b[2 * triples]); returns the triples done.
+//        (reads a[2 * triples] and b[2 * triples]).
 //        The same bytes as the two filter passes with those column weights.
-using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
-using Up23Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-                       int triples);
-int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
-int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
-int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-              int triples);
+using Up2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+using Down2Fn = void (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+using Up23Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
+                        std::uint8_t* out, int triples);
+void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_c(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+            int triples);
+void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+               int triples);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -186,10 +191,10 @@ struct ResizeKernels {
     HorzNearestFn horz_nearest;
     HorzFilterFn horz_linear;
     HorzFilterFn horz_cubic;
-    Up2Fn up2;      // null: byte code only
-    Down2Fn down2;  // null: byte code only
-    Up2Fn down32;   // null: byte code only
-    Up23Fn up23;    // null: the two filter passes
+    Up2Fn up2;
+    Down2Fn down2;
+    Up2Fn down32;
+    Up23Fn up23;
 };
 // Kernels of one path.
 ResizeKernels resize_kernels(CpuPath path);

@@ -35,12 +35,19 @@ constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
 
 enum class Strategy { kWholeSamples, kRatioRows, kUp23Rows, kTwoPasses };
 
-Strategy strategy_of(const AxisPlan& xp, const AxisPlan& yp, const ResizeKernels& k) {
+// The fused rows pay where the path has them as vectors: 1:2 and 2:1 from
+// SSE2, 3:2 from SSSE3, 2:3 with AVX2. The byte path is the two-pass reference.
+bool fused_up2(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
+bool fused_down2(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
+bool fused_down32(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
+bool fused_up23(const AxisPlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
+
+Strategy strategy_of(const AxisPlan& xp, const AxisPlan& yp) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
     if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
-    const bool up2 = k.up2 && xp.up2_run >= 32, down32 = k.down32 && xp.down32_run >= 16;
-    if (filter == Filter::kLinear && xp.halves && yp.halves && (up2 || down32)) return Strategy::kRatioRows;
-    if (filter == Filter::kLinear && k.up23 && xp.up23_run >= 24) return Strategy::kUp23Rows;
+    if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp)))
+        return Strategy::kRatioRows;
+    if (filter == Filter::kLinear && fused_up23(xp)) return Strategy::kUp23Rows;
     return Strategy::kTwoPasses;
 }
 
@@ -56,15 +63,15 @@ void whole_samples_plane(const PlaneJob& job, const ResizeKernels& k) {
     const AxisTable& yt = pick ? yp.picks : yp.table;
     const bool gathers = pick ? xp.pick_gathers : xp.gathers;
     const HorzArgs args{&xt, gathers ? view_of(pick ? xp.pick_gather : xp.gather) : kNoGather};
-    const bool down2 = k.down2 && xp.down2_run >= 16;
+    const bool down2 = fused_down2(xp);
     for (int j = 0; j < ny; ++j) {
         if (j + 1 < ny && yt.index[j + 1] != yt.index[j]) prefetch_row(r.src(yt.index[j + 1]), xp.span);
         if (j > 0 && yt.index[j] == yt.index[j - 1]) {
             std::memcpy(r.dst(j), r.dst(j - 1), static_cast<std::size_t>(nx));
         } else if (down2) {
             // 2:1 columns: every other byte, without a gather.
-            const int done = k.down2(r.src(yt.index[j]), r.dst(j), xp.down2_run);
-            horz_nearest_span(xt, r.src(yt.index[j]), r.dst(j), done, nx);
+            k.down2(r.src(yt.index[j]), r.dst(j), xp.down2_run);
+            horz_nearest_span(xt, r.src(yt.index[j]), r.dst(j), xp.down2_run, nx);
         } else {
             k.horz_nearest(args, r.src(yt.index[j]), xp.row_len, r.dst(j));
         }
@@ -80,15 +87,17 @@ void ratio_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
     const AxisPlan& yp = *job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
-    const bool up2 = k.up2 && xp.up2_run >= 32;
+    const bool up2 = fused_up2(xp);
     const AxisTable& xt = xp.table;
     const AxisTable& yt = yp.table;
     for (int j = 0; j < ny; ++j) {
         const std::uint8_t* a = r.src(yt.index[2 * j]);
         const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? r.src(yt.index[2 * j + 1]) : a;
         std::uint8_t* o = r.dst(j);
-        const int x0 = up2 ? 2 * k.up2(a, b, o, xp.up2_run / 2) : 2 * k.down32(a, b, o, xp.down32_run / 2);
-        for (int x = x0; x < nx; ++x) {
+        const int pairs = (up2 ? xp.up2_run : xp.down32_run) / 2;
+        (up2 ? k.up2 : k.down32)(a, b, o, pairs);
+        // The columns past the run (the edge) from the table.
+        for (int x = 2 * pairs; x < nx; ++x) {
             const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
             o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);
         }
@@ -111,7 +120,9 @@ void up23_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
         const std::uint8_t* b = r.src(yt.index[2 * j + 1]);
         const int w1 = yt.weight[2 * j + 1];
         std::uint8_t* o = r.dst(j);
-        const int x0 = 3 * k.up23(a, b, w1, xp.up23_weight, o, xp.up23_run / 3);
+        const int triples = xp.up23_run / 3;
+        k.up23(a, b, w1, xp.up23_weight, o, triples);
+        const int x0 = 3 * triples;
         if (x0 >= nx) continue;
         const int s0 = xt.index[2 * x0];  // taps of later outputs are not to the left
         rest.resize(static_cast<std::size_t>(xp.span - s0));
@@ -180,7 +191,7 @@ void two_pass_plane(const PlaneJob& job, const ResizeKernels& k) {
 void resize_plane_planned(const PlaneJob& job) {
     if (job.x->count <= 0 || job.y->count <= 0) return;
     const ResizeKernels k = resize_kernels(job.x->key.path);
-    switch (strategy_of(*job.x, *job.y, k)) {
+    switch (strategy_of(*job.x, *job.y)) {
         case Strategy::kWholeSamples: return whole_samples_plane(job, k);
         case Strategy::kRatioRows: return ratio_rows_plane(job, k);
         case Strategy::kUp23Rows: return up23_rows_plane(job, k);

@@ -43,4 +43,34 @@ void horz_cubic_c(const HorzArgs& args, const std::int16_t* const t[], std::uint
     for (int q = 0; q < rows; ++q) horz_cubic_span(*args.table, t[q], out[q], 0, args.table->count);
 }
 
+void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    for (int k = 0; k < pairs; ++k) {
+        out[2 * k] = static_cast<std::uint8_t>((a[k] + b[k] + 1) >> 1);
+        out[2 * k + 1] = static_cast<std::uint8_t>((a[k] + a[k + 1] + b[k] + b[k + 1] + 2) >> 2);
+    }
+}
+
+void down2_c(const std::uint8_t* a, std::uint8_t* out, int n) {
+    for (int i = 0; i < n; ++i) out[i] = a[2 * i];
+}
+
+void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    for (int k = 0; k < pairs; ++k) {
+        out[2 * k] = static_cast<std::uint8_t>((a[3 * k] + b[3 * k] + 1) >> 1);
+        out[2 * k + 1] =
+            static_cast<std::uint8_t>((a[3 * k + 1] + a[3 * k + 2] + b[3 * k + 1] + b[3 * k + 2] + 2) >> 2);
+    }
+}
+
+void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+            int triples) {
+    auto t = [&](int i) { return a[i] * kInterOne + ((((b[i] - a[i]) * 128) * w1 + (1 << 14)) >> 15); };
+    for (int k = 0; k < triples; ++k) {
+        const int t0 = t(2 * k), t1 = t(2 * k + 1), t2 = t(2 * k + 2);
+        out[3 * k] = static_cast<std::uint8_t>((t0 + 32) >> 6);
+        out[3 * k + 1] = static_cast<std::uint8_t>((t0 * w[0] + t1 * w[1] + (1 << 19)) >> 20);
+        out[3 * k + 2] = static_cast<std::uint8_t>((t1 * w[2] + t2 * w[3] + (1 << 19)) >> 20);
+    }
+}
+
 }  // namespace zt_internal

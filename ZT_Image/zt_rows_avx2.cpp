@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "zt_internal.h"
+#include "row_any.h"
 #include "simd_bytes128.h"
 #include "simd_bytes256.h"
 
@@ -253,9 +254,9 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
 }
 
-// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block
-// left, then blocks of 8 and 4 pairs.
-int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+// Pairs 0 .. pairs - 1 of the 1:2 row, pairs a multiple of 4: 32-pair blocks,
+// a 16-pair block left to the SSE2 row, then blocks of 8 and 4 pairs.
+static void up2_groups(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     int k = 0;
     // A row taken whole (every other row at 1:2): out[2k] = a[k] and
@@ -284,27 +285,40 @@ int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, in
         store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
         store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
     }
-    k += up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
-    // Shorter blocks leave the byte code at most 3 pairs: at 1:2 a 4K row has 15 after the 16-pair blocks.
+    const int sixteens = (pairs - k) / 16 * 16;  // whole blocks: the SSE2 row has no rest
+    up2_sse2(a + k, b + k, out + 2 * k, sixteens);
+    k += sixteens;
     for (; k + 8 <= pairs; k += 8)
         store128(out + 2 * k, up2_pairs8(load64(a + k), load64(a + k + 1), load64(b + k), load64(b + k + 1)));
     for (; k + 4 <= pairs; k += 4)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k),
                          up2_pairs8(load32(a + k), load32(a + k + 1), load32(b + k), load32(b + k + 1)));
-    return k;
 }
 
-// Whole 32-output blocks of the 2:1 row; the SSE2 row takes a 16-output block left.
-int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
-        // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
-        const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
-        store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
-    }
-    return i + down2_sse2(a + 2 * i, out + i, n - i);
+// Whole 4-pair groups in blocks of 32, 16 (the SSE2 row), 8 and 4 pairs, then
+// the byte form. Shorter blocks leave the byte form at most 3 pairs: at 1:2 a
+// 4K row has 15 after the 16-pair blocks.
+void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    any_row<4>(
+        pairs, [&](int whole) { up2_groups(a, b, out, whole); },
+        [&](int k, int n) { up2_c(a + k, b + k, out + 2 * k, n - k); });
+}
+
+// Whole 32-output blocks of the 2:1 row, a 16-output block left to the SSE2
+// row, then the byte form.
+void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    auto blocks = [&](int whole) {
+        const __m256i low = _mm256_set1_epi16(0x00FF);
+        int i = 0;
+        for (; i + 32 <= whole; i += 32) {
+            const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
+            // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
+            const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
+            store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
+        }
+        down2_sse2(a + 2 * i, out + i, whole - i);
+    };
+    any_row<16>(n, blocks, [&](int i, int end) { down2_c(a + 2 * i, out + i, end - i); });
 }
 
 namespace VFRAME_ISA {
@@ -350,8 +364,8 @@ using namespace VFRAME_ISA;
 // 4K planes: 4 KiB halves the time of none, 6 KiB gains a little more.
 constexpr int kRowPrefetch = 6144;
 
-// Whole 16-pair blocks of the 3:2 row; the SSSE3 row takes an 8-pair block left.
-int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+// Pairs 0 .. pairs - 1 of the 3:2 row, pairs a multiple of 8.
+static void down32_blocks(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
     int k = 0;
     // A row taken whole: out[2k] = a[3k], out[2k+1] = (a[3k+1] + a[3k+2] + 1) >> 1.
@@ -375,12 +389,20 @@ int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
             _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h1a, h2a), _mm256_add_epi16(h1b, h2b)), two), 2);
         store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
     }
-    return k + down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
+    down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
 }
 
-// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only).
-int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-              int triples) {
+// Whole 16-pair blocks of the 3:2 row, an 8-pair block left to the SSSE3 row,
+// then the byte form.
+void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    any_row<8>(
+        pairs, [&](int whole) { down32_blocks(a, b, out, whole); },
+        [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
+}
+
+// Triples 0 .. triples - 1 of the 2:3 row, triples a multiple of 8.
+static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
+                        std::uint8_t* out, int triples) {
     const __m256i wv = _mm256_set1_epi16(static_cast<short>(w1));
     auto pair = [](std::int16_t lo, std::int16_t hi) {
         return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(lo)) |
@@ -406,7 +428,15 @@ int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::i
         store128(o, _mm256_castsi256_si128(lo));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
     }
-    return k;
+}
+
+// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only),
+// then the byte form.
+void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+               int triples) {
+    any_row<8>(
+        triples, [&](int whole) { up23_blocks(a, b, w1, w, out, whole); },
+        [&](int k, int n) { up23_c(a + 2 * k, b + 2 * k, w1, w, out + 3 * k, n - k); });
 }
 
 }  // namespace zt_internal

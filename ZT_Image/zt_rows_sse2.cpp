@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zt_internal.h"
+#include "row_any.h"
 #include "simd_bytes128.h"
 
 namespace zt_internal {
@@ -102,12 +103,13 @@ void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std:
 }  // namespace zt_internal
 
 namespace zt_internal {
+namespace VFRAME_ISA {
+namespace {
 
-// Whole 16-pair blocks of the 1:2 row; the caller's byte code finishes it.
-int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+// Whole 16-pair blocks of the 1:2 row (pairs a multiple of 16).
+void up2_blocks(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-    int k = 0;
-    for (; k + 16 <= pairs; k += 16) {
+    for (int k = 0; k < pairs; k += 16) {
         const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
         const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k + 1));
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
@@ -122,20 +124,32 @@ int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, in
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi8(even, odd));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_unpackhi_epi8(even, odd));
     }
-    return k;
 }
 
-// Whole 16-output blocks of the 2:1 row.
-int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n) {
+// Whole 16-output blocks of the 2:1 row (n a multiple of 16).
+void down2_blocks(const std::uint8_t* a, std::uint8_t* out, int n) {
     const __m128i low = _mm_set1_epi16(0x00FF);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    for (int i = 0; i < n; i += 16) {
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * i));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * i + 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_packus_epi16(_mm_and_si128(v0, low), _mm_and_si128(v1, low)));
     }
-    return i;
+}
+
+}  // namespace
+}  // namespace VFRAME_ISA
+
+void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    any_row<16>(
+        pairs, [&](int whole) { up2_blocks(a, b, out, whole); },
+        [&](int k, int n) { up2_c(a + k, b + k, out + 2 * k, n - k); });
+}
+
+void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    any_row<16>(
+        n, [&](int whole) { down2_blocks(a, out, whole); },
+        [&](int i, int end) { down2_c(a + 2 * i, out + i, end - i); });
 }
 
 }  // namespace zt_internal

@@ -5,6 +5,7 @@
 #include <tmmintrin.h>
 
 #include "zt_internal.h"
+#include "row_any.h"
 #include "simd_bytes128.h"
 
 namespace zt_internal {
@@ -180,20 +181,21 @@ inline void split32(const std::uint8_t* s, __m128i* p, __m128i* h1, __m128i* h2)
 }  // namespace
 }  // namespace VFRAME_ISA
 
-// Whole 8-pair blocks of the 3:2 row; the caller's byte code finishes it.
-int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
-    const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
-    int k = 0;
-    for (; k + 8 <= pairs; k += 8) {
-        __m128i pa, h1a, h2a, pb, h1b, h2b;
-        split32(a + 3 * k, &pa, &h1a, &h2a);
-        split32(b + 3 * k, &pb, &h1b, &h2b);
-        const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
-        const __m128i odd =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
-        store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
-    }
-    return k;
+// Whole 8-pair blocks of the 3:2 row, then the byte form.
+void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    auto blocks = [&](int whole) {
+        const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
+        for (int k = 0; k < whole; k += 8) {
+            __m128i pa, h1a, h2a, pb, h1b, h2b;
+            split32(a + 3 * k, &pa, &h1a, &h2a);
+            split32(b + 3 * k, &pb, &h1b, &h2b);
+            const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
+            const __m128i odd =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
+            store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
+        }
+    };
+    any_row<8>(pairs, blocks, [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
 }
 
 }  // namespace zt_internal

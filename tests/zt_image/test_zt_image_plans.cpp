@@ -184,88 +184,73 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
               (std::vector<int>{5461, 10923, 10923, 5461}));
 }
 
-// The ratio row kernels of every path, alone: rows that end at an inaccessible
-// page and hold exactly the bytes a count reads; the outputs reported done are
-// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3, down to
-// 4 pairs in the AVX2 1:2 row), at most one block short of the count, equal to
-// the rows' formulas, and nothing past them is written.
+// The ratio row kernels of every path, alone, at every count to 140 (whole
+// vectors and every rest): rows that end at an inaccessible page and hold
+// exactly the bytes a count reads, and an output that ends at one too; every
+// output equals the rows' formulas.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
-    auto untouched_from = [](const GuardedBuffer& out, int done) {
-        for (std::size_t x = static_cast<std::size_t>(done); x < out.size(); ++x)
-            if (out.data()[x] != 0xA5) return false;
-        return true;
-    };
     for (CpuPath path : vframe_test::available_paths()) {
         const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
-        const int up2_block = path == CpuPath::kAvx2 ? 4 : 16;
         for (int n = 0; n <= 140; ++n) {
             SCOPED_TRACE("count " + std::to_string(n) + " path " + cpu_path_name(path));
             const std::size_t un = static_cast<std::size_t>(n);
-            if (k.up2) {  // reads pairs + 1 bytes of each row
+            {  // up2 reads pairs + 1 bytes of each row
                 GuardedBuffer a(un + 1), b(un + 1), out(2 * un);
                 a.fill_random(11 * n);
                 b.fill_random(11 * n + 1);
                 for (const bool same : {false, true}) {  // b == a: a row taken whole
                     const unsigned char* rb = same ? a.data() : b.data();
                     out.fill(0xA5);
-                    const int done = k.up2(a.data(), rb, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % up2_block == 0 && n - done < up2_block) << done;
-                    for (int q = 0; q < done; ++q) {
+                    k.up2(a.data(), rb, out.data(), n);
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[2 * q], (a[q] + rb[q] + 1) >> 1);
                         ASSERT_EQ(out[2 * q + 1], (a[q] + a[q + 1] + rb[q] + rb[q + 1] + 2) >> 2);
                     }
-                    ASSERT_TRUE(untouched_from(out, 2 * done));
                 }
             }
-            if (k.down32) {  // reads 3 * pairs bytes
+            {  // down32 reads 3 * pairs bytes
                 GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
                 a.fill_random(13 * n);
                 b.fill_random(13 * n + 1);
                 for (const bool same : {false, true}) {
                     const unsigned char* rb = same ? a.data() : b.data();
                     out.fill(0xA5);
-                    const int done = k.down32(a.data(), rb, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
-                    for (int q = 0; q < done; ++q) {
+                    k.down32(a.data(), rb, out.data(), n);
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[2 * q], (a[3 * q] + rb[3 * q] + 1) >> 1);
                         ASSERT_EQ(
                             out[2 * q + 1],
                             (a[3 * q + 1] + a[3 * q + 2] + rb[3 * q + 1] + rb[3 * q + 2] + 2) >> 2);
                     }
-                    ASSERT_TRUE(untouched_from(out, 2 * done));
                 }
             }
-            if (k.up23) {  // reads 2 * triples + 1 bytes of each row
+            {  // up23 reads 2 * triples + 1 bytes of each row
                 GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
                 a.fill_random(19 * n);
                 b.fill_random(19 * n + 1);
                 const std::int16_t w[4] = {5461, 10923, 10923, 5461};
                 for (const int w1 : {0, 5461, 8192, 10923, 16383}) {
                     out.fill(0xA5);
-                    const int done = k.up23(a.data(), b.data(), w1, w, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    k.up23(a.data(), b.data(), w1, w, out.data(), n);
                     auto t = [&](int i) {
                         return a[i] * 64 + (((b[i] - a[i]) * 128 * w1 + (1 << 14)) >> 15);
                     };
-                    for (int q = 0; q < done; ++q) {
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[3 * q], (t(2 * q) + 32) >> 6);
                         ASSERT_EQ(out[3 * q + 1],
                                   (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
                         ASSERT_EQ(out[3 * q + 2],
                                   (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
                     }
-                    ASSERT_TRUE(untouched_from(out, 3 * done));
                 }
             }
-            if (k.down2) {  // reads 2 * n bytes
+            {  // down2 reads 2 * n bytes
                 GuardedBuffer a(2 * un), out(un);
                 a.fill_random(17 * n);
                 out.fill(0xA5);
-                const int done = k.down2(a.data(), out.data(), n);
-                ASSERT_TRUE(done >= 0 && done % 16 == 0 && n - done < 16) << done;
-                for (int q = 0; q < done; ++q) ASSERT_EQ(out[q], a[2 * q]);
-                ASSERT_TRUE(untouched_from(out, done));
+                k.down2(a.data(), out.data(), n);
+                for (int q = 0; q < n; ++q) ASSERT_EQ(out[q], a[2 * q]);
             }
         }
     }
