@@ -273,7 +273,7 @@ AreaKernels area_kernels(CpuPath path) {
     }
 }
 
-void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n) {
+void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, int n) {
     AreaAxis& xa = p.area;
     if (!end)
         build_linear_window(xa, pos, n, p.key.size);

@@ -22,7 +22,7 @@ enum class Columns { kRatio, kGather, kGeneral };
 
 class AreaPlane {
 public:
-    explicit AreaPlane(const PlaneJob& job)
+    explicit AreaPlane(const PlaneJob<AreaPlan>& job)
         : job_(job),
           xp_(*job.x),
           yp_(*job.y),
@@ -160,9 +160,9 @@ private:
         k_.vert_area(rp, wp, n, t + c0, len);
     }
 
-    const PlaneJob& job_;
-    const AxisPlan& xp_;
-    const AxisPlan& yp_;
+    const PlaneJob<AreaPlan>& job_;
+    const AreaPlan& xp_;
+    const AreaPlan& yp_;
     const AreaAxis& xa_;
     const AreaAxis& ya_;
     const CpuPath path_;
@@ -180,7 +180,7 @@ private:
 
 }  // namespace
 
-void resize_plane_area_planned(const PlaneJob& job) {
+void resize_plane_area_planned(const PlaneJob<AreaPlan>& job) {
     if (job.x->count <= 0 || job.y->count <= 0) return;
     AreaPlane(job).run();
 }

@@ -24,7 +24,7 @@ inline void prefetch_row(const std::uint8_t* p, int n) {
 // Source rows from the columns' first sample, destination rows from the
 // region's first sample.
 struct PlaneRows {
-    const PlaneJob& job;
+    const PlaneJob<SeparablePlan>& job;
     const std::uint8_t* src(int y) const { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + job.x->lo; }
     std::uint8_t* dst(int j) const {
         return job.dst + static_cast<std::ptrdiff_t>(job.y->first + j) * job.dst_step + job.x->first;
@@ -37,12 +37,12 @@ enum class Strategy { kWholeSamples, kRatioRows, kUp23Rows, kTwoPasses };
 
 // The fused rows pay where the path has them as vectors: 1:2 and 2:1 from
 // SSE2, 3:2 from SSSE3, 2:3 with AVX2. The byte path is the two-pass reference.
-bool fused_up2(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
-bool fused_down2(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
-bool fused_down32(const AxisPlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
-bool fused_up23(const AxisPlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
+bool fused_up2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
+bool fused_down2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
+bool fused_down32(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
+bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
 
-Strategy strategy_of(const AxisPlan& xp, const AxisPlan& yp) {
+Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
     if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
     if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp)))
@@ -53,9 +53,9 @@ Strategy strategy_of(const AxisPlan& xp, const AxisPlan& yp) {
 
 // Nearest, or whole samples in both axes (the filters then give the picked
 // sample exactly): a gather per row, rows of one source row copied.
-void whole_samples_plane(const PlaneJob& job, const ResizeKernels& k) {
-    const AxisPlan& xp = *job.x;
-    const AxisPlan& yp = *job.y;
+void whole_samples_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const bool pick = static_cast<Filter>(xp.key.filter) != Filter::kNearest;
@@ -82,9 +82,9 @@ void whole_samples_plane(const PlaneJob& job, const ResizeKernels& k) {
 // With weights of 0 and one half the two passes give (A[i0] + A[i1] + 2) >> 2,
 // A = the sum of the output row's two source rows (one row taken twice when
 // whole).
-void ratio_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
-    const AxisPlan& xp = *job.x;
-    const AxisPlan& yp = *job.y;
+void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const bool up2 = fused_up2(xp);
@@ -107,9 +107,9 @@ void ratio_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
 // 2:3 columns: the vertical pass and the columns' constant weights in one pass
 // from the source rows. The rest of the row takes the two filter passes over
 // the samples it reads.
-void up23_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
-    const AxisPlan& xp = *job.x;
-    const AxisPlan& yp = *job.y;
+void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
@@ -139,9 +139,9 @@ void up23_rows_plane(const PlaneJob& job, const ResizeKernels& k) {
 // kHorzRows rows at a time over whole rows. Strips of rows and column tiles
 // (to keep the intermediate rows and the column plan in the first-level cache)
 // were measured on the YV12 resize at 4K, 8K and wider: no shape was faster.
-void two_pass_plane(const PlaneJob& job, const ResizeKernels& k) {
-    const AxisPlan& xp = *job.x;
-    const AxisPlan& yp = *job.y;
+void two_pass_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
     const PlaneRows r{job};
     const int ny = yp.count;
     const Filter filter = static_cast<Filter>(xp.key.filter);
@@ -188,7 +188,7 @@ void two_pass_plane(const PlaneJob& job, const ResizeKernels& k) {
 
 }  // namespace
 
-void resize_plane_planned(const PlaneJob& job) {
+void resize_plane_planned(const PlaneJob<SeparablePlan>& job) {
     if (job.x->count <= 0 || job.y->count <= 0) return;
     const ResizeKernels k = resize_kernels(job.x->key.path);
     switch (strategy_of(*job.x, *job.y)) {

@@ -163,20 +163,20 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
         }
     }
     // The shortcuts are taken where they apply.
-    const auto p = zt_internal::axis_plan(key_of_width(64));
+    const auto p = zt_internal::separable_plan(key_of_width(64));
     EXPECT_TRUE(p->whole);
     EXPECT_EQ(p->down2_run, 64);
-    const auto up = zt_internal::axis_plan(
+    const auto up = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
                              zt_internal::cpu_path(), 64, 0, 64, 128, 0, 2.0, 0});
     EXPECT_TRUE(up->halves);
     EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
-    const auto three_two = zt_internal::axis_plan(
+    const auto three_two = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
                              zt_internal::cpu_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
-    const auto two_three = zt_internal::axis_plan(
+    const auto two_three = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
                              zt_internal::cpu_path(), 64, 0, 64, 96, 0, 1.5, 0});
     EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
