@@ -267,9 +267,10 @@ AreaKernels area_kernels(CpuPath path) {
                                horz_ratio4_sse2, box2_ssse3,       horz_ratio32_ssse3};
         case CpuPath::kSse2:
             return AreaKernels{vert_area_sse2, vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2, horz_ratio2_sse2,
-                               horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        nullptr};
-        default:  // the byte code runs the general rows only: the reference
-            return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr, nullptr};
+                               horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        horz_ratio32_c};
+        default:
+            return AreaKernels{vert_area_c,   vert_ratio3_c, vert_ratio4_c, horz_area_c,   horz_ratio2_c,
+                               horz_ratio3_c, horz_ratio4_c, box2_c,        horz_ratio32_c};
     }
 }
 
@@ -287,10 +288,11 @@ void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, in
     p.row_len = p.key.size - p.lo;
 
     const CpuPath path = p.key.path;
-    const AreaKernels k = area_kernels(path);
+    // The ratio rows and the 2:1 box pay on the vector paths (the 3:2 row from
+    // SSSE3); the byte path runs the general rows only: the reference.
     // Leading columns in the 3:2 pattern, for the path's 3:2 row.
     int run32 = 0;
-    if (k.horz_ratio32 && xa.taps == 2 && xa.ratio == 0) {
+    if (path >= CpuPath::kSsse3 && xa.taps == 2 && xa.ratio == 0) {
         for (; run32 < nx; ++run32) {
             const int x = run32, odd = x & 1;
             const std::int16_t* w = &xa.weight[static_cast<std::size_t>(x) * 2];
@@ -298,8 +300,7 @@ void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, in
         }
     }
     p.run32 = run32;
-    p.ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
-                  (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
+    p.ratio_row = path != CpuPath::kByte && ((xa.ratio >= 2 && xa.ratio <= 4) || run32 > 0);
     // Windows padded to 8 for the vector forms of the general columns (all of
     // them, or those after a ratio row's run).
     if (xa.taps <= 8 && path != CpuPath::kByte && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
@@ -326,7 +327,7 @@ void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, in
         lt.hi = lt.index.back();
         p.gathers = build_gather_plan(p.gather, lt, p.span + kInterPad, path);
     }
-    p.box2 = k.box2 && xa.ratio == 2 && xa.first[0] == 0;
+    p.box2 = path != CpuPath::kByte && xa.ratio == 2 && xa.first[0] == 0;
 }
 
 }  // namespace zt_internal

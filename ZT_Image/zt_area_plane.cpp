@@ -93,11 +93,11 @@ private:
         if (columns_ != Columns::kRatio) return;
         ratio_offset_ = xa_.first[0];
         ratio_count_ = xa_.regular;
-        if (xa_.ratio == 2 && k_.horz_ratio2) {
+        if (xa_.ratio == 2) {
             ratio_row_ = k_.horz_ratio2;
-        } else if (xa_.ratio == 3 && k_.horz_ratio3) {
+        } else if (xa_.ratio == 3) {
             ratio_row_ = k_.horz_ratio3;
-        } else if (xa_.ratio == 4 && k_.horz_ratio4) {
+        } else if (xa_.ratio == 4) {
             ratio_row_ = k_.horz_ratio4;
         } else {
             ratio_row_ = k_.horz_ratio32;
@@ -154,8 +154,8 @@ private:
         if (path_ != CpuPath::kByte) {
             if (n == 1) return lin_.vert_linear(rp[0], rp[0], 0, t + c0, len);
             if (n == 2) return lin_.vert_linear(rp[0], rp[1], wp[1], t + c0, len);
-            if (n == 3 && k_.vert_ratio3 && std::equal(wp, wp + 3, ratio3_)) return k_.vert_ratio3(rp, t + c0, len);
-            if (n == 4 && k_.vert_ratio4 && std::equal(wp, wp + 4, ratio4_)) return k_.vert_ratio4(rp, t + c0, len);
+            if (n == 3 && std::equal(wp, wp + 3, ratio3_)) return k_.vert_ratio3(rp, t + c0, len);
+            if (n == 4 && std::equal(wp, wp + 4, ratio4_)) return k_.vert_ratio4(rp, t + c0, len);
         }
         k_.vert_area(rp, wp, n, t + c0, len);
     }
