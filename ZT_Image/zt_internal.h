@@ -207,7 +207,7 @@ bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, C
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
 //   reverse_in_place: row[x] = old row[w - 1 - x]
 //   transpose16: dst[i * dst_stride + j] = src[j][i] for i < n, j < 16
-//   transpose32: the same for j < 32 (null where the path has none)
+//   transpose32: the same for j < 32
 using ReverseRowFn = void (*)(const std::uint8_t* src, std::uint8_t* dst, int w);
 using ReverseInPlaceFn = void (*)(std::uint8_t* row, int w);
 using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
@@ -223,6 +223,7 @@ GeometryKernels geometry_kernels(CpuPath path);
 void reverse_row_c(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_c(std::uint8_t* row, int w);
 void transpose16_c(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+void transpose32_c(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
 
 // Rotation of one plane (pixel centres); see zt_rotate.cpp.
 struct PlaneRotate {

@@ -250,8 +250,7 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     if (i == n) return;
     const std::uint8_t* rest[32];
     for (int j = 0; j < 32; ++j) rest[j] = src[j] + i;
-    transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
-    transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
+    transpose32_c(rest, dst + i * dst_stride, dst_stride, n - i);
 }
 
 // Pairs 0 .. pairs - 1 of the 1:2 row, pairs a multiple of 4: 32-pair blocks,
