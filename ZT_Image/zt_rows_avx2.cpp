@@ -84,13 +84,15 @@ using namespace VFRAME_ISA;
 
 void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m256i w = _mm256_set1_epi16(static_cast<short>(w1));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i va = bytes_to_words(a + i), vb = bytes_to_words(b + i);
-        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7);
-        store256(out + i, _mm256_add_epi16(_mm256_slli_epi16(va, 6), _mm256_mulhrs_epi16(d, w)));
-    }
-    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            const __m256i va = bytes_to_words(a + i), vb = bytes_to_words(b + i);
+            const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7);
+            store256(out + i, _mm256_add_epi16(_mm256_slli_epi16(va, 6), _mm256_mulhrs_epi16(d, w)));
+        }
+    };
+    auto tail = [&](int i, int) { vert_linear_c(a + i, b + i, w1, out + i, n - i); };
+    any_row<16>(n, body, tail);
 }
 
 void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
@@ -102,15 +104,20 @@ void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4],
         s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[2] + i), 7), w2));
         return _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[3] + i), 7), w3));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {  // two independent chains
-        const __m256i a = sum16(i), b = sum16(i + 16);
-        store256(out + i, a);
-        store256(out + i + 16, b);
-    }
-    for (; i + 16 <= n; i += 16) store256(out + i, sum16(i));
-    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
-    vert_cubic_c(rest, w, out + i, n - i);
+    auto body = [&](int whole) {
+        int i = 0;
+        for (; i + 32 <= whole; i += 32) {  // two independent chains
+            const __m256i a = sum16(i), b = sum16(i + 16);
+            store256(out + i, a);
+            store256(out + i + 16, b);
+        }
+        if (i < whole) store256(out + i, sum16(i));
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+        vert_cubic_c(rest, w, out + i, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {

@@ -2,8 +2,6 @@
 // transpose of the right-angle turns. Every x86-64 processor runs them.
 #include <emmintrin.h>
 
-#include <algorithm>
-
 #include "zt_internal.h"
 #include "row_any.h"
 #include "simd_bytes128.h"
@@ -30,45 +28,52 @@ using namespace VFRAME_ISA;
 
 void vert_linear_sse2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
-        const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
-        const __m128i r0 = _mm_add_epi16(_mm_slli_epi16(a0, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w));
-        const __m128i r1 = _mm_add_epi16(_mm_slli_epi16(a1, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), r1);
-    }
-    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
+            const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
+            const __m128i r0 =
+                _mm_add_epi16(_mm_slli_epi16(a0, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w));
+            const __m128i r1 =
+                _mm_add_epi16(_mm_slli_epi16(a1, 6), mulhrs(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), r1);
+        }
+    };
+    auto tail = [&](int i, int) { vert_linear_c(a + i, b + i, w1, out + i, n - i); };
+    any_row<16>(n, body, tail);
 }
 
 void vert_cubic_sse2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i wk[4];
     for (int k = 0; k < 4; ++k) wk[k] = _mm_set1_epi16(w[k]);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i s0 = zero, s1 = zero;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
-            s0 = _mm_add_epi16(s0, mulhrs(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
-            s1 = _mm_add_epi16(s1, mulhrs(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            __m128i s0 = zero, s1 = zero;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+                s0 = _mm_add_epi16(s0, mulhrs(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
+                s1 = _mm_add_epi16(s1, mulhrs(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), s1);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), s1);
-    }
-    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
-    vert_cubic_c(rest, w, out + i, n - i);
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+        vert_cubic_c(rest, w, out + i, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 void reverse_row_sse2(const std::uint8_t* src, std::uint8_t* dst, int w) {
-    int i = 0;
-    for (; i + 16 <= w; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         reverse_bytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + w - 16 - i))));
-    for (; i < w; ++i) dst[i] = src[w - 1 - i];
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) store128(dst + i, reverse_bytes128(load128(src + w - 16 - i)));
+    };
+    any_row<16>(w, body, [&](int i, int) { reverse_row_c(src, dst + i, w - i); });
 }
 
 void reverse_in_place_sse2(std::uint8_t* row, int w) {
@@ -79,25 +84,29 @@ void reverse_in_place_sse2(std::uint8_t* row, int w) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + l), reverse_bytes128(b));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + r), reverse_bytes128(a));
     }
-    std::reverse(row + l, row + std::max(l, r + 16));
+    reverse_in_place_c(row + l, r + 16 > l ? r + 16 - l : 0);
 }
 
 // Four rounds of interleaving register i with register i + 8 turn 16 rows of
 // 16 bytes into 16 columns.
 void transpose16_sse2(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i x[16], y[16];
-        for (int j = 0; j < 16; ++j) x[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
-        interleave_round128<8>(x, y);
-        interleave_round128<8>(y, x);
-        interleave_round128<8>(x, y);
-        interleave_round128<8>(y, x);
-        for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
-    }
-    const std::uint8_t* rest[16];
-    for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
-    transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            __m128i x[16], y[16];
+            for (int j = 0; j < 16; ++j) x[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src[j] + i));
+            interleave_round128<8>(x, y);
+            interleave_round128<8>(y, x);
+            interleave_round128<8>(x, y);
+            interleave_round128<8>(y, x);
+            for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (i + k) * dst_stride), x[k]);
+        }
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[16];
+        for (int j = 0; j < 16; ++j) rest[j] = src[j] + i;
+        transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 }  // namespace zt_internal

@@ -23,36 +23,42 @@ using namespace VFRAME_ISA;
 
 void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i va = load128(a + i), vb = load128(b + i);
-        const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
-        const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
-        store128(out + i,
-                 _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
-        store128(out + i + 8,
-                 _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
-    }
-    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            const __m128i va = load128(a + i), vb = load128(b + i);
+            const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
+            const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
+            store128(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6),
+                                            _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
+            store128(out + i + 8, _mm_add_epi16(_mm_slli_epi16(a1, 6),
+                                                _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
+        }
+    };
+    auto tail = [&](int i, int) { vert_linear_c(a + i, b + i, w1, out + i, n - i); };
+    any_row<16>(n, body, tail);
 }
 
 void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i wk[4];
     for (int k = 0; k < 4; ++k) wk[k] = _mm_set1_epi16(w[k]);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i s0 = zero, s1 = zero;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = load128(rows[k] + i);
-            s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
-            s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            __m128i s0 = zero, s1 = zero;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = load128(rows[k] + i);
+                s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
+                s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+            }
+            store128(out + i, s0);
+            store128(out + i + 8, s1);
         }
-        store128(out + i, s0);
-        store128(out + i + 8, s1);
-    }
-    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
-    vert_cubic_c(rest, w, out + i, n - i);
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+        vert_cubic_c(rest, w, out + i, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
@@ -138,9 +144,10 @@ void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::
 }
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {
-    int i = 0;
-    for (; i + 16 <= w; i += 16) store128(dst + i, reverse_bytes128(load128(src + w - 16 - i)));
-    for (; i < w; ++i) dst[i] = src[w - 1 - i];
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) store128(dst + i, reverse_bytes128(load128(src + w - 16 - i)));
+    };
+    any_row<16>(w, body, [&](int i, int) { reverse_row_c(src, dst + i, w - i); });
 }
 
 void reverse_in_place_ssse3(std::uint8_t* row, int w) {
