@@ -1,6 +1,6 @@
-// Super-sampling resize: the weight tables of both axes, the byte-at-a-time
-// row kernels (the reference of every vector form) and the plane loop, which
-// picks the fused 2:1 row, the ratio rows or the general rows per row.
+// Super-sampling resize: the weight tables of both axes, the area plan of an
+// axis and the byte-at-a-time row kernels (the reference of every vector
+// form). The plane loop is in zt_area_plane.cpp.
 #include "zt_area.h"
 #include "zt_plan.h"
 
@@ -255,25 +255,26 @@ void horz_ratio32_c(const std::int16_t* t, std::uint8_t* out, int n) {
     }
 }
 
-AreaKernels area_kernels(int path) {
+AreaKernels area_kernels(CpuPath path) {
     switch (path) {
-        case kPathAVX2:
+        case CpuPath::kAvx2:
             return AreaKernels{vert_area_avx2,   vert_ratio3_avx2, vert_ratio4_avx2,
                                horz_area_avx2,   horz_ratio2_sse2, horz_ratio3_ssse3,
                                horz_ratio4_sse2, box2_avx2,        horz_ratio32_avx2};
-        case kPathSSSE3:
+        case CpuPath::kSsse3:
             return AreaKernels{vert_area_sse2,   vert_ratio3_sse2, vert_ratio4_sse2,
                                horz_area_ssse3,  horz_ratio2_sse2, horz_ratio3_ssse3,
                                horz_ratio4_sse2, box2_ssse3,       horz_ratio32_ssse3};
-        case kPathSSE2:
+        case CpuPath::kSse2:
             return AreaKernels{vert_area_sse2, vert_ratio3_sse2, vert_ratio4_sse2, horz_area_sse2, horz_ratio2_sse2,
-                               horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        nullptr};
-        default:  // the byte code runs the general rows only: the reference
-            return AreaKernels{vert_area_c, nullptr, nullptr, horz_area_c, nullptr, nullptr, nullptr, nullptr, nullptr};
+                               horz_ratio3_c,  horz_ratio4_sse2, box2_sse2,        horz_ratio32_c};
+        default:
+            return AreaKernels{vert_area_c,   vert_ratio3_c, vert_ratio4_c, horz_area_c,   horz_ratio2_c,
+                               horz_ratio3_c, horz_ratio4_c, box2_c,        horz_ratio32_c};
     }
 }
 
-void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n) {
+void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, int n) {
     AreaAxis& xa = p.area;
     if (!end)
         build_linear_window(xa, pos, n, p.key.size);
@@ -286,11 +287,12 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
     p.span = xa.hi - p.lo + 1;
     p.row_len = p.key.size - p.lo;
 
-    const int path = p.key.path;
-    const AreaKernels k = area_kernels(path);
+    const CpuPath path = p.key.path;
+    // The ratio rows and the 2:1 box pay on the vector paths (the 3:2 row from
+    // SSSE3); the byte path runs the general rows only: the reference.
     // Leading columns in the 3:2 pattern, for the path's 3:2 row.
     int run32 = 0;
-    if (k.horz_ratio32 && xa.taps == 2 && xa.ratio == 0) {
+    if (path >= CpuPath::kSsse3 && xa.taps == 2 && xa.ratio == 0) {
         for (; run32 < nx; ++run32) {
             const int x = run32, odd = x & 1;
             const std::int16_t* w = &xa.weight[static_cast<std::size_t>(x) * 2];
@@ -298,11 +300,10 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
         }
     }
     p.run32 = run32;
-    p.ratio_row = (xa.ratio == 2 && k.horz_ratio2) || (xa.ratio == 3 && k.horz_ratio3) ||
-                  (xa.ratio == 4 && k.horz_ratio4) || run32 > 0;
+    p.ratio_row = path != CpuPath::kByte && ((xa.ratio >= 2 && xa.ratio <= 4) || run32 > 0);
     // Windows padded to 8 for the vector forms of the general columns (all of
     // them, or those after a ratio row's run).
-    if (xa.taps <= 8 && path != kPathC && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
+    if (xa.taps <= 8 && path != CpuPath::kByte && (!p.ratio_row || nx - std::max(xa.regular, run32) >= 8)) {
         p.weight8.assign(static_cast<std::size_t>(nx) * 8, 0);
         for (int x = 0; x < nx; ++x)
             std::memcpy(&p.weight8[static_cast<std::size_t>(x) * 8], &xa.weight[static_cast<std::size_t>(x) * xa.taps],
@@ -311,7 +312,7 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
     // Two-tap windows (shrinking by up to 2:1 at phases that touch two samples,
     // and the linear axis) go through the linear code's gathering kernels: the
     // sums are the same. (Not when a ratio row takes the columns.)
-    if (xa.taps == 2 && path >= kPathSSSE3 && !p.ratio_row) {
+    if (xa.taps == 2 && path >= CpuPath::kSsse3 && !p.ratio_row) {
         AxisTable& lt = p.area_linear;
         lt.filter = Filter::kLinear;
         lt.taps = 2;
@@ -326,136 +327,7 @@ void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, in
         lt.hi = lt.index.back();
         p.gathers = build_gather_plan(p.gather, lt, p.span + kInterPad, path);
     }
-    p.box2 = k.box2 && xa.ratio == 2 && xa.first[0] == 0;
-}
-
-void resize_plane_area_planned(const PlaneJob& job) {
-    const AxisPlan& xp = *job.x;
-    const AxisPlan& yp = *job.y;
-    const int nx = xp.count, ny = yp.count;
-    if (nx <= 0 || ny <= 0) return;
-    const AreaAxis& xa = xp.area;
-    const AreaAxis& ya = yp.area;
-    const int lo = xp.lo;
-    const int span = xp.span;
-    const int path = xp.key.path;
-    const AreaKernels k = area_kernels(path);
-    const ResizeKernels lin = resize_kernels(path);
-    const int run32 = xp.run32;
-    const AreaView view{xa.count,
-                        xa.taps,
-                        xa.ratio,
-                        xa.regular,
-                        xa.first.data(),
-                        xa.weight.data(),
-                        xp.weight8.empty() ? nullptr : xp.weight8.data()};
-    const bool use_plan = xp.gathers;
-    const HorzArgs largs{&xp.area_linear,
-                         use_plan ? view_of(xp.gather) : GatherView{0, 0, 0, nullptr, nullptr, nullptr, nullptr}};
-
-    // Intermediate rows, padded so that window loads at any output's first
-    // sample stay inside (their weights past the output's samples are zero).
-    const std::size_t inter_len = static_cast<std::size_t>(span) + xa.taps + 2 * kInterPad;
-    std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
-    auto src_row = [&](int y) { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + lo; };
-    auto dst_row = [&](int j) { return job.dst + static_cast<std::ptrdiff_t>(yp.first + j) * job.dst_step + xp.first; };
-
-    std::int16_t ratio2[2], ratio3[3], ratio4[4];
-    ratio_weights(2, ratio2);
-    ratio_weights(3, ratio3);
-    ratio_weights(4, ratio4);
-    const bool x_box2 = xp.box2;
-
-    // Vertical pass of row j over intermediate columns c0 .. c1 - 1.
-    auto vertical = [&](int j, std::int16_t* t, int c0, int c1) {
-        const std::uint8_t* rows[64];
-        std::int16_t w[64];
-        const std::uint8_t* const* rp = rows;
-        const std::int16_t* wp = w;
-        std::vector<const std::uint8_t*> many_rows;
-        std::vector<std::int16_t> many_w;
-        int n = 0;
-        const std::int16_t* wj = &ya.weight[static_cast<std::size_t>(j) * ya.taps];
-        if (ya.taps <= 64) {
-            for (int q = 0; q < ya.taps; ++q)
-                if (wj[q] != 0) {
-                    rows[n] = src_row(ya.first[j] + q) + c0;
-                    w[n++] = wj[q];
-                }
-        } else {
-            for (int q = 0; q < ya.taps; ++q)
-                if (wj[q] != 0) {
-                    many_rows.push_back(src_row(ya.first[j] + q) + c0);
-                    many_w.push_back(wj[q]);
-                }
-            n = static_cast<int>(many_w.size());
-            rp = many_rows.data();
-            wp = many_w.data();
-        }
-        const int len = c1 - c0;
-        if (len <= 0) return;
-        if (path != kPathC) {
-            if (n == 1) return lin.vert_linear(rp[0], rp[0], 0, t + c0, len);
-            if (n == 2) return lin.vert_linear(rp[0], rp[1], wp[1], t + c0, len);
-            if (n == 3 && k.vert_ratio3 && std::equal(wp, wp + 3, ratio3)) return k.vert_ratio3(rp, t + c0, len);
-            if (n == 4 && k.vert_ratio4 && std::equal(wp, wp + 4, ratio4)) return k.vert_ratio4(rp, t + c0, len);
-        }
-        k.vert_area(rp, wp, n, t + c0, len);
-    };
-
-    auto horizontal = [&](const std::int16_t* t, std::uint8_t* out) {
-        int x = 0;
-        if (xa.ratio == 2 && k.horz_ratio2) {
-            k.horz_ratio2(t + xa.first[0], out, xa.regular);
-            x = xa.regular;
-        } else if (xa.ratio == 3 && k.horz_ratio3) {
-            k.horz_ratio3(t + xa.first[0], out, xa.regular);
-            x = xa.regular;
-        } else if (xa.ratio == 4 && k.horz_ratio4) {
-            k.horz_ratio4(t + xa.first[0], out, xa.regular);
-            x = xa.regular;
-        } else if (run32 > 0) {
-            k.horz_ratio32(t, out, run32);
-            x = run32;
-        }
-        k.horz_area(view, t, out, x, nx);
-    };
-
-    const std::int16_t* t[kHorzRows];
-    std::uint8_t* out[kHorzRows];
-    for (int j = 0; j < ny;) {
-        const std::int16_t* wj = &ya.weight[static_cast<std::size_t>(j) * ya.taps];
-        if (x_box2 && ya.taps >= 2 && wj[0] == ratio2[0] && wj[1] == ratio2[1] &&
-            std::all_of(wj + 2, wj + ya.taps, [](std::int16_t v) { return v == 0; })) {
-            // Both axes 2:1: one pass from the source rows; the columns past the
-            // regular run (an odd last column) take the two passes.
-            std::uint8_t* o = dst_row(j);
-            k.box2(src_row(ya.first[j]), src_row(ya.first[j] + 1), o, xa.regular);
-            if (xa.regular < nx) {
-                std::int16_t* row = inter.data();
-                vertical(j, row, xa.first[xa.regular], span);
-                k.horz_area(view, row, o, xa.regular, nx);
-            }
-            ++j;
-            continue;
-        }
-        int rows = 0;
-        if (use_plan) {
-            for (; rows < kHorzRows && j + rows < ny; ++rows) {
-                std::int16_t* row = inter.data() + rows * inter_len;
-                vertical(j + rows, row, 0, span);
-                t[rows] = row;
-                out[rows] = dst_row(j + rows);
-            }
-            lin.horz_linear(largs, t, out, rows);
-        } else {
-            std::int16_t* row = inter.data();
-            vertical(j, row, 0, span);
-            horizontal(row, dst_row(j));
-            rows = 1;
-        }
-        j += rows;
-    }
+    p.box2 = path != CpuPath::kByte && xa.ratio == 2 && xa.first[0] == 0;
 }
 
 }  // namespace zt_internal

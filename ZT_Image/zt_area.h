@@ -74,10 +74,10 @@ struct AreaKernels {
     VertRatioFn vert_ratio3, vert_ratio4;
     HorzAreaFn horz_area;
     HorzRatioFn horz_ratio2, horz_ratio3, horz_ratio4;
-    Box2Fn box2;               // null: no fused row on this path
-    HorzRatioFn horz_ratio32;  // null: the general columns take 3:2
+    Box2Fn box2;
+    HorzRatioFn horz_ratio32;
 };
-AreaKernels area_kernels(int path);
+AreaKernels area_kernels(CpuPath path);
 
 void vert_area_c(const std::uint8_t* const* rows, const std::int16_t* w, int n, std::int16_t* out, int len);
 void vert_ratio3_c(const std::uint8_t* const* rows, std::int16_t* out, int len);

@@ -3,13 +3,15 @@
 // column means by byte shuffles, and the fused 2:1 box.
 #include <tmmintrin.h>
 
+#include "row_any.h"
+#include "simd_bytes128.h"
 #include "zt_area.h"
 
 namespace zt_internal {
 
-namespace {
+using namespace vframe_internal::VFRAME_ISA;
 
-inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+namespace {
 
 inline __m128i round20(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
 
@@ -17,7 +19,7 @@ inline __m128i round20(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_s
 inline __m128i four_outputs(const AreaView& v, const std::int16_t* t, int x) {
     __m128i m[4];
     for (int q = 0; q < 4; ++q)
-        m[q] = _mm_madd_epi16(load(t + v.first[x + q]), load(v.weight8 + static_cast<std::size_t>(x + q) * 8));
+        m[q] = _mm_madd_epi16(load128(t + v.first[x + q]), load128(v.weight8 + static_cast<std::size_t>(x + q) * 8));
     return _mm_hadd_epi32(_mm_hadd_epi32(m[0], m[1]), _mm_hadd_epi32(m[2], m[3]));
 }
 
@@ -48,23 +50,25 @@ void horz_ratio3_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
             }
     __m128i m[3][3];
     for (int j = 0; j < 3; ++j)
-        for (int r = 0; r < 3; ++r) m[j][r] = load(masks[j][r]);
+        for (int r = 0; r < 3; ++r) m[j][r] = load128(masks[j][r]);
     const __m128i w = _mm_set1_epi32((5462 << 16) | 5461);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const std::int16_t* p = t + 3 * x;
-        const __m128i a = load(p), b = load(p + 8), c = load(p + 16);
-        __m128i s[3];
-        for (int j = 0; j < 3; ++j)
-            s[j] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m[j][0]), _mm_shuffle_epi8(b, m[j][1])),
-                                _mm_shuffle_epi8(c, m[j][2]));
-        const __m128i ends = _mm_add_epi16(s[0], s[2]);  // at most 2 * 16320
-        const __m128i lo = round20(_mm_madd_epi16(_mm_unpacklo_epi16(ends, s[1]), w));
-        const __m128i hi = round20(_mm_madd_epi16(_mm_unpackhi_epi16(ends, s[1]), w));
-        const __m128i q = _mm_packs_epi32(lo, hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(q, q));
-    }
-    horz_ratio3_c(t + 3 * x, out + x, n - x);
+    auto body = [&](int whole) {
+        for (int x = 0; x < whole; x += 8) {
+            const std::int16_t* p = t + 3 * x;
+            const __m128i a = load128(p), b = load128(p + 8), c = load128(p + 16);
+            __m128i s[3];
+            for (int j = 0; j < 3; ++j)
+                s[j] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m[j][0]), _mm_shuffle_epi8(b, m[j][1])),
+                                    _mm_shuffle_epi8(c, m[j][2]));
+            const __m128i ends = _mm_add_epi16(s[0], s[2]);  // at most 2 * 16320
+            const __m128i lo = round20(_mm_madd_epi16(_mm_unpacklo_epi16(ends, s[1]), w));
+            const __m128i hi = round20(_mm_madd_epi16(_mm_unpackhi_epi16(ends, s[1]), w));
+            const __m128i q = _mm_packs_epi32(lo, hi);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(q, q));
+        }
+    };
+    auto tail = [&](int x, int) { horz_ratio3_c(t + 3 * x, out + x, n - x); };
+    any_row<8>(n, body, tail);
 }
 
 // Eight outputs from twelve values: outputs 0..3 pair samples (0,1) (1,2) (3,4)
@@ -74,33 +78,37 @@ void horz_ratio32_ssse3(const std::int16_t* t, std::uint8_t* out, int n) {
     const __m128i hi_mask = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12, 13, 12, 13, 14, 15);
     const __m128i w = _mm_setr_epi16(kThreeTwo[0], kThreeTwo[1], kThreeTwo[1], kThreeTwo[0], kThreeTwo[0], kThreeTwo[1],
                                      kThreeTwo[1], kThreeTwo[0]);
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const std::int16_t* p = t + 3 * (x / 2);
-        __m128i s[4];
-        for (int q = 0; q < 2; ++q) {
-            s[2 * q] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load(p + 12 * q), lo_mask), w));
-            s[2 * q + 1] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load(p + 12 * q + 4), hi_mask), w));
+    auto body = [&](int whole) {
+        for (int x = 0; x < whole; x += 16) {
+            const std::int16_t* p = t + 3 * (x / 2);
+            __m128i s[4];
+            for (int q = 0; q < 2; ++q) {
+                s[2 * q] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load128(p + 12 * q), lo_mask), w));
+                s[2 * q + 1] = round20(_mm_madd_epi16(_mm_shuffle_epi8(load128(p + 12 * q + 4), hi_mask), w));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])));
-    }
-    horz_ratio32_c(t + 3 * (x / 2), out + x, n - x);
+    };
+    auto tail = [&](int x, int) { horz_ratio32_c(t + 3 * (x / 2), out + x, n - x); };
+    any_row<16>(n, body, tail);
 }
 
 void box2_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n) {
     const __m128i ones = _mm_set1_epi8(1), two = _mm_set1_epi16(2);
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m128i s0 =
-            _mm_add_epi16(_mm_maddubs_epi16(load(a + 2 * x), ones), _mm_maddubs_epi16(load(b + 2 * x), ones));
-        const __m128i s1 =
-            _mm_add_epi16(_mm_maddubs_epi16(load(a + 2 * x + 16), ones), _mm_maddubs_epi16(load(b + 2 * x + 16), ones));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out + x),
-            _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2), _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
-    }
-    box2_c(a + 2 * x, b + 2 * x, out + x, n - x);
+    auto body = [&](int whole) {
+        for (int x = 0; x < whole; x += 16) {
+            const __m128i s0 =
+                _mm_add_epi16(_mm_maddubs_epi16(load128(a + 2 * x), ones), _mm_maddubs_epi16(load128(b + 2 * x), ones));
+            const __m128i s1 = _mm_add_epi16(_mm_maddubs_epi16(load128(a + 2 * x + 16), ones),
+                                             _mm_maddubs_epi16(load128(b + 2 * x + 16), ones));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out + x),
+                _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(s0, two), 2), _mm_srli_epi16(_mm_add_epi16(s1, two), 2)));
+        }
+    };
+    auto tail = [&](int x, int) { box2_c(a + 2 * x, b + 2 * x, out + x, n - x); };
+    any_row<16>(n, body, tail);
 }
 
 }  // namespace zt_internal

@@ -1,67 +1,64 @@
-// Choice of instruction set for the stand-in's kernels. The stand-in asks the
-// processor itself (it has no level of its own): AVX2 when the processor and the
-// operating system support it, else SSSE3, else SSE2, which every x86-64 has.
+// The stand-in's processor path and its kernel tables. The stand-in has no
+// exported level of its own: it probes the processor itself and takes the path
+// by libvframe's rule (Modules/platform), keeping its own answer and cap.
 #include <atomic>
 
+#include "cpu_features.h"
 #include "zt_internal.h"
 
 namespace zt_internal {
 
 namespace {
 
-int detect() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    // __builtin_cpu_supports("avx2") also checks that the OS saves the YMM state.
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3")) return kPathAVX2;
-    if (__builtin_cpu_supports("ssse3")) return kPathSSSE3;
-    if (__builtin_cpu_supports("sse2")) return kPathSSE2;
-#endif
-    return kPathC;
-}
-
-std::atomic<int> g_forced_path{-1};
+// -1 until probed, then the CpuPath; stored whole, so threads that ask first
+// at the same time each see a complete answer.
+std::atomic<int> g_detected{-1};
+std::atomic<int> g_cap{-1};
 
 }  // namespace
 
-int detected_path() {
-    static const int path = detect();
-    return path;
+CpuPath detected_cpu_path() {
+    int path = g_detected.load(std::memory_order_relaxed);
+    if (path < 0) {
+        const vframe_internal::CpuFeatures f = vframe_internal::probe_cpu_features();
+        path = static_cast<int>(vframe_internal::cpu_path_of(vframe_internal::instrset_level_of(f), f.avx2));
+        g_detected.store(path, std::memory_order_relaxed);
+    }
+    return static_cast<CpuPath>(path);
 }
 
-int active_path() {
-    const int best = detected_path();
-    const int forced = g_forced_path.load(std::memory_order_relaxed);
-    return forced >= 0 && forced < best ? forced : best;
+CpuPath cpu_path() {
+    return vframe_internal::capped_cpu_path(detected_cpu_path(), g_cap.load(std::memory_order_relaxed));
 }
 
-void force_path_for_testing(int path) { g_forced_path.store(path < 0 ? -1 : path, std::memory_order_relaxed); }
+void force_cpu_path_for_testing(int path) { g_cap.store(path < 0 ? -1 : path, std::memory_order_relaxed); }
 
-ResizeKernels resize_kernels(int path) {
+ResizeKernels resize_kernels(CpuPath path) {
     switch (path) {
-        case kPathAVX2:
+        case CpuPath::kAvx2:
             return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2,
                                  horz_linear_avx2, horz_cubic_avx2, up2_avx2,
                                  down2_avx2,       down32_avx2,     up23_avx2};
-        case kPathSSSE3:
+        case CpuPath::kSsse3:
             return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3,
                                  horz_linear_ssse3, horz_cubic_ssse3, up2_sse2,
-                                 down2_sse2,        down32_ssse3,     nullptr};
-        case kPathSSE2:
+                                 down2_sse2,        down32_ssse3,     up23_c};
+        case CpuPath::kSse2:
             return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c, horz_cubic_c,
-                                 up2_sse2,         down2_sse2,      nullptr,        nullptr};
+                                 up2_sse2,         down2_sse2,      down32_c,       up23_c};
         default:
             return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c,
-                                 nullptr,       nullptr,      nullptr,        nullptr};
+                                 up2_c,         down2_c,      down32_c,       up23_c};
     }
 }
 
-GeometryKernels geometry_kernels(int path) {
+GeometryKernels geometry_kernels(CpuPath path) {
     switch (path) {
-        case kPathAVX2:
+        case CpuPath::kAvx2:
             return GeometryKernels{reverse_row_avx2, reverse_in_place_avx2, transpose16_sse2, transpose32_avx2};
-        case kPathSSSE3: return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2, nullptr};
-        case kPathSSE2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2, nullptr};
+        case CpuPath::kSsse3:
+            return GeometryKernels{reverse_row_ssse3, reverse_in_place_ssse3, transpose16_sse2, nullptr};
+        case CpuPath::kSse2: return GeometryKernels{reverse_row_sse2, reverse_in_place_sse2, transpose16_sse2, nullptr};
         default: return GeometryKernels{reverse_row_c, reverse_in_place_c, transpose16_c, nullptr};
     }
 }

@@ -110,9 +110,9 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
 
 }  // namespace
 
-bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path) {
-    if (path < kPathSSSE3 || table.count <= 0) return false;
-    const bool avx2 = path >= kPathAVX2;
+bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, CpuPath path) {
+    if (path < CpuPath::kSsse3 || table.count <= 0) return false;
+    const bool avx2 = path >= CpuPath::kAvx2;
     if (table.filter != Filter::kNearest) {
         fill_plan(plan, table, make_layout(table.filter, 4, avx2), readable);
         return true;

@@ -75,17 +75,17 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
 // plane loop of the code.
 void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst, int dst_step,
                     IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc, Filter filter) {
-    const int path = zt_internal::active_path();
+    const zt_internal::CpuPath path = zt_internal::cpu_path();
     const int f = static_cast<int>(filter), c = centred ? 1 : 0;
     const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
     const zt_internal::AxisKey yk{0, f, path, size.height, roi.y, roi.height, dst_size.height, c, yf, centred ? yc : 0};
-    const std::shared_ptr<const zt_internal::AxisPlan> xp = zt_internal::axis_plan(xk);
-    const std::shared_ptr<const zt_internal::AxisPlan> yp = zt_internal::axis_plan(yk);
-    const zt_internal::PlaneJob job{src, step, dst, dst_step, xp.get(), yp.get()};
-    if (filter == Filter::kArea)
-        zt_internal::resize_plane_area_planned(job);
-    else
-        zt_internal::resize_plane_planned(job);
+    if (filter == Filter::kArea) {
+        const auto xp = zt_internal::area_plan(xk), yp = zt_internal::area_plan(yk);
+        zt_internal::resize_plane_area_planned({src, step, dst, dst_step, xp.get(), yp.get()});
+    } else {
+        const auto xp = zt_internal::separable_plan(xk), yp = zt_internal::separable_plan(yk);
+        zt_internal::resize_plane_planned({src, step, dst, dst_step, xp.get(), yp.get()});
+    }
 }
 
 }  // namespace

@@ -8,7 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "cpu_path_rule.h"
+
 namespace zt_internal {
+
+// The processor paths and the rule that picks one are libvframe's
+// (Modules/platform); the path in force is the stand-in's own.
+using vframe_internal::CpuPath;
 
 // Helpers defined here are static: files compiled for another instruction set
 // include this header too, and must not share out-of-line copies with plain code.
@@ -143,13 +149,13 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// Ratio rows of the linear code. Both return the number of outputs (up2:
-// pairs) done, whole vectors only; the caller's byte code does the rest.
+// Ratio rows of the linear code, each a byte form (`_c`) and vector forms of
+// the same signature that do whole vectors and finish with the byte form:
 //   up2: columns at 1:2, rows a and b (b == a for a row taken whole):
 //        out[2k] = (a[k] + b[k] + 1) >> 1,
 //        out[2k+1] = (a[k] + a[k+1] + b[k] + b[k+1] + 2) >> 2, k < pairs
 //        (reads a[pairs] and b[pairs])
-//   down32: columns at 3:2, rows a and b as for up2:
+//   down32: columns at 3:2, rows a and b as for up2, k < pairs:
 //        out[2k] = (a[3k] + b[3k] + 1) >> 1,
 //        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
@@ -159,20 +165,25 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[3k] = (t[2k] + 32) >> 6,
 //        out[3k+1] = (t[2k]*w[0] + t[2k+1]*w[1] + 2^19) >> 20,
 //        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
-//        (reads a[2 * triples] and b[2 * triples]); returns the triples done.
+//        (reads a[2 * triples] and b[2 * triples]).
 //        The same bytes as the two filter passes with those column weights.
-using Up2Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-using Down2Fn = int (*)(const std::uint8_t* a, std::uint8_t* out, int n);
-using Up23Fn = int (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-                       int triples);
-int up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
-int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
-int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
-int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-              int triples);
+using Up2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+using Down2Fn = void (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+using Up23Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
+                        std::uint8_t* out, int triples);
+void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_c(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+            int triples);
+void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
+void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+               int triples);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -180,23 +191,23 @@ struct ResizeKernels {
     HorzNearestFn horz_nearest;
     HorzFilterFn horz_linear;
     HorzFilterFn horz_cubic;
-    Up2Fn up2;      // null: byte code only
-    Down2Fn down2;  // null: byte code only
-    Up2Fn down32;   // null: byte code only
-    Up23Fn up23;    // null: the two filter passes
+    Up2Fn up2;
+    Down2Fn down2;
+    Up2Fn down32;
+    Up23Fn up23;
 };
-// Kernels of one path (kPathC .. kPathAVX2).
-ResizeKernels resize_kernels(int path);
+// Kernels of one path.
+ResizeKernels resize_kernels(CpuPath path);
 // Fills the gather plan the path's horizontal kernels use; false if that path
 // has no gathering kernel (byte code only). `readable` is the number of source
 // values that may be loaded from the row pointer.
-bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, int path);
+bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, CpuPath path);
 
 // Mirror and rotation row kernels.
 //   reverse_row: dst[x] = src[w - 1 - x] (no overlap)
 //   reverse_in_place: row[x] = old row[w - 1 - x]
 //   transpose16: dst[i * dst_stride + j] = src[j][i] for i < n, j < 16
-//   transpose32: the same for j < 32 (null where the path has none)
+//   transpose32: the same for j < 32
 using ReverseRowFn = void (*)(const std::uint8_t* src, std::uint8_t* dst, int w);
 using ReverseInPlaceFn = void (*)(std::uint8_t* row, int w);
 using Transpose16Fn = void (*)(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
@@ -207,11 +218,12 @@ struct GeometryKernels {
     Transpose16Fn transpose16;
     Transpose32Fn transpose32;
 };
-GeometryKernels geometry_kernels(int path);
+GeometryKernels geometry_kernels(CpuPath path);
 
 void reverse_row_c(const std::uint8_t* src, std::uint8_t* dst, int w);
 void reverse_in_place_c(std::uint8_t* row, int w);
 void transpose16_c(const std::uint8_t* const src[16], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
+void transpose32_c(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n);
 
 // Rotation of one plane (pixel centres); see zt_rotate.cpp.
 struct PlaneRotate {
@@ -264,15 +276,15 @@ void horz_nearest_span(const AxisTable& t, const std::uint8_t* row, std::uint8_t
 void horz_linear_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
 void horz_cubic_span(const AxisTable& t, const std::int16_t* v, std::uint8_t* out, int x0, int x1);
 
-// Instruction-set paths of the stand-in.
-enum Path { kPathC = 0, kPathSSE2 = 1, kPathSSSE3 = 2, kPathAVX2 = 3 };
-// Best path of this processor (AVX2 needs the operating system's YMM support).
-int detected_path();
-// Path used by the next calls: the detected one, or the forced one if lower.
-int active_path();
-// Test hook: forces the path (kPathC..kPathAVX2, capped at the detected one);
-// -1 returns to detection.
-void force_path_for_testing(int path);
+// The best path of this processor: cpu_path_of over the instruction-set level
+// and AVX2 support that the stand-in probes itself, once per process.
+CpuPath detected_cpu_path();
+// The path of the next call: the detected one under the test cap.
+CpuPath cpu_path();
+// Test hook: caps cpu_path() at `path` (a CpuPath value; a cap above the
+// detected path has no effect); -1 removes the cap. The tests' ScopedCpuPath
+// sets it together with libvframe's cap.
+void force_cpu_path_for_testing(int path);
 
 }  // namespace zt_internal
 

@@ -55,7 +55,7 @@ void mirror_in_place(const GeometryKernels& k, std::uint8_t* p, std::ptrdiff_t s
 
 void mirror_plane(const std::uint8_t* src, std::ptrdiff_t src_step, std::uint8_t* dst, std::ptrdiff_t dst_step, int w,
                   int h, int axis) {
-    const GeometryKernels k = geometry_kernels(active_path());
+    const GeometryKernels k = geometry_kernels(cpu_path());
     if (src == dst && src_step == dst_step) {
         mirror_in_place(k, dst, dst_step, w, h, axis);
         return;

@@ -148,20 +148,18 @@ std::size_t bytes_of(const V& v) {
     return v.capacity() * sizeof(typename V::value_type);
 }
 
-std::size_t tile_bytes(const AxisPlan& p) {
-    std::size_t n = bytes_of(p.tiles);
-    for (const ColumnTile& t : p.tiles) n += bytes_of(t.table.index) + bytes_of(t.table.weight);
-    return n;
+std::size_t gather_bytes(const GatherPlan& g) {
+    return bytes_of(g.base) + bytes_of(g.mask) + bytes_of(g.weight) + bytes_of(g.fits);
 }
 
-std::size_t plan_bytes(const AxisPlan& p) {
-    auto gather = [](const GatherPlan& g) {
-        return bytes_of(g.base) + bytes_of(g.mask) + bytes_of(g.weight) + bytes_of(g.fits);
-    };
-    return sizeof(AxisPlan) + bytes_of(p.table.index) + bytes_of(p.table.weight) + bytes_of(p.picks.index) +
-           bytes_of(p.picks.weight) + bytes_of(p.area.first) + bytes_of(p.area.weight) + gather(p.gather) +
-           gather(p.pick_gather) + bytes_of(p.weight8) + bytes_of(p.area_linear.index) +
-           bytes_of(p.area_linear.weight) + tile_bytes(p);
+std::size_t plan_bytes(const SeparablePlan& p) {
+    return sizeof(SeparablePlan) + bytes_of(p.table.index) + bytes_of(p.table.weight) + bytes_of(p.picks.index) +
+           bytes_of(p.picks.weight) + gather_bytes(p.gather) + gather_bytes(p.pick_gather);
+}
+
+std::size_t plan_bytes(const AreaPlan& p) {
+    return sizeof(AreaPlan) + bytes_of(p.area.first) + bytes_of(p.area.weight) + gather_bytes(p.gather) +
+           bytes_of(p.weight8) + bytes_of(p.area_linear.index) + bytes_of(p.area_linear.weight);
 }
 
 struct Cache {
@@ -179,50 +177,65 @@ Cache& cache() {
 
 }  // namespace
 
-std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
-    auto plan = std::make_shared<AxisPlan>();
-    AxisPlan& p = *plan;
+namespace {
+
+std::shared_ptr<const AxisPlan> build_area(const AxisKey& key) {
+    auto plan = std::make_shared<AreaPlan>();
+    AreaPlan& p = *plan;
+    p.key = key;
+    std::vector<SamplePos> pos, end;
+    positions(key, &p.first, &pos, &end);
+    p.count = static_cast<int>(pos.size());
+    if (p.count > 0) build_area_plan(p, pos.data(), end.empty() ? nullptr : end.data(), p.count);
+    p.bytes = plan_bytes(p);
+    return plan;
+}
+
+std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
+    auto plan = std::make_shared<SeparablePlan>();
+    SeparablePlan& p = *plan;
     p.key = key;
     const Filter filter = static_cast<Filter>(key.filter);
     std::vector<SamplePos> pos, end;
     positions(key, &p.first, &pos, &end);
     p.count = static_cast<int>(pos.size());
     if (p.count > 0) {
-        if (filter == Filter::kArea) {
-            build_area_plan(p, pos.data(), end.empty() ? nullptr : end.data(), p.count);
-        } else {
-            build_axis(p.table, filter, pos.data(), p.count, key.size);
-            const bool shortcuts = g_shortcuts.load(std::memory_order_relaxed);
-            p.whole = shortcuts && whole_samples(p.table, &p.picks);
-            p.halves = shortcuts && by_halves(p.table);
-            if (key.horizontal) {
-                p.lo = p.table.lo;
-                for (int& v : p.table.index) v -= p.lo;
-                p.span = p.table.hi - p.lo + 1;
-                p.row_len = key.size - p.lo;
-                const int readable = filter == Filter::kNearest ? p.row_len : p.span + kInterPad;
-                p.gathers = build_gather_plan(p.gather, p.table, readable, key.path);
-                if (filter != Filter::kNearest) build_column_tiles(p);
-                if (p.whole) {
-                    // The picks read source bytes straight from the row.
-                    for (int& v : p.picks.index) v -= p.lo;
-                    p.picks.lo -= p.lo;
-                    p.picks.hi -= p.lo;
-                    p.pick_gathers = build_gather_plan(p.pick_gather, p.picks, p.row_len, key.path);
-                }
-                if (shortcuts) {
-                    if (p.halves) p.up2_run = up2_run(p.table);
-                    if (p.halves) p.down32_run = down32_run(p.table);
-                    if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
-                    // The 2:1 row reads both bytes of each pair.
-                    if (p.whole || filter == Filter::kNearest)
-                        p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);
-                }
+        build_axis(p.table, filter, pos.data(), p.count, key.size);
+        const bool shortcuts = g_shortcuts.load(std::memory_order_relaxed);
+        p.whole = shortcuts && whole_samples(p.table, &p.picks);
+        p.halves = shortcuts && by_halves(p.table);
+        if (key.horizontal) {
+            p.lo = p.table.lo;
+            for (int& v : p.table.index) v -= p.lo;
+            p.span = p.table.hi - p.lo + 1;
+            p.row_len = key.size - p.lo;
+            const int readable = filter == Filter::kNearest ? p.row_len : p.span + kInterPad;
+            p.gathers = build_gather_plan(p.gather, p.table, readable, key.path);
+            if (p.whole) {
+                // The picks read source bytes straight from the row.
+                for (int& v : p.picks.index) v -= p.lo;
+                p.picks.lo -= p.lo;
+                p.picks.hi -= p.lo;
+                p.pick_gathers = build_gather_plan(p.pick_gather, p.picks, p.row_len, key.path);
+            }
+            if (shortcuts) {
+                if (p.halves) p.up2_run = up2_run(p.table);
+                if (p.halves) p.down32_run = down32_run(p.table);
+                if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
+                // The 2:1 row reads both bytes of each pair.
+                if (p.whole || filter == Filter::kNearest)
+                    p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);
             }
         }
     }
     p.bytes = plan_bytes(p);
     return plan;
+}
+
+}  // namespace
+
+std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key) {
+    return static_cast<Filter>(key.filter) == Filter::kArea ? build_area(key) : build_separable(key);
 }
 
 std::shared_ptr<const AxisPlan> axis_plan(const AxisKey& key) {
@@ -252,6 +265,14 @@ std::shared_ptr<const AxisPlan> axis_plan(const AxisKey& key) {
         c.plans.pop_back();  // a call still using it keeps its own reference
     }
     return plan;
+}
+
+std::shared_ptr<const SeparablePlan> separable_plan(const AxisKey& key) {
+    return std::static_pointer_cast<const SeparablePlan>(axis_plan(key));
+}
+
+std::shared_ptr<const AreaPlan> area_plan(const AxisKey& key) {
+    return std::static_pointer_cast<const AreaPlan>(axis_plan(key));
 }
 
 PlanCacheStats plan_cache_stats() {

@@ -18,7 +18,7 @@ namespace zt_internal {
 struct AxisKey {
     int horizontal;          // 1: columns (the plan carries the path's gather plan), 0: rows
     int filter;              // Filter
-    int path;                // instruction-set path of the kernels
+    CpuPath path;            // instruction-set path of the kernels
     int size;                // source size in this axis
     int roi_lo, roi_extent;  // source region, clipped to the size
     int dst_extent;          // destination region size
@@ -28,25 +28,23 @@ struct AxisKey {
 };
 bool operator==(const AxisKey& a, const AxisKey& b);
 
-// A run of destination columns of a two-pass resize done on its own: the
-// intermediate columns it reads and its part of the column table and gather
-// plan. Column tiles keep the intermediate rows and the plan of very wide
-// planes in the core's first-level cache.
-struct ColumnTile {
-    int x0 = 0, x1 = 0;        // destination columns (x0 a multiple of the gather unit)
-    int src0 = 0, src1 = 0;    // intermediate columns read, [src0, src1), relative to lo
-    int unit0 = 0, units = 0;  // gather units of the columns
-    AxisTable table;           // the columns' entries of `table` (count x1 - x0)
-};
-
-// One axis, ready for the plane loops. Destination samples first .. first +
-// count - 1 are written (a centred resize writes only those whose position
-// falls in the source region).
+// One axis, ready for the plane loops: what every kind of plan has.
+// Destination samples first .. first + count - 1 are written (a centred resize
+// writes only those whose position falls in the source region).
 struct AxisPlan {
     AxisKey key;
     int first = 0;
     int count = 0;
-    // kNearest, kLinear, kCubic. Columns: indices relative to lo.
+    // Columns only.
+    int lo = 0;             // first source sample read
+    int span = 0;           // source samples read, from lo
+    int row_len = 0;        // bytes readable from a row's sample lo
+    std::size_t bytes = 0;  // memory held, for the cache's bound
+};
+
+// The plan of a separable filter (kNearest, kLinear, kCubic).
+struct SeparablePlan : AxisPlan {
+    // Columns: indices relative to lo.
     AxisTable table;
     // Every output takes one source sample with the whole weight (whole
     // ratios and 1:1): the linear and cubic results are then that sample.
@@ -65,34 +63,37 @@ struct AxisPlan {
     // 3, and the weights of outputs 3k + 1 and 3k + 2, the same for every k.
     int up23_run = 0;
     std::int16_t up23_weight[4] = {0, 0, 0, 0};
-    // kArea: the window table (interval means, or the linear taps as a window
-    // in an axis that does not shrink). Columns: first[] relative to lo.
-    AreaAxis area;
-    // Columns only.
-    int lo = 0;         // first source sample read
-    int span = 0;       // source samples read, from lo
-    int row_len = 0;    // bytes readable from a row's sample lo
-    GatherPlan gather;  // linear/cubic (or area two-tap) gather plan
+    // Columns: the gather plans of the table and of the picks.
+    GatherPlan gather;
     bool gathers = false;
-    GatherPlan pick_gather;  // nearest gather plan of `picks`
+    GatherPlan pick_gather;
     bool pick_gathers = false;
-    // kArea columns: leading columns in the 3:2 pattern, whether a ratio row
-    // takes the columns, the windows padded to 8, the two-tap window as a
-    // linear table (for `gather`) and whether 2:1 columns start at sample 0.
+};
+
+// The plan of the super-sampling resize (kArea).
+struct AreaPlan : AxisPlan {
+    // The window table (interval means, or the linear taps as a window in an
+    // axis that does not shrink). Columns: first[] relative to lo.
+    AreaAxis area;
+    // Columns: leading columns in the 3:2 pattern, whether a ratio row takes
+    // the columns, the windows padded to 8, the two-tap window as a linear
+    // table and its gather plan, and whether 2:1 columns start at sample 0.
     int run32 = 0;
     bool ratio_row = false;
     std::vector<std::int16_t> weight8;
     AxisTable area_linear;
+    GatherPlan gather;
+    bool gathers = false;
     bool box2 = false;
-    // Columns, linear and cubic: the tiles of a wide plane (empty: one piece).
-    std::vector<ColumnTile> tiles;
-    std::size_t bytes = 0;  // memory held, for the cache's bound
 };
 
 // The plan of an axis, from the cache when one of its geometry is kept;
 // otherwise built (and kept, unless memory runs short or it is too large).
 // Plans are never changed once built, so any number of threads may use one.
+// A SeparablePlan or, for kArea, an AreaPlan; the typed forms below.
 std::shared_ptr<const AxisPlan> axis_plan(const AxisKey& key);
+std::shared_ptr<const SeparablePlan> separable_plan(const AxisKey& key);  // key.filter not kArea
+std::shared_ptr<const AreaPlan> area_plan(const AxisKey& key);            // key.filter kArea
 // The plan built afresh, without the cache.
 std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key);
 
@@ -117,31 +118,21 @@ void plan_cache_enable_for_testing(bool on);
 // linear or cubic call then takes both filter passes); empties the cache.
 void plan_shortcuts_for_testing(bool on);
 
-// Strips and tiles of the two-pass plane loop (zt_strips.cpp): the column
-// tiles of a horizontal plan, and the destination rows of one strip.
-void build_column_tiles(AxisPlan& p);
-int strip_rows(const AxisPlan& x, const AxisPlan& y);
-// The horizontal pass of one tile: its table and its units of the gather plan.
-HorzArgs tile_args(const AxisPlan& p, const ColumnTile& t);
-// Test hook: strips of `rows` destination rows and tiles of `cols` destination
-// columns (0: the sizes the library picks; cols < 0: no tiles); empties the
-// plan cache, which keeps the tiles.
-void set_strip_shape_for_testing(int rows, int cols);
-
 // Area plans (zt_area.cpp).
-void build_area_plan(AxisPlan& p, const SamplePos* pos, const SamplePos* end, int n);
+void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, int n);
 
 // One plane resize from the plans of its two axes.
+template <class Plan>
 struct PlaneJob {
     const std::uint8_t* src;
     std::ptrdiff_t src_step;
     std::uint8_t* dst;  // the destination region's first sample
     std::ptrdiff_t dst_step;
-    const AxisPlan* x;
-    const AxisPlan* y;
+    const Plan* x;
+    const Plan* y;
 };
-void resize_plane_planned(const PlaneJob& job);
-void resize_plane_area_planned(const PlaneJob& job);
+void resize_plane_planned(const PlaneJob<SeparablePlan>& job);
+void resize_plane_area_planned(const PlaneJob<AreaPlan>& job);
 
 }  // namespace zt_internal
 

@@ -42,6 +42,11 @@ void transpose16_c(const std::uint8_t* const src[16], std::uint8_t* dst, std::pt
         for (int j = 0; j < 16; ++j) dst[i * dst_stride + j] = src[j][i];
 }
 
+void transpose32_c(const std::uint8_t* const src[32], std::uint8_t* dst, std::ptrdiff_t dst_stride, int n) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < 32; ++j) dst[i * dst_stride + j] = src[j][i];
+}
+
 namespace {
 
 // Right angle with whole shifts: every written pixel copies one source pixel,
@@ -72,7 +77,8 @@ bool rotate_permutation(const PlaneRotate& r) {
     const int X0 = static_cast<int>(xa), X1 = static_cast<int>(xb), Y0 = static_cast<int>(ya),
               Y1 = static_cast<int>(yb);
     const int n = X1 - X0;
-    const GeometryKernels k = geometry_kernels(active_path());
+    const CpuPath path = cpu_path();
+    const GeometryKernels k = geometry_kernels(path);
     auto src_at = [&](long long x, long long y) { return r.src + static_cast<std::ptrdiff_t>(y) * r.src_step + x; };
     auto dst_row = [&](int y) { return r.dst + static_cast<std::ptrdiff_t>(y) * r.dst_step; };
     if (quarter == 0 || quarter == 2) {
@@ -114,7 +120,8 @@ bool rotate_permutation(const PlaneRotate& r) {
     // Whole blocks, then one more block ending at X1 that overlaps the last
     // one: the overlap is written twice with the same bytes, which keeps the
     // ragged columns out of the byte loop.
-    const int block = k.transpose32 && n >= 32 ? 32 : 16;
+    // Blocks of 32 columns pay with AVX2 (two 16 x 16 tiles at once).
+    const int block = path >= CpuPath::kAvx2 && n >= 32 ? 32 : 16;
     int x_blocks_end = X0;
     if (n >= block) {
         x_blocks_end = X0 + (n / block) * block;

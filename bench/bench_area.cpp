@@ -17,28 +17,15 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
-namespace zt_internal {
-void force_path_for_testing(int path) __attribute__((weak));
-}
-
 namespace {
 
 using vframe_bench::Yv12Frame;
 
-struct ForcedPath {
-    explicit ForcedPath(int path) : on(path >= 0 && zt_internal::force_path_for_testing) {
-        if (on) zt_internal::force_path_for_testing(path);
-    }
-    ~ForcedPath() {
-        if (on) zt_internal::force_path_for_testing(-1);
-    }
-    bool on;
-};
-
 template <int DW, int DH, int kPath>
 void AreaPlane(benchmark::State& state) {
     Yv12Frame src(1920, 1080), dst(DW, DH, 2);
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiResize_8u_C1R(src.y.data(), IppiSize{1920, 1080}, 1920, IppiRect{0, 0, 1920, 1080},
                              dst.y.data(), DW, IppiSize{DW, DH}, DW / 1920.0, DH / 1080.0,
@@ -153,7 +140,7 @@ template <int DW, int DH>
 void register_area(const char* plane_task, const char* frame_task) {
     using vframe_bench::register_bench;
     register_bench(plane_task, "vframe-zt", AreaPlane<DW, DH, -1>);
-    if (zt_internal::force_path_for_testing) {
+    if (zt_internal::force_cpu_path_for_testing) {
         register_bench(plane_task, "vframe-zt_avx2", AreaPlane<DW, DH, 3>);
         register_bench(plane_task, "vframe-zt_ssse3", AreaPlane<DW, DH, 2>);
         register_bench(plane_task, "vframe-zt_sse2", AreaPlane<DW, DH, 1>);

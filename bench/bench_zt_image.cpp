@@ -19,13 +19,6 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
-// Internal hook of the stand-in that forces its path (0 byte code, 1 SSE2,
-// 2 SSSE3, 3 AVX2, -1 detection). Only present when the benchmark links the
-// stand-in's static build; the forced rows are left out otherwise.
-namespace zt_internal {
-void force_path_for_testing(int path) __attribute__((weak));
-}
-
 namespace {
 
 struct Plane {
@@ -37,20 +30,11 @@ struct Plane {
     }
 };
 
-struct ForcedPath {
-    explicit ForcedPath(int path) : on(path >= 0 && zt_internal::force_path_for_testing) {
-        if (on) zt_internal::force_path_for_testing(path);
-    }
-    ~ForcedPath() {
-        if (on) zt_internal::force_path_for_testing(-1);
-    }
-    bool on;
-};
-
 template <int SW, int SH, int DW, int DH, int kInterp, int kPath>
 void ZtResize(benchmark::State& state) {
     Plane src(SW, SH, 1), dst(DW, DH, 2);
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiResize_8u_C1R(src.px.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
                              dst.px.data(), DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH,
@@ -69,7 +53,8 @@ void ZtRotate(benchmark::State& state) {
     const int dw = quarter ? h : w, dh = quarter ? w : h;
     Plane src(w, h, 1), dst(dw, dh, 2);
     const double xs = kAngle == 90 ? 0 : dw, ys = kAngle == 270 ? 0 : dh;
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiRotate_8u_C1R(src.px.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.px.data(),
                              dw, IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
@@ -84,7 +69,8 @@ void ZtMirror(benchmark::State& state) {
     const int w = 1920, h = 1080;
     Plane src(w, h, 1), dst(w, h, 2);
     unsigned char* out = kInPlace ? src.px.data() : dst.px.data();
-    ForcedPath forced(kPath);
+    const vframe_bench::RowPath path(state, kPath);
+    if (path.skipped(state)) return;
     for (auto _ : state) {
         zt_ippiMirror_8u_C1R(src.px.data(), w, out, w, IppiSize{w, h}, kAxis);
         benchmark::DoNotOptimize(out);
@@ -180,12 +166,12 @@ void CvFlip(benchmark::State& state) {
 }
 #endif
 
-// One row per path: the detected one ("vframe-zt") and, when the hook is
-// linked, each forced one.
+// One row per path: the detected one ("vframe-zt") and, when the stand-in's
+// static build (with its test hook) is linked, each capped one.
 template <template <int> class Bench>
 void register_paths(const char* task) {
     vframe_bench::register_bench(task, "vframe-zt", Bench<-1>::run);
-    if (!zt_internal::force_path_for_testing) return;
+    if (!zt_internal::force_cpu_path_for_testing) return;
     vframe_bench::register_bench(task, "vframe-zt_avx2", Bench<3>::run);
     vframe_bench::register_bench(task, "vframe-zt_ssse3", Bench<2>::run);
     vframe_bench::register_bench(task, "vframe-zt_sse2", Bench<1>::run);

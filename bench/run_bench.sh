@@ -51,7 +51,7 @@ echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, eight
 common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
         --benchmark_format=json --benchmark_out_format=json)
 taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json" \
-  --benchmark_filter='-_mt|_8t|opencv_all|Sweep_' "$@" >/dev/null
+  --benchmark_filter='-_mt|_8t|opencv_all' "$@" >/dev/null
 taskset -c "$BENCH_CPU_PAIR" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_mt" \
   --benchmark_filter='_mt' "$@" >/dev/null
 taskset -c "$BENCH_CPU_EIGHT" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_8t" \

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 
+#include "cpu_path_scope.h"
 #include "fuzz_plane.h"
 #include "zt_image.h"
 #include "zt_internal.h"
@@ -104,18 +105,22 @@ int interpolation(FuzzedDataProvider& in, bool rotate) {
 // Runs the call on every path from the same starting bytes of dst; the
 // statuses and the written bytes must agree with the byte code's.
 void on_every_path(Plane& dst, const std::function<int(unsigned char*)>& call) {
+    using vframe_test::CpuPath;
     const Plane start = dst;
-    zt_internal::force_path_for_testing(zt_internal::kPathC);
-    const int want_status = call(dst.data());
+    int want_status;
+    {
+        vframe_test::ScopedCpuPath scope(CpuPath::kByte);
+        want_status = call(dst.data());
+    }
     const Plane want = dst;
     if (want_status < 0 || want_status == ztStsWrongIntersectROI) require_same(start, want);
-    for (int path = zt_internal::kPathSSE2; path <= zt_internal::detected_path(); ++path) {
+    for (CpuPath path : vframe_test::available_paths()) {
+        if (path == CpuPath::kByte) continue;
         Plane got = start;
-        zt_internal::force_path_for_testing(path);
+        vframe_test::ScopedCpuPath scope(path);
         if (call(got.data()) != want_status) __builtin_trap();
         require_same(want, got);
     }
-    zt_internal::force_path_for_testing(-1);
 }
 
 void fuzz_resize(FuzzedDataProvider& in, bool centre) {
@@ -209,16 +214,17 @@ void fuzz_rotate_plane(FuzzedDataProvider& in) {
     zt_internal::PlaneRotate r{src.data(), sw,         sh,          ss, roi.x, roi.y,
                                roi.width,  roi.height, want.data(), ds, dx,    dy,
                                dw,         dh,         a,           xs, ys,    filter};
-    zt_internal::force_path_for_testing(zt_internal::kPathC);
-    zt_internal::rotate_plane_general(r);
-    for (int path = zt_internal::kPathC; path <= zt_internal::detected_path(); ++path) {
+    {
+        vframe_test::ScopedCpuPath scope(vframe_test::CpuPath::kByte);
+        zt_internal::rotate_plane_general(r);
+    }
+    for (vframe_test::CpuPath path : vframe_test::available_paths()) {
         Plane got = start;
         r.dst = got.data();
-        zt_internal::force_path_for_testing(path);
+        vframe_test::ScopedCpuPath scope(path);
         zt_internal::rotate_plane(r);
         require_same(want, got);
     }
-    zt_internal::force_path_for_testing(-1);
 }
 
 void fuzz_mirror(FuzzedDataProvider& in) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "CPU/cpu.h"
+#include "cpu_features.h"
 #include "instrset_internal.h"
 
 namespace {
@@ -10,34 +11,17 @@ namespace {
 std::atomic<int> g_instrset_level{-1};
 std::atomic<int> g_avx2_state{-1};  // -1 not detected, 0 absent, 1 present
 
-// The level ladder: MMX and SSE give 1, then each of SSE2, SSE3, SSSE3, SSE4.1
-// and SSE4.2 in turn adds one until the first missing feature.
+// The level ladder over a processor description.
 int walk_ladder(const base::CPU& cpu) {
-    if (!cpu.has_mmx || !cpu.has_sse) return 0;
-    int level = 1;
-    const bool ladder[] = {cpu.has_sse2, cpu.has_sse3, cpu.has_ssse3, cpu.has_sse41, cpu.has_sse42};
-    for (bool has : ladder) {
-        if (!has) break;
-        ++level;
-    }
-    return level;
-}
-
-bool detect_avx2() {
-    int info[4];
-    base::__cpuid(info, 0);
-    if (info[0] < 7) return false;
-    base::__cpuid(info, 1);
-    const unsigned ecx = static_cast<unsigned>(info[2]);
-    const bool osxsave = (ecx >> 27) & 1;
-    const bool avx = (ecx >> 28) & 1;
-    if (!osxsave || !avx) return false;
-    unsigned lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));  // no intrinsic without -mxsave
-    (void)hi;
-    if ((lo & 0x6) != 0x6) return false;  // XMM and YMM state enabled by the OS
-    base::__cpuidex(info, 7, 0);
-    return (static_cast<unsigned>(info[1]) >> 5) & 1;
+    vframe_internal::CpuFeatures f;
+    f.mmx = cpu.has_mmx;
+    f.sse = cpu.has_sse;
+    f.sse2 = cpu.has_sse2;
+    f.sse3 = cpu.has_sse3;
+    f.ssse3 = cpu.has_ssse3;
+    f.sse41 = cpu.has_sse41;
+    f.sse42 = cpu.has_sse42;
+    return vframe_internal::instrset_level_of(f);
 }
 }  // namespace
 
@@ -52,7 +36,7 @@ int cached_instrset_level() { return g_instrset_level.load(); }
 bool cpu_has_avx2() {
     int state = g_avx2_state.load(std::memory_order_relaxed);
     if (state < 0) {
-        state = detect_avx2() ? 1 : 0;
+        state = probe_cpu_features().avx2 ? 1 : 0;
         g_avx2_state.store(state, std::memory_order_relaxed);
     }
     return state == 1;

@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "CPU/cpu.h"
-#include "cpu_path.h"
 #include "MacVersion/MacVersion.h"
+#include "cpu_features.h"
+#include "cpu_path.h"
+#include "cpu_paths.h"
 #include "instrset_detect.h"
 #include "instrset_internal.h"
+#include "zt_internal.h"
 
 namespace {
 
@@ -104,6 +107,28 @@ TEST(CpuPath, FollowsLevelThenFeatures) {
     vframe_internal::force_cpu_path_for_testing(static_cast<int>(CpuPath::kAvx2) + 1);
     EXPECT_EQ(vframe_internal::cpu_path(), best);
     vframe_internal::force_cpu_path_for_testing(-1);
+}
+
+// The imaging stand-in probes the processor itself and keeps its own path, by
+// the same rule: both libraries find the same path, and the one test switch
+// caps both, down to the byte path.
+TEST(CpuPath, BothLibrariesFollowOneRuleAndOneSwitch) {
+    using vframe_internal::CpuPath;
+    vframe_internal::set_instrset_level_for_testing(-1);
+    const vframe_internal::CpuFeatures f = vframe_internal::probe_cpu_features();
+    EXPECT_EQ(vframe_internal::instrset_level_of(f), instrset_detect());
+    EXPECT_EQ(zt_internal::detected_cpu_path(), vframe_internal::detected_cpu_path());
+
+    ASSERT_TRUE(zt_internal::force_cpu_path_for_testing) << "the stand-in's static build is linked";
+    std::vector<CpuPath> seen;
+    vframe_test::for_each_path([&](CpuPath path) {
+        EXPECT_EQ(vframe_internal::cpu_path(), path);
+        EXPECT_EQ(zt_internal::cpu_path(), path);
+        seen.push_back(zt_internal::cpu_path());
+    });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), CpuPath::kByte);
+    EXPECT_EQ(zt_internal::cpu_path(), zt_internal::detected_cpu_path());
 }
 
 // Leaf registers as CPUID returns them: EAX, EBX, ECX, EDX; the vendor text

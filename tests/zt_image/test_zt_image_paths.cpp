@@ -3,6 +3,9 @@
 // in planes that end at an inaccessible page.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,41 +14,79 @@
 
 namespace {
 
-using zt_internal::force_path_for_testing;
+using zt_test::CpuPath;
 using zt_test::Plane;
 
 const int kWidths[] = {1, 2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 70};
 const int kHeights[] = {1, 2, 5, 9};
 
-std::vector<int> paths() {
-    std::vector<int> p;
-    for (int i = zt_internal::kPathSSE2; i <= zt_internal::detected_path(); ++i) p.push_back(i);
-    return p;
-}
-
-struct PathGuard {
-    explicit PathGuard(int p) { force_path_for_testing(p); }
-    ~PathGuard() { force_path_for_testing(-1); }
+// The resize cases of one model: the interpolations, the plane sizes and the
+// factors of whole planes, and the height and factors of partial regions and
+// centres (both axes by one factor pair).
+struct ResizeModel {
+    const char* name;
+    std::vector<int> interps;
+    std::vector<int> widths, heights;
+    std::vector<std::array<double, 2>> factors;
+    int region_height;
+    std::vector<std::array<double, 2>> region_factors;
 };
 
-// Destination bytes of one call, run on the given path.
-template <class Call>
-std::vector<unsigned char> run_on(int path, Plane& dst, Call call) {
-    PathGuard g(path);
-    dst.buf->fill(0xA5);
-    call();
-    return dst.bytes();
+void PrintTo(const ResizeModel& m, std::ostream* os) { *os << m.name; }
+
+std::vector<int> widths_to(int last) {
+    std::vector<int> w;
+    for (int i = 1; i <= last; ++i) w.push_back(i);
+    return w;
 }
 
-TEST(ZtPaths, ResizeMatchesTheByteCode) {
-    ASSERT_GE(zt_internal::detected_path(), zt_internal::kPathSSE2);
-    const double factors[][2] = {{2.0 / 3, 2.0 / 3}, {1.5, 1.5},  {0.5, 2.0},  {1.0, 1.0},
-                                 {0.3, 0.7},         {2.7, 0.41}, {1.17, 3.0}, {0.23, 1.0}};
-    const int interps[] = {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC};
-    for (int w : kWidths)
-        for (int h : kHeights)
-            for (const auto& f : factors)
-                for (int interp : interps) {
+// The filters: odd widths around the vector sizes, enlarging, shrinking and
+// mixed factors. The area code: every width to 70, the ratios with rows of
+// their own (2:1, 3:1, 4:1, 3:2), the general rows and mixed axes.
+const ResizeModel kModels[] = {
+    {"Filters",
+     {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC},
+     {std::begin(kWidths), std::end(kWidths)},
+     {std::begin(kHeights), std::end(kHeights)},
+     {{2.0 / 3, 2.0 / 3},
+      {1.5, 1.5},
+      {0.5, 2.0},
+      {1.0, 1.0},
+      {0.3, 0.7},
+      {2.7, 0.41},
+      {1.17, 3.0},
+      {0.23, 1.0}},
+     6,
+     {{1.3, 1.1}, {0.8, 0.8}}},
+    {"Area",
+     {ZT_INTER_SUPER},
+     widths_to(70),
+     {1, 2, 7, 12},
+     {{0.5, 0.5},
+      {1.0 / 3, 1.0 / 3},
+      {0.25, 0.25},
+      {2.0 / 3, 2.0 / 3},
+      {0.5, 1.0 / 3},
+      {0.25, 0.5},
+      {1366.0 / 1920, 0.6},
+      {0.3, 0.45},
+      {0.1, 0.15},
+      {0.5, 1.5},
+      {1.7, 0.25},
+      {0.8, 0.9}},
+     9,
+     {{0.5, 0.5}, {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {2.0 / 3, 2.0 / 3}, {0.41, 0.41}}},
+};
+
+class ZtResizePaths : public ::testing::TestWithParam<ResizeModel> {};
+
+TEST_P(ZtResizePaths, MatchTheByteCode) {
+    const ResizeModel& m = GetParam();
+    ASSERT_GE(zt_internal::detected_cpu_path(), CpuPath::kSse2);
+    for (int w : m.widths)
+        for (int h : m.heights)
+            for (const auto& f : m.factors)
+                for (int interp : m.interps) {
                     Plane src(w, h, w + (w & 3));
                     src.buf->fill_random(w * 131 + h);
                     const int dw = std::max(1, int(std::ceil(w * f[0] - 1e-9)));
@@ -57,41 +98,53 @@ TEST(ZtPaths, ResizeMatchesTheByteCode) {
                                                        src.whole(), dst.data(), dst.step,
                                                        dst.size(), f[0], f[1], interp));
                     };
-                    const auto want = run_on(zt_internal::kPathC, dst, call);
-                    for (int p : paths())
+                    const auto want = run_on(CpuPath::kByte, dst, call);
+                    for (CpuPath p : zt_test::vector_paths())
                         ASSERT_EQ(want, run_on(p, dst, call))
-                            << "path " << p << " " << w << "x" << h << " x" << f[0] << " y" << f[1]
-                            << " interp " << interp;
+                            << "path " << cpu_path_name(p) << " " << w << "x" << h << " x" << f[0]
+                            << " y" << f[1] << " interp " << interp;
                 }
 }
 
-TEST(ZtPaths, ResizeOfPartialRegionsAndCentres) {
-    for (int w : kWidths) {
-        const int h = 6;
+TEST_P(ZtResizePaths, PartialRegionsAndCentres) {
+    const ResizeModel& m = GetParam();
+    const int h = m.region_height;
+    for (int w : m.widths) {
         Plane src(w + 5, h + 4, w + 9);
         src.buf->fill_random(w);
         const IppiRect roi{3, 2, w, h};
-        for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
-            Plane dst(w + 3, h + 1, w + 4);
-            auto plain = [&] {
-                ASSERT_EQ(ztStsNoErr,
-                          zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, roi, dst.data(),
-                                               dst.step, dst.size(), 1.3, 1.1, interp));
-            };
-            auto centre = [&] {
-                ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(
-                                          src.data(), src.size(), src.step, roi, dst.data(),
-                                          dst.step, dst.size(), 0.8, 0.8, h / 2, w / 2, interp));
-            };
-            const auto want_plain = run_on(zt_internal::kPathC, dst, plain);
-            const auto want_centre = run_on(zt_internal::kPathC, dst, centre);
-            for (int p : paths()) {
-                ASSERT_EQ(want_plain, run_on(p, dst, plain)) << "path " << p << " width " << w;
-                ASSERT_EQ(want_centre, run_on(p, dst, centre)) << "path " << p << " width " << w;
+        for (int interp : m.interps)
+            for (const auto& f : m.region_factors) {
+                Plane dst(w + 3, h + 1, w + 4);
+                auto plain = [&] {
+                    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
+                                                               roi, dst.data(), dst.step,
+                                                               dst.size(), f[0], f[1], interp));
+                };
+                auto centre = [&] {
+                    ASSERT_EQ(ztStsNoErr,
+                              zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi,
+                                                         dst.data(), dst.step, dst.size(), f[0],
+                                                         f[1], w / 2, h / 2, interp));
+                };
+                const auto want_plain = run_on(CpuPath::kByte, dst, plain);
+                const auto want_centre = run_on(CpuPath::kByte, dst, centre);
+                for (CpuPath p : zt_test::vector_paths()) {
+                    ASSERT_EQ(want_plain, run_on(p, dst, plain))
+                        << "path " << cpu_path_name(p) << " width " << w << " x" << f[0] << " y"
+                        << f[1] << " interp " << interp;
+                    ASSERT_EQ(want_centre, run_on(p, dst, centre))
+                        << "path " << cpu_path_name(p) << " width " << w << " x" << f[0] << " y"
+                        << f[1] << " interp " << interp;
+                }
             }
-        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, ZtResizePaths, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<ResizeModel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Right angles with whole shifts take the permutation path; it must write what
 // the per-pixel path writes, including for shifts that leave part of the
@@ -136,7 +189,7 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                                                        ? zt_internal::Filter::kNearest
                                                        : zt_internal::Filter::kLinear};
                         const auto want =
-                            run_on(zt_internal::kPathC, dst, [&] { rotate_plane_general(r); });
+                            run_on(CpuPath::kByte, dst, [&] { rotate_plane_general(r); });
                         auto call = [&] {
                             ASSERT_EQ(ztStsNoErr,
                                       zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, v.roi,
@@ -144,11 +197,12 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                                                            IppiRect{0, 0, dw + 3, dh + 2}, angle,
                                                            xs + v.dx, ys + v.dy, interp));
                         };
-                        ASSERT_EQ(want, run_on(zt_internal::kPathC, dst, call))
+                        ASSERT_EQ(want, run_on(CpuPath::kByte, dst, call))
                             << w << "x" << h << " " << angle;
-                        for (int p : paths())
+                        for (CpuPath p : zt_test::vector_paths())
                             ASSERT_EQ(want, run_on(p, dst, call))
-                                << "path " << p << " " << w << "x" << h << " " << angle;
+                                << "path " << cpu_path_name(p) << " " << w << "x" << h << " "
+                                << angle;
                     }
             }
         }
@@ -171,13 +225,13 @@ TEST(ZtPaths, MirrorMatchesTheByteCode) {
                     ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(work.data(), work.step, work.data(),
                                                                work.step, work.size(), axis));
                 };
-                const auto want = run_on(zt_internal::kPathC, dst, out_of_place);
-                const auto want_in = run_on(zt_internal::kPathC, work, in_place);
-                for (int p : paths()) {
+                const auto want = run_on(CpuPath::kByte, dst, out_of_place);
+                const auto want_in = run_on(CpuPath::kByte, work, in_place);
+                for (CpuPath p : zt_test::vector_paths()) {
                     ASSERT_EQ(want, run_on(p, dst, out_of_place))
-                        << "path " << p << " " << w << "x" << h;
+                        << "path " << cpu_path_name(p) << " " << w << "x" << h;
                     ASSERT_EQ(want_in, run_on(p, work, in_place))
-                        << "path " << p << " " << w << "x" << h;
+                        << "path " << cpu_path_name(p) << " " << w << "x" << h;
                 }
             }
 }
@@ -190,7 +244,7 @@ namespace {
 // unit to the byte code.
 TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
     using zt_internal::Filter;
-    for (int path = zt_internal::kPathSSSE3; path <= zt_internal::detected_path(); ++path)
+    for (CpuPath path : zt_test::vector_paths())
         for (Filter f : {Filter::kNearest, Filter::kLinear, Filter::kCubic})
             for (double factor : {2.0 / 3, 1.5, 0.5, 1.0}) {
                 const int src_w = 1920, n = int(src_w * factor);
@@ -200,12 +254,15 @@ TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
                 zt_internal::AxisTable t;
                 zt_internal::build_axis(t, f, pos.data(), n, src_w);
                 zt_internal::GatherPlan plan;
-                ASSERT_TRUE(zt_internal::build_gather_plan(
-                    plan, t, f == Filter::kNearest ? src_w : src_w + 32, path));
+                const bool built = zt_internal::build_gather_plan(
+                    plan, t, f == Filter::kNearest ? src_w : src_w + 32, path);
+                ASSERT_EQ(built, path >= CpuPath::kSsse3);  // SSE2 has no gathering kernel
+                if (!built) continue;
                 int fitting = 0;
                 for (auto v : plan.fits) fitting += v;
                 // Only the last unit may reach past the end of the row.
-                EXPECT_GE(fitting, plan.units - 1) << "path " << path << " factor " << factor;
+                EXPECT_GE(fitting, plan.units - 1)
+                    << "path " << cpu_path_name(path) << " factor " << factor;
             }
 }
 

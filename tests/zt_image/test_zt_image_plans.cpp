@@ -13,19 +13,9 @@
 
 namespace {
 
+using zt_test::CpuPath;
 using zt_test::PlanCase;
 using zt_test::Plane;
-
-std::vector<int> all_paths() {
-    std::vector<int> p;
-    for (int i = zt_internal::kPathC; i <= zt_internal::detected_path(); ++i) p.push_back(i);
-    return p;
-}
-
-struct PathGuard {
-    explicit PathGuard(int p) { zt_internal::force_path_for_testing(p); }
-    ~PathGuard() { zt_internal::force_path_for_testing(-1); }
-};
 
 struct CacheOff {
     CacheOff() { zt_internal::plan_cache_enable_for_testing(false); }
@@ -34,8 +24,8 @@ struct CacheOff {
 
 TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
     const std::vector<PlanCase> cases = zt_test::plan_cases();
-    for (int path : all_paths()) {
-        PathGuard g(path);
+    for (CpuPath path : vframe_test::available_paths()) {
+        vframe_test::ScopedCpuPath scope(path);
         std::vector<std::vector<unsigned char>> fresh;
         {
             CacheOff off;
@@ -45,12 +35,12 @@ TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
         // First call builds, the second finds the plan; then the table again
         // in reverse, with other geometries' plans kept and evicted between.
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path));
+            SCOPED_TRACE(cases[i].name() + " path " + cpu_path_name(path));
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
         }
         for (std::size_t i = cases.size(); i-- > 0;) {
-            SCOPED_TRACE(cases[i].name() + " path " + std::to_string(path) + " again");
+            SCOPED_TRACE(cases[i].name() + " path " + cpu_path_name(path) + " again");
             EXPECT_EQ(zt_test::run_case(cases[i]), fresh[i]);
         }
     }
@@ -60,8 +50,7 @@ TEST(ZtPlans, CachedPlansWriteTheBytesOfFreshOnes) {
 
 zt_internal::AxisKey key_of_width(int w,
                                   int filter = static_cast<int>(zt_internal::Filter::kLinear)) {
-    return zt_internal::AxisKey{1,   filter, zt_internal::active_path(), 2 * w, 0, 2 * w, w, 0,
-                                0.5, 0};
+    return zt_internal::AxisKey{1, filter, zt_internal::cpu_path(), 2 * w, 0, 2 * w, w, 0, 0.5, 0};
 }
 
 TEST(ZtPlans, TheLeastRecentlyUsedPlanGoesFirst) {
@@ -158,8 +147,8 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                   ztStsNoErr);
         return dst.bytes();
     };
-    for (int path : all_paths()) {
-        PathGuard g(path);
+    for (CpuPath path : vframe_test::available_paths()) {
+        vframe_test::ScopedCpuPath scope(path);
         std::vector<std::vector<unsigned char>> general;
         zt_internal::plan_shortcuts_for_testing(false);
         for (const Call& c : calls) general.push_back(run(c));
@@ -169,114 +158,99 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
             SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
                          std::to_string(c.dw) + "x" + std::to_string(c.dh) + " code " +
                          std::to_string(c.code) + " steps +" + std::to_string(c.src_pad) + " +" +
-                         std::to_string(c.dst_pad) + " path " + std::to_string(path));
+                         std::to_string(c.dst_pad) + " path " + cpu_path_name(path));
             ASSERT_EQ(run(c), general[i]);
         }
     }
     // The shortcuts are taken where they apply.
-    const auto p = zt_internal::axis_plan(key_of_width(64));
+    const auto p = zt_internal::separable_plan(key_of_width(64));
     EXPECT_TRUE(p->whole);
     EXPECT_EQ(p->down2_run, 64);
-    const auto up = zt_internal::axis_plan(
+    const auto up = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 64, 0, 64, 128, 0, 2.0, 0});
+                             zt_internal::cpu_path(), 64, 0, 64, 128, 0, 2.0, 0});
     EXPECT_TRUE(up->halves);
     EXPECT_EQ(up->up2_run, 126);  // the last two take the edge sample twice
-    const auto three_two = zt_internal::axis_plan(
+    const auto three_two = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
+                             zt_internal::cpu_path(), 96, 0, 96, 64, 0, 2.0 / 3, 0});
     EXPECT_TRUE(three_two->halves);
     EXPECT_EQ(three_two->down32_run, 64);
-    const auto two_three = zt_internal::axis_plan(
+    const auto two_three = zt_internal::separable_plan(
         zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
-                             zt_internal::active_path(), 64, 0, 64, 96, 0, 1.5, 0});
+                             zt_internal::cpu_path(), 64, 0, 64, 96, 0, 1.5, 0});
     EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
     EXPECT_EQ(std::vector<int>(two_three->up23_weight, two_three->up23_weight + 4),
               (std::vector<int>{5461, 10923, 10923, 5461}));
 }
 
-// The ratio row kernels of every path, alone: rows that end at an inaccessible
-// page and hold exactly the bytes a count reads; the outputs reported done are
-// whole blocks (16 pairs or outputs, 8 pairs or triples at 3:2 and 2:3, down to
-// 4 pairs in the AVX2 1:2 row), at most one block short of the count, equal to
-// the rows' formulas, and nothing past them is written.
+// The ratio row kernels of every path, alone, at every count to 140 (whole
+// vectors and every rest): rows that end at an inaccessible page and hold
+// exactly the bytes a count reads, and an output that ends at one too; every
+// output equals the rows' formulas.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
-    auto untouched_from = [](const GuardedBuffer& out, int done) {
-        for (std::size_t x = static_cast<std::size_t>(done); x < out.size(); ++x)
-            if (out.data()[x] != 0xA5) return false;
-        return true;
-    };
-    for (int path : all_paths()) {
+    for (CpuPath path : vframe_test::available_paths()) {
         const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
-        const int up2_block = path == zt_internal::kPathAVX2 ? 4 : 16;
         for (int n = 0; n <= 140; ++n) {
-            SCOPED_TRACE("count " + std::to_string(n) + " path " + std::to_string(path));
+            SCOPED_TRACE("count " + std::to_string(n) + " path " + cpu_path_name(path));
             const std::size_t un = static_cast<std::size_t>(n);
-            if (k.up2) {  // reads pairs + 1 bytes of each row
+            {  // up2 reads pairs + 1 bytes of each row
                 GuardedBuffer a(un + 1), b(un + 1), out(2 * un);
                 a.fill_random(11 * n);
                 b.fill_random(11 * n + 1);
                 for (const bool same : {false, true}) {  // b == a: a row taken whole
                     const unsigned char* rb = same ? a.data() : b.data();
                     out.fill(0xA5);
-                    const int done = k.up2(a.data(), rb, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % up2_block == 0 && n - done < up2_block) << done;
-                    for (int q = 0; q < done; ++q) {
+                    k.up2(a.data(), rb, out.data(), n);
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[2 * q], (a[q] + rb[q] + 1) >> 1);
                         ASSERT_EQ(out[2 * q + 1], (a[q] + a[q + 1] + rb[q] + rb[q + 1] + 2) >> 2);
                     }
-                    ASSERT_TRUE(untouched_from(out, 2 * done));
                 }
             }
-            if (k.down32) {  // reads 3 * pairs bytes
+            {  // down32 reads 3 * pairs bytes
                 GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
                 a.fill_random(13 * n);
                 b.fill_random(13 * n + 1);
                 for (const bool same : {false, true}) {
                     const unsigned char* rb = same ? a.data() : b.data();
                     out.fill(0xA5);
-                    const int done = k.down32(a.data(), rb, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
-                    for (int q = 0; q < done; ++q) {
+                    k.down32(a.data(), rb, out.data(), n);
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[2 * q], (a[3 * q] + rb[3 * q] + 1) >> 1);
                         ASSERT_EQ(
                             out[2 * q + 1],
                             (a[3 * q + 1] + a[3 * q + 2] + rb[3 * q + 1] + rb[3 * q + 2] + 2) >> 2);
                     }
-                    ASSERT_TRUE(untouched_from(out, 2 * done));
                 }
             }
-            if (k.up23) {  // reads 2 * triples + 1 bytes of each row
+            {  // up23 reads 2 * triples + 1 bytes of each row
                 GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
                 a.fill_random(19 * n);
                 b.fill_random(19 * n + 1);
                 const std::int16_t w[4] = {5461, 10923, 10923, 5461};
                 for (const int w1 : {0, 5461, 8192, 10923, 16383}) {
                     out.fill(0xA5);
-                    const int done = k.up23(a.data(), b.data(), w1, w, out.data(), n);
-                    ASSERT_TRUE(done >= 0 && done % 8 == 0 && n - done < 8) << done;
+                    k.up23(a.data(), b.data(), w1, w, out.data(), n);
                     auto t = [&](int i) {
                         return a[i] * 64 + (((b[i] - a[i]) * 128 * w1 + (1 << 14)) >> 15);
                     };
-                    for (int q = 0; q < done; ++q) {
+                    for (int q = 0; q < n; ++q) {
                         ASSERT_EQ(out[3 * q], (t(2 * q) + 32) >> 6);
                         ASSERT_EQ(out[3 * q + 1],
                                   (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
                         ASSERT_EQ(out[3 * q + 2],
                                   (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
                     }
-                    ASSERT_TRUE(untouched_from(out, 3 * done));
                 }
             }
-            if (k.down2) {  // reads 2 * n bytes
+            {  // down2 reads 2 * n bytes
                 GuardedBuffer a(2 * un), out(un);
                 a.fill_random(17 * n);
                 out.fill(0xA5);
-                const int done = k.down2(a.data(), out.data(), n);
-                ASSERT_TRUE(done >= 0 && done % 16 == 0 && n - done < 16) << done;
-                for (int q = 0; q < done; ++q) ASSERT_EQ(out[q], a[2 * q]);
-                ASSERT_TRUE(untouched_from(out, done));
+                k.down2(a.data(), out.data(), n);
+                for (int q = 0; q < n; ++q) ASSERT_EQ(out[q], a[2 * q]);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "cpu_path_scope.h"
 #include "guarded_buffer.h"
 #include "zt_image.h"
 
@@ -33,6 +34,25 @@ struct Plane {
     IppiSize size() const { return IppiSize{w, h}; }
     IppiRect whole() const { return IppiRect{0, 0, w, h}; }
 };
+
+using vframe_test::CpuPath;
+
+// The destination bytes of one call with `path` in force.
+template <class Call>
+std::vector<unsigned char> run_on(CpuPath path, Plane& dst, Call call) {
+    vframe_test::ScopedCpuPath scope(path);
+    dst.buf->fill(0xA5);
+    call();
+    return dst.bytes();
+}
+
+// The vector paths this processor runs (every path but the byte path).
+inline std::vector<CpuPath> vector_paths() {
+    std::vector<CpuPath> paths;
+    for (CpuPath p : vframe_test::available_paths())
+        if (p != CpuPath::kByte) paths.push_back(p);
+    return paths;
+}
 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../instrset_internal.h"
+#include "cpu_features.h"
 
 // <cpuid.h> defines __cpuid as a macro; keep its expansion under another name
 // and remove the macro so it cannot collide with base::__cpuid.
@@ -95,13 +96,14 @@ void describe_cpu(base::CPU& cpu, const int leaf0[4], const int leaf1[4]) {
     delete[] cpu.cpu_vendor;
     cpu.cpu_vendor = name;
 
-    cpu.has_mmx = (edx >> 23) & 1;
-    cpu.has_sse = (edx >> 25) & 1;
-    cpu.has_sse2 = (edx >> 26) & 1;
-    cpu.has_sse3 = (ecx >> 0) & 1;
-    cpu.has_ssse3 = (ecx >> 9) & 1;
-    cpu.has_sse41 = (ecx >> 19) & 1;
-    cpu.has_sse42 = (ecx >> 20) & 1;
+    const CpuFeatures f = features_of_leaf1(ecx, edx);
+    cpu.has_mmx = f.mmx;
+    cpu.has_sse = f.sse;
+    cpu.has_sse2 = f.sse2;
+    cpu.has_sse3 = f.sse3;
+    cpu.has_ssse3 = f.ssse3;
+    cpu.has_sse41 = f.sse41;
+    cpu.has_sse42 = f.sse42;
 }
 
 }  // namespace vframe_internal

@@ -1,6 +1,6 @@
 // Row kernels of the alpha-compositing resize: the byte-at-a-time composite,
 // its SSE2 form and the kernel table. The AVX2 form is in alpha_rows_avx2.cpp.
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "simd128.h"
 

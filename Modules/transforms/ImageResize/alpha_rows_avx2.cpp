@@ -1,6 +1,6 @@
 // AVX2 form of the alpha composite. Same bytes as alpha_composite_c in
 // alpha_rows.cpp, which finishes its rows.
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "simd256.h"
 

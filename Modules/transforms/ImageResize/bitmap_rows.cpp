@@ -3,7 +3,7 @@
 // are in bitmap_rows_avx2.cpp.
 #include <cstring>
 
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "fixed_grid.h"
 #include "simd128.h"

@@ -2,7 +2,7 @@
 // as the byte-at-a-time forms in bitmap_rows.cpp, which finish their rows.
 #include <cstring>
 
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "simd256.h"
 

@@ -2,7 +2,7 @@
 // SSE2 forms and the kernel table. The AVX2 form is in mask_rows_avx2.cpp.
 #include <cstring>
 
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "fixed_grid.h"
 #include "simd128.h"

@@ -1,6 +1,6 @@
 // AVX2 form of the mask's vertical pass and application. Same bytes as
 // mask_vrow_apply_c in mask_rows.cpp, which finishes its rows.
-#include "../row_any.h"
+#include "row_any.h"
 #include "bitmap_kernels.h"
 #include "simd128.h"
 #include "simd256.h"

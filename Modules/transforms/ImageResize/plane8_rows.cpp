@@ -3,7 +3,7 @@
 // the kernel table. The AVX2 forms are in plane8_rows_avx2.cpp.
 #include <cstring>
 
-#include "../row_any.h"
+#include "row_any.h"
 #include "fixed_grid.h"
 #include "plane8_kernels.h"
 #include "simd128.h"

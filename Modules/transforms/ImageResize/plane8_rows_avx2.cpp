@@ -1,6 +1,6 @@
 // AVX2 forms of the bilinear and gather row kernels of the 8-bit plane and
 // chroma-plane resizes. Same bytes as the forms in plane8_rows.cpp.
-#include "../row_any.h"
+#include "row_any.h"
 #include "plane8_kernels.h"
 #include "simd256.h"
 

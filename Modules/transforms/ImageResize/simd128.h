@@ -7,7 +7,7 @@
 
 #include <emmintrin.h>
 
-#include "../isa_namespace.h"
+#include "isa_namespace.h"
 
 namespace vframe_internal {
 namespace VFRAME_ISA {

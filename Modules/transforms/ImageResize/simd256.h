@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "../isa_namespace.h"
+#include "isa_namespace.h"
 
 namespace vframe_internal {
 namespace VFRAME_ISA {

@@ -1,4 +1,5 @@
-// Byte moves on 32-byte AVX2 vectors shared by the rotation and flip kernels:
+// Loads, stores and byte moves on 32-byte AVX2 vectors shared by the kernels
+// of libvframe and of the imaging stand-in:
 // reversal and the 16 x 16 transpose network run in both 128-bit lanes at
 // once. For -mavx2 units only; the helpers live in the unit's
 // instruction-set namespace with internal linkage.
@@ -16,16 +17,16 @@
 namespace vframe_internal {
 namespace VFRAME_ISA {
 
-static inline __m256i load256(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+static inline __m256i load256(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
-static inline void store256(unsigned char* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+static inline void store256(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 // lo in the low lane, hi in the high lane.
-static inline __m256i load_lanes256(const unsigned char* lo, const unsigned char* hi) {
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo));
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi));
+static inline __m256i load_lanes256(const void* lo, const void* hi) {
+    const __m128i l = _mm_loadu_si128(static_cast<const __m128i*>(lo));
+    const __m128i h = _mm_loadu_si128(static_cast<const __m128i*>(hi));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
 }
 

@@ -5,52 +5,60 @@
 #include <tmmintrin.h>
 
 #include "zt_internal.h"
-#include "zt_simd128.h"
+#include "row_any.h"
+#include "simd_bytes128.h"
 
 namespace zt_internal {
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
+using namespace vframe_internal::VFRAME_ISA;
 namespace {
 
 inline __m128i round_shift(__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << 19)), 20); }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 void vert_linear_ssse3(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(static_cast<short>(w1));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i va = load128(a + i), vb = load128(b + i);
-        const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
-        const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
-        store128(out + i,
-                 _mm_add_epi16(_mm_slli_epi16(a0, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
-        store128(out + i + 8,
-                 _mm_add_epi16(_mm_slli_epi16(a1, 6), _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
-    }
-    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            const __m128i va = load128(a + i), vb = load128(b + i);
+            const __m128i a0 = _mm_unpacklo_epi8(va, zero), a1 = _mm_unpackhi_epi8(va, zero);
+            const __m128i b0 = _mm_unpacklo_epi8(vb, zero), b1 = _mm_unpackhi_epi8(vb, zero);
+            store128(out + i, _mm_add_epi16(_mm_slli_epi16(a0, 6),
+                                            _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b0, a0), 7), w)));
+            store128(out + i + 8, _mm_add_epi16(_mm_slli_epi16(a1, 6),
+                                                _mm_mulhrs_epi16(_mm_slli_epi16(_mm_sub_epi16(b1, a1), 7), w)));
+        }
+    };
+    auto tail = [&](int i, int) { vert_linear_c(a + i, b + i, w1, out + i, n - i); };
+    any_row<16>(n, body, tail);
 }
 
 void vert_cubic_ssse3(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
     const __m128i zero = _mm_setzero_si128();
     __m128i wk[4];
     for (int k = 0; k < 4; ++k) wk[k] = _mm_set1_epi16(w[k]);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i s0 = zero, s1 = zero;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = load128(rows[k] + i);
-            s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
-            s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            __m128i s0 = zero, s1 = zero;
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = load128(rows[k] + i);
+                s0 = _mm_add_epi16(s0, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 7), wk[k]));
+                s1 = _mm_add_epi16(s1, _mm_mulhrs_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 7), wk[k]));
+            }
+            store128(out + i, s0);
+            store128(out + i + 8, s1);
         }
-        store128(out + i, s0);
-        store128(out + i + 8, s1);
-    }
-    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
-    vert_cubic_c(rest, w, out + i, n - i);
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+        vert_cubic_c(rest, w, out + i, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
@@ -74,7 +82,7 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
     horz_nearest_span(t, row, out, p.units * 16, t.count);
 }
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // 16 outputs of a linear unit from the loaded shuffles and weights.
@@ -100,7 +108,7 @@ inline __m128i cubic_unit(const GatherView& p, std::size_t s, const std::int16_t
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
 void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;
@@ -136,17 +144,18 @@ void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::
 }
 
 void reverse_row_ssse3(const std::uint8_t* src, std::uint8_t* dst, int w) {
-    int i = 0;
-    for (; i + 16 <= w; i += 16) store128(dst + i, reverse16(load128(src + w - 16 - i)));
-    for (; i < w; ++i) dst[i] = src[w - 1 - i];
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) store128(dst + i, reverse_bytes128(load128(src + w - 16 - i)));
+    };
+    any_row<16>(w, body, [&](int i, int) { reverse_row_c(src, dst + i, w - i); });
 }
 
 void reverse_in_place_ssse3(std::uint8_t* row, int w) {
     int l = 0, r = w - 16;
     for (; l + 16 <= r; l += 16, r -= 16) {
         const __m128i a = load128(row + l), b = load128(row + r);
-        store128(row + l, reverse16(b));
-        store128(row + r, reverse16(a));
+        store128(row + l, reverse_bytes128(b));
+        store128(row + r, reverse_bytes128(a));
     }
     reverse_in_place_c(row + l, r + 16 > l ? r + 16 - l : 0);
 }
@@ -155,7 +164,7 @@ void reverse_in_place_ssse3(std::uint8_t* row, int w) {
 
 namespace zt_internal {
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // Samples 3k (p), 3k + 1 (h1) and 3k + 2 (h2) of 8 pairs of a 3:2 row as words,
@@ -177,22 +186,23 @@ inline void split32(const std::uint8_t* s, __m128i* p, __m128i* h1, __m128i* h2)
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-// Whole 8-pair blocks of the 3:2 row; the caller's byte code finishes it.
-int down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
-    const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
-    int k = 0;
-    for (; k + 8 <= pairs; k += 8) {
-        __m128i pa, h1a, h2a, pb, h1b, h2b;
-        split32(a + 3 * k, &pa, &h1a, &h2a);
-        split32(b + 3 * k, &pb, &h1b, &h2b);
-        const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
-        const __m128i odd =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
-        store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
-    }
-    return k;
+// Whole 8-pair blocks of the 3:2 row, then the byte form.
+void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    auto blocks = [&](int whole) {
+        const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
+        for (int k = 0; k < whole; k += 8) {
+            __m128i pa, h1a, h2a, pb, h1b, h2b;
+            split32(a + 3 * k, &pa, &h1a, &h2a);
+            split32(b + 3 * k, &pb, &h1b, &h2b);
+            const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pa, pb), one), 1);
+            const __m128i odd =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(h1a, h2a), _mm_add_epi16(h1b, h2b)), two), 2);
+            store128(out + 2 * k, _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
+        }
+    };
+    any_row<8>(pairs, blocks, [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
 }
 
 }  // namespace zt_internal

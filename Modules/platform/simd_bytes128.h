@@ -1,5 +1,6 @@
-// Byte moves on 16-byte vectors shared by the rotation and flip kernels:
-// reversal and the 16 x 16 transpose network. Compiled into every unit that
+// Loads, stores and byte moves on 16-byte vectors shared by the kernels of
+// libvframe and of the imaging stand-in: reversal and the 16 x 16 transpose
+// network. Compiled into every unit that
 // includes it, inside that unit's instruction-set namespace and with internal
 // linkage, so an SSSE3 or AVX2 copy never stands in for the baseline one.
 #ifndef VFRAME_SIMD_BYTES128_H
@@ -17,12 +18,10 @@
 namespace vframe_internal {
 namespace VFRAME_ISA {
 
-static inline __m128i load128(const unsigned char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+static inline __m128i load128(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
-static inline void store128(unsigned char* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
+static inline void store128(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 // The 16 bytes of v in reverse order: one byte shuffle with SSSE3; with SSE2
 // swap the bytes of each 16-bit lane, swap the 64-bit halves, then reverse

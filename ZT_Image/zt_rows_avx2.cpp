@@ -7,17 +7,15 @@
 #include <immintrin.h>
 
 #include "zt_internal.h"
-#include "zt_simd128.h"
+#include "row_any.h"
+#include "simd_bytes128.h"
+#include "simd_bytes256.h"
 
 namespace zt_internal {
-namespace ZT_ISA {
+namespace VFRAME_ISA {
+using namespace vframe_internal::VFRAME_ISA;
 namespace {
 
-inline __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-inline void store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline __m256i load2(const void* lo, const void* hi) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(lo)), load128(hi), 1);
-}
 inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(load128(p)); }
 
 // The 32 bytes at p reversed, loaded as two halves in swapped lanes: no lane
@@ -25,7 +23,7 @@ inline __m256i bytes_to_words(const std::uint8_t* p) { return _mm256_cvtepu8_epi
 inline __m256i load_reversed32(const std::uint8_t* p) {
     const __m256i m = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9,
                                        8, 7, 6, 5, 4, 3, 2, 1, 0);
-    return _mm256_shuffle_epi8(load2(p + 16, p), m);
+    return _mm256_shuffle_epi8(load_lanes256(p + 16, p), m);
 }
 
 inline __m256i round_shift(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(1 << 19)), 20); }
@@ -34,14 +32,6 @@ inline __m256i round_shift(__m256i v) { return _mm256_srai_epi32(_mm256_add_epi3
 inline __m128i pack_unit(__m256i a, __m256i b) {
     const __m256i w = _mm256_packs_epi32(a, b);  // lane 0: groups 0, 1; lane 1: groups 2, 3
     return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-}
-
-// One round of the transpose network: register k with register k + 8.
-inline void interleave(const __m256i in[16], __m256i out[16]) {
-    for (int k = 0; k < 8; ++k) {
-        out[2 * k] = _mm256_unpacklo_epi8(in[k], in[k + 8]);
-        out[2 * k + 1] = _mm256_unpackhi_epi8(in[k], in[k + 8]);
-    }
 }
 
 // Pairs 0..7 of the 1:2 row from the low 8 bytes of a0, b0 (samples k..) and
@@ -71,7 +61,7 @@ inline void prefetch_ahead(const std::uint8_t* p, int distance) {
 // words, from the 48 bytes at s: pairs 0..7 in lane 0, 8..15 in lane 1, with
 // the shuffles of the SSSE3 row in each lane.
 inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2) {
-    const __m256i l0 = load2(s, s + 24), l1 = load2(s + 8, s + 32);
+    const __m256i l0 = load_lanes256(s, s + 24), l1 = load_lanes256(s + 8, s + 32);
     auto pick = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
     *p = _mm256_or_si256(
         pick(l0, _mm_setr_epi8(0, -128, 3, -128, 6, -128, 9, -128, 12, -128, 15, -128, -128, -128, -128, -128)),
@@ -88,19 +78,21 @@ inline void split32(const std::uint8_t* s, __m256i* p, __m256i* h1, __m256i* h2)
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 void vert_linear_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, std::int16_t* out, int n) {
     const __m256i w = _mm256_set1_epi16(static_cast<short>(w1));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i va = bytes_to_words(a + i), vb = bytes_to_words(b + i);
-        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7);
-        store256(out + i, _mm256_add_epi16(_mm256_slli_epi16(va, 6), _mm256_mulhrs_epi16(d, w)));
-    }
-    vert_linear_c(a + i, b + i, w1, out + i, n - i);
+    auto body = [&](int whole) {
+        for (int i = 0; i < whole; i += 16) {
+            const __m256i va = bytes_to_words(a + i), vb = bytes_to_words(b + i);
+            const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7);
+            store256(out + i, _mm256_add_epi16(_mm256_slli_epi16(va, 6), _mm256_mulhrs_epi16(d, w)));
+        }
+    };
+    auto tail = [&](int i, int) { vert_linear_c(a + i, b + i, w1, out + i, n - i); };
+    any_row<16>(n, body, tail);
 }
 
 void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4], std::int16_t* out, int n) {
@@ -112,15 +104,20 @@ void vert_cubic_avx2(const std::uint8_t* const rows[4], const std::int16_t w[4],
         s = _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[2] + i), 7), w2));
         return _mm256_add_epi16(s, _mm256_mulhrs_epi16(_mm256_slli_epi16(bytes_to_words(rows[3] + i), 7), w3));
     };
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {  // two independent chains
-        const __m256i a = sum16(i), b = sum16(i + 16);
-        store256(out + i, a);
-        store256(out + i + 16, b);
-    }
-    for (; i + 16 <= n; i += 16) store256(out + i, sum16(i));
-    const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
-    vert_cubic_c(rest, w, out + i, n - i);
+    auto body = [&](int whole) {
+        int i = 0;
+        for (; i + 32 <= whole; i += 32) {  // two independent chains
+            const __m256i a = sum16(i), b = sum16(i + 16);
+            store256(out + i, a);
+            store256(out + i + 16, b);
+        }
+        if (i < whole) store256(out + i, sum16(i));
+    };
+    auto tail = [&](int i, int) {
+        const std::uint8_t* rest[4] = {rows[0] + i, rows[1] + i, rows[2] + i, rows[3] + i};
+        vert_cubic_c(rest, w, out + i, n - i);
+    };
+    any_row<16>(n, body, tail);
 }
 
 void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::uint8_t* out) {
@@ -133,28 +130,29 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * p.slots;
-        const __m256i a = _mm256_shuffle_epi8(load2(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
+        const __m256i a =
+            _mm256_shuffle_epi8(load_lanes256(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
         if (p.slots == 2) {
             store256(o, a);
         } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
-            const __m256i b =
-                _mm256_shuffle_epi8(load2(row + p.base[s + 2], row + p.base[s + 3]), load256(&p.mask[(s + 2) * 16]));
+            const __m256i b = _mm256_shuffle_epi8(load_lanes256(row + p.base[s + 2], row + p.base[s + 3]),
+                                                  load256(&p.mask[(s + 2) * 16]));
             store256(o, _mm256_unpacklo_epi64(a, b));
         }
     }
     horz_nearest_span(t, row, out, p.units * 32, t.count);
 }
 
-namespace ZT_ISA {
+namespace VFRAME_ISA {
 namespace {
 
 // Two slots, one per lane, with their shuffle and weights already loaded.
 inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t* v, __m256i m, __m256i w) {
-    return _mm256_madd_epi16(_mm256_shuffle_epi8(load2(v + p.base[s], v + p.base[s + 1]), m), w);
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(v + p.base[s], v + p.base[s + 1]), m), w);
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
 void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::uint8_t* const out[], int rows) {
     const AxisTable& tab = *args.table;
@@ -190,8 +188,8 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
         if (p.fits[u] == 2) {  // both slots of a group share one load
             for (int q = 0; q < rows; ++q) {
                 const std::int16_t* v = t[q];
-                const __m256i v02 = load2(v + p.base[s], v + p.base[s + 1]);
-                const __m256i v13 = load2(v + p.base[s + 4], v + p.base[s + 5]);
+                const __m256i v02 = load_lanes256(v + p.base[s], v + p.base[s + 1]);
+                const __m256i v13 = load_lanes256(v + p.base[s + 4], v + p.base[s + 5]);
                 const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[0]), w[0]),
                                                    _mm256_madd_epi16(_mm256_shuffle_epi8(v02, m[1]), w[1]));
                 const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v13, m[2]), w[2]),
@@ -249,23 +247,22 @@ void transpose32_avx2(const std::uint8_t* const src[32], std::uint8_t* dst, std:
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i x[16], y[16];
-        for (int j = 0; j < 16; ++j) x[j] = load2(src[j] + i, src[j + 16] + i);
-        interleave(x, y);
-        interleave(y, x);
-        interleave(x, y);
-        interleave(y, x);
+        for (int j = 0; j < 16; ++j) x[j] = load_lanes256(src[j] + i, src[j + 16] + i);
+        interleave_round256(x, y);
+        interleave_round256(y, x);
+        interleave_round256(x, y);
+        interleave_round256(y, x);
         for (int k = 0; k < 16; ++k) store256(dst + (i + k) * dst_stride, x[k]);
     }
     if (i == n) return;
     const std::uint8_t* rest[32];
     for (int j = 0; j < 32; ++j) rest[j] = src[j] + i;
-    transpose16_c(rest, dst + i * dst_stride, dst_stride, n - i);
-    transpose16_c(rest + 16, dst + i * dst_stride + 16, dst_stride, n - i);
+    transpose32_c(rest, dst + i * dst_stride, dst_stride, n - i);
 }
 
-// Whole 32-pair blocks of the 1:2 row; the SSE2 row takes a 16-pair block
-// left, then blocks of 8 and 4 pairs.
-int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+// Pairs 0 .. pairs - 1 of the 1:2 row, pairs a multiple of 4: 32-pair blocks,
+// a 16-pair block left to the SSE2 row, then blocks of 8 and 4 pairs.
+static void up2_groups(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     int k = 0;
     // A row taken whole (every other row at 1:2): out[2k] = a[k] and
@@ -294,30 +291,43 @@ int up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, in
         store256(out + 2 * k, _mm256_permute2x128_si256(p0, p1, 0x20));
         store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
     }
-    k += up2_sse2(a + k, b + k, out + 2 * k, pairs - k);
-    // Shorter blocks leave the byte code at most 3 pairs: at 1:2 a 4K row has 15 after the 16-pair blocks.
+    const int sixteens = (pairs - k) / 16 * 16;  // whole blocks: the SSE2 row has no rest
+    up2_sse2(a + k, b + k, out + 2 * k, sixteens);
+    k += sixteens;
     for (; k + 8 <= pairs; k += 8)
         store128(out + 2 * k, up2_pairs8(load64(a + k), load64(a + k + 1), load64(b + k), load64(b + k + 1)));
     for (; k + 4 <= pairs; k += 4)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * k),
                          up2_pairs8(load32(a + k), load32(a + k + 1), load32(b + k), load32(b + k + 1)));
-    return k;
 }
 
-// Whole 32-output blocks of the 2:1 row; the SSE2 row takes a 16-output block left.
-int down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
-        // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
-        const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
-        store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
-    }
-    return i + down2_sse2(a + 2 * i, out + i, n - i);
+// Whole 4-pair groups in blocks of 32, 16 (the SSE2 row), 8 and 4 pairs, then
+// the byte form. Shorter blocks leave the byte form at most 3 pairs: at 1:2 a
+// 4K row has 15 after the 16-pair blocks.
+void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    any_row<4>(
+        pairs, [&](int whole) { up2_groups(a, b, out, whole); },
+        [&](int k, int n) { up2_c(a + k, b + k, out + 2 * k, n - k); });
 }
 
-namespace ZT_ISA {
+// Whole 32-output blocks of the 2:1 row, a 16-output block left to the SSE2
+// row, then the byte form.
+void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
+    auto blocks = [&](int whole) {
+        const __m256i low = _mm256_set1_epi16(0x00FF);
+        int i = 0;
+        for (; i + 32 <= whole; i += 32) {
+            const __m256i v0 = load256(a + 2 * i), v1 = load256(a + 2 * i + 32);
+            // Lane by lane: outputs 0..7, 16..23 | 8..15, 24..31; the quarters put back in order.
+            const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
+            store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
+        }
+        down2_sse2(a + 2 * i, out + i, whole - i);
+    };
+    any_row<16>(n, blocks, [&](int i, int end) { down2_c(a + 2 * i, out + i, end - i); });
+}
+
+namespace VFRAME_ISA {
 namespace {
 
 // One row of the vertical linear pass on words of source samples, as vert_linear.
@@ -351,17 +361,17 @@ inline void up23_lanes(__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i w
 }
 
 }  // namespace
-}  // namespace ZT_ISA
+}  // namespace VFRAME_ISA
 
-using namespace ZT_ISA;
+using namespace VFRAME_ISA;
 
 // Distance in bytes of the 3:2 row's prefetches ahead of its loads (past the
 // row's end they reach the next rows; a prefetch never faults). Measured on
 // 4K planes: 4 KiB halves the time of none, 6 KiB gains a little more.
 constexpr int kRowPrefetch = 6144;
 
-// Whole 16-pair blocks of the 3:2 row; the SSSE3 row takes an 8-pair block left.
-int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+// Pairs 0 .. pairs - 1 of the 3:2 row, pairs a multiple of 8.
+static void down32_blocks(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
     const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
     int k = 0;
     // A row taken whole: out[2k] = a[3k], out[2k+1] = (a[3k+1] + a[3k+2] + 1) >> 1.
@@ -385,12 +395,20 @@ int down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
             _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h1a, h2a), _mm256_add_epi16(h1b, h2b)), two), 2);
         store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
     }
-    return k + down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
+    down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
 }
 
-// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only).
-int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
-              int triples) {
+// Whole 16-pair blocks of the 3:2 row, an 8-pair block left to the SSSE3 row,
+// then the byte form.
+void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs) {
+    any_row<8>(
+        pairs, [&](int whole) { down32_blocks(a, b, out, whole); },
+        [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
+}
+
+// Triples 0 .. triples - 1 of the 2:3 row, triples a multiple of 8.
+static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
+                        std::uint8_t* out, int triples) {
     const __m256i wv = _mm256_set1_epi16(static_cast<short>(w1));
     auto pair = [](std::int16_t lo, std::int16_t hi) {
         return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint16_t>(lo)) |
@@ -409,13 +427,22 @@ int up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::i
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(hi, 1));
     }
     for (; k + 8 <= triples; k += 8) {  // reads bytes 2k .. 2k + 16
-        up23_lanes(load2(a + 2 * k, a + 2 * k), load2(a + 2 * k + 1, a + 2 * k + 1), load2(b + 2 * k, b + 2 * k),
-                   load2(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo, &hi);
+        up23_lanes(load_lanes256(a + 2 * k, a + 2 * k), load_lanes256(a + 2 * k + 1, a + 2 * k + 1),
+                   load_lanes256(b + 2 * k, b + 2 * k), load_lanes256(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo,
+                   &hi);
         std::uint8_t* o = out + 3 * k;
         store128(o, _mm256_castsi256_si128(lo));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
     }
-    return k;
+}
+
+// Whole 16-triple blocks of the 2:3 row, then 8-triple blocks (lane 0 only),
+// then the byte form.
+void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+               int triples) {
+    any_row<8>(
+        triples, [&](int whole) { up23_blocks(a, b, w1, w, out, whole); },
+        [&](int k, int n) { up23_c(a + 2 * k, b + 2 * k, w1, w, out + 3 * k, n - k); });
 }
 
 }  // namespace zt_internal

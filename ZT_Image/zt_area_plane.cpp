@@ -1,0 +1,188 @@
+// The plane loop of the super-sampling resize. The strategy is chosen once per
+// plane from the two axis plans and the path's kernels:
+//   - area box: both axes 2:1, the regular rows in one pass from the source
+//     rows (the rest as below);
+//   - the columns: ratio rows (2:1, 3:1, 4:1 or 3:2 columns, then the general
+//     windows), the linear code's gathering kernels (two-tap windows), or the
+//     general windows;
+// and every row's vertical pass sums its source rows by their window.
+#include <algorithm>
+#include <vector>
+
+#include "zt_area.h"
+#include "zt_plan.h"
+
+namespace zt_internal {
+
+namespace {
+
+constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+
+enum class Columns { kRatio, kGather, kGeneral };
+
+class AreaPlane {
+public:
+    explicit AreaPlane(const PlaneJob<AreaPlan>& job)
+        : job_(job),
+          xp_(*job.x),
+          yp_(*job.y),
+          xa_(xp_.area),
+          ya_(yp_.area),
+          path_(xp_.key.path),
+          k_(area_kernels(path_)),
+          lin_(resize_kernels(path_)),
+          view_{xa_.count,
+                xa_.taps,
+                xa_.ratio,
+                xa_.regular,
+                xa_.first.data(),
+                xa_.weight.data(),
+                xp_.weight8.empty() ? nullptr : xp_.weight8.data()},
+          largs_{&xp_.area_linear, xp_.gathers ? view_of(xp_.gather) : kNoGather},
+          // Intermediate rows, padded so that window loads at any output's
+          // first sample stay inside (their weights past the output's samples
+          // are zero).
+          inter_len_(static_cast<std::size_t>(xp_.span) + xa_.taps + 2 * kInterPad),
+          inter_(kHorzRows * inter_len_, 0) {
+        ratio_weights(3, ratio3_);
+        ratio_weights(4, ratio4_);
+        columns_ = xp_.gathers ? Columns::kGather : xp_.ratio_row ? Columns::kRatio : Columns::kGeneral;
+        choose_ratio_row();
+    }
+
+    void run() {
+        int j = 0;
+        // Both axes 2:1: one pass from the source rows; the columns past the
+        // regular run (an odd last column) take the two passes.
+        if (xp_.box2 && ya_.ratio == 2) {
+            for (; j < ya_.regular; ++j) box_row(j);
+        }
+        if (columns_ == Columns::kGather) {
+            const std::int16_t* t[kHorzRows];
+            std::uint8_t* out[kHorzRows];
+            for (; j < yp_.count;) {
+                int rows = 0;
+                for (; rows < kHorzRows && j + rows < yp_.count; ++rows) {
+                    std::int16_t* row = inter_.data() + rows * inter_len_;
+                    vertical(j + rows, row, 0, xp_.span);
+                    t[rows] = row;
+                    out[rows] = dst_row(j + rows);
+                }
+                lin_.horz_linear(largs_, t, out, rows);
+                j += rows;
+            }
+            return;
+        }
+        for (; j < yp_.count; ++j) {
+            std::int16_t* row = inter_.data();
+            vertical(j, row, 0, xp_.span);
+            std::uint8_t* out = dst_row(j);
+            int x = 0;
+            if (columns_ == Columns::kRatio) {
+                ratio_row_(row + ratio_offset_, out, ratio_count_);
+                x = ratio_count_;
+            }
+            k_.horz_area(view_, row, out, x, xp_.count);
+        }
+    }
+
+private:
+    // The columns' ratio row (2:1, 3:1 or 4:1 from the first window's sample,
+    // else 3:2 from sample 0) and the columns it takes.
+    void choose_ratio_row() {
+        if (columns_ != Columns::kRatio) return;
+        ratio_offset_ = xa_.first[0];
+        ratio_count_ = xa_.regular;
+        if (xa_.ratio == 2) {
+            ratio_row_ = k_.horz_ratio2;
+        } else if (xa_.ratio == 3) {
+            ratio_row_ = k_.horz_ratio3;
+        } else if (xa_.ratio == 4) {
+            ratio_row_ = k_.horz_ratio4;
+        } else {
+            ratio_row_ = k_.horz_ratio32;
+            ratio_offset_ = 0;
+            ratio_count_ = xp_.run32;
+        }
+    }
+
+    const std::uint8_t* src_row(int y) const {
+        return job_.src + static_cast<std::ptrdiff_t>(y) * job_.src_step + xp_.lo;
+    }
+    std::uint8_t* dst_row(int j) const {
+        return job_.dst + static_cast<std::ptrdiff_t>(yp_.first + j) * job_.dst_step + xp_.first;
+    }
+
+    void box_row(int j) {
+        std::uint8_t* o = dst_row(j);
+        k_.box2(src_row(ya_.first[j]), src_row(ya_.first[j] + 1), o, xa_.regular);
+        if (xa_.regular < xp_.count) {
+            std::int16_t* row = inter_.data();
+            vertical(j, row, xa_.first[xa_.regular], xp_.span);
+            k_.horz_area(view_, row, o, xa_.regular, xp_.count);
+        }
+    }
+
+    // Vertical pass of row j over intermediate columns c0 .. c1 - 1.
+    void vertical(int j, std::int16_t* t, int c0, int c1) {
+        const std::uint8_t* rows[64];
+        std::int16_t w[64];
+        const std::uint8_t* const* rp = rows;
+        const std::int16_t* wp = w;
+        std::vector<const std::uint8_t*> many_rows;
+        std::vector<std::int16_t> many_w;
+        int n = 0;
+        const std::int16_t* wj = &ya_.weight[static_cast<std::size_t>(j) * ya_.taps];
+        if (ya_.taps <= 64) {
+            for (int q = 0; q < ya_.taps; ++q)
+                if (wj[q] != 0) {
+                    rows[n] = src_row(ya_.first[j] + q) + c0;
+                    w[n++] = wj[q];
+                }
+        } else {
+            for (int q = 0; q < ya_.taps; ++q)
+                if (wj[q] != 0) {
+                    many_rows.push_back(src_row(ya_.first[j] + q) + c0);
+                    many_w.push_back(wj[q]);
+                }
+            n = static_cast<int>(many_w.size());
+            rp = many_rows.data();
+            wp = many_w.data();
+        }
+        const int len = c1 - c0;
+        if (len <= 0) return;
+        if (path_ != CpuPath::kByte) {
+            if (n == 1) return lin_.vert_linear(rp[0], rp[0], 0, t + c0, len);
+            if (n == 2) return lin_.vert_linear(rp[0], rp[1], wp[1], t + c0, len);
+            if (n == 3 && std::equal(wp, wp + 3, ratio3_)) return k_.vert_ratio3(rp, t + c0, len);
+            if (n == 4 && std::equal(wp, wp + 4, ratio4_)) return k_.vert_ratio4(rp, t + c0, len);
+        }
+        k_.vert_area(rp, wp, n, t + c0, len);
+    }
+
+    const PlaneJob<AreaPlan>& job_;
+    const AreaPlan& xp_;
+    const AreaPlan& yp_;
+    const AreaAxis& xa_;
+    const AreaAxis& ya_;
+    const CpuPath path_;
+    const AreaKernels k_;
+    const ResizeKernels lin_;
+    const AreaView view_;
+    const HorzArgs largs_;
+    const std::size_t inter_len_;
+    std::vector<std::int16_t> inter_;
+    std::int16_t ratio3_[3], ratio4_[4];
+    Columns columns_ = Columns::kGeneral;
+    HorzRatioFn ratio_row_ = nullptr;
+    int ratio_offset_ = 0, ratio_count_ = 0;
+};
+
+}  // namespace
+
+void resize_plane_area_planned(const PlaneJob<AreaPlan>& job) {
+    if (job.x->count <= 0 || job.y->count <= 0) return;
+    AreaPlane(job).run();
+}
+
+}  // namespace zt_internal

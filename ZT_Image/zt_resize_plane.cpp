@@ -1,0 +1,202 @@
+// The plane loops of the nearest, linear and cubic resize. The strategy of a
+// plane is chosen once, from its two axis plans and the path's kernels, and
+// each strategy is a loop of its own:
+//   - whole samples: nearest, or every output one source sample in both axes;
+//   - ratio rows: 1:2 or 3:2 columns with rows whole or by halves, one pass;
+//   - 2:3 rows: 2:3 linear columns, the vertical pass fused in;
+//   - two passes: a vertical pass into intermediate rows of int16, then the
+//     horizontal pass into the destination rows.
+#include <cstring>
+
+#include "zt_plan.h"
+
+namespace zt_internal {
+
+namespace {
+
+// Asks for the n bytes at p in the second-level cache. The plane loops ask
+// for the next destination row's source rows while they do this one: rows
+// that a shrink skips break the processor's own prefetch of the row stream.
+inline void prefetch_row(const std::uint8_t* p, int n) {
+    for (int x = 0; x < n; x += 64) __builtin_prefetch(p + x, 0, 2);
+}
+
+// Source rows from the columns' first sample, destination rows from the
+// region's first sample.
+struct PlaneRows {
+    const PlaneJob<SeparablePlan>& job;
+    const std::uint8_t* src(int y) const { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + job.x->lo; }
+    std::uint8_t* dst(int j) const {
+        return job.dst + static_cast<std::ptrdiff_t>(job.y->first + j) * job.dst_step + job.x->first;
+    }
+};
+
+constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+
+enum class Strategy { kWholeSamples, kRatioRows, kUp23Rows, kTwoPasses };
+
+// The fused rows pay where the path has them as vectors: 1:2 and 2:1 from
+// SSE2, 3:2 from SSSE3, 2:3 with AVX2. The byte path is the two-pass reference.
+bool fused_up2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
+bool fused_down2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
+bool fused_down32(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
+bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
+
+Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
+    const Filter filter = static_cast<Filter>(xp.key.filter);
+    if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
+    if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp)))
+        return Strategy::kRatioRows;
+    if (filter == Filter::kLinear && fused_up23(xp)) return Strategy::kUp23Rows;
+    return Strategy::kTwoPasses;
+}
+
+// Nearest, or whole samples in both axes (the filters then give the picked
+// sample exactly): a gather per row, rows of one source row copied.
+void whole_samples_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
+    const PlaneRows r{job};
+    const int nx = xp.count, ny = yp.count;
+    const bool pick = static_cast<Filter>(xp.key.filter) != Filter::kNearest;
+    const AxisTable& xt = pick ? xp.picks : xp.table;
+    const AxisTable& yt = pick ? yp.picks : yp.table;
+    const bool gathers = pick ? xp.pick_gathers : xp.gathers;
+    const HorzArgs args{&xt, gathers ? view_of(pick ? xp.pick_gather : xp.gather) : kNoGather};
+    const bool down2 = fused_down2(xp);
+    for (int j = 0; j < ny; ++j) {
+        if (j + 1 < ny && yt.index[j + 1] != yt.index[j]) prefetch_row(r.src(yt.index[j + 1]), xp.span);
+        if (j > 0 && yt.index[j] == yt.index[j - 1]) {
+            std::memcpy(r.dst(j), r.dst(j - 1), static_cast<std::size_t>(nx));
+        } else if (down2) {
+            // 2:1 columns: every other byte, without a gather.
+            k.down2(r.src(yt.index[j]), r.dst(j), xp.down2_run);
+            horz_nearest_span(xt, r.src(yt.index[j]), r.dst(j), xp.down2_run, nx);
+        } else {
+            k.horz_nearest(args, r.src(yt.index[j]), xp.row_len, r.dst(j));
+        }
+    }
+}
+
+// 1:2 or 3:2 columns, rows whole or by halves: one pass from the source rows.
+// With weights of 0 and one half the two passes give (A[i0] + A[i1] + 2) >> 2,
+// A = the sum of the output row's two source rows (one row taken twice when
+// whole).
+void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
+    const PlaneRows r{job};
+    const int nx = xp.count, ny = yp.count;
+    const bool up2 = fused_up2(xp);
+    const AxisTable& xt = xp.table;
+    const AxisTable& yt = yp.table;
+    for (int j = 0; j < ny; ++j) {
+        const std::uint8_t* a = r.src(yt.index[2 * j]);
+        const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? r.src(yt.index[2 * j + 1]) : a;
+        std::uint8_t* o = r.dst(j);
+        const int pairs = (up2 ? xp.up2_run : xp.down32_run) / 2;
+        (up2 ? k.up2 : k.down32)(a, b, o, pairs);
+        // The columns past the run (the edge) from the table.
+        for (int x = 2 * pairs; x < nx; ++x) {
+            const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
+            o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);
+        }
+    }
+}
+
+// 2:3 columns: the vertical pass and the columns' constant weights in one pass
+// from the source rows. The rest of the row takes the two filter passes over
+// the samples it reads.
+void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
+    const PlaneRows r{job};
+    const int nx = xp.count, ny = yp.count;
+    const AxisTable& xt = xp.table;
+    const AxisTable& yt = yp.table;
+    std::vector<std::int16_t> rest;
+    for (int j = 0; j < ny; ++j) {
+        const std::uint8_t* a = r.src(yt.index[2 * j]);
+        const std::uint8_t* b = r.src(yt.index[2 * j + 1]);
+        const int w1 = yt.weight[2 * j + 1];
+        std::uint8_t* o = r.dst(j);
+        const int triples = xp.up23_run / 3;
+        k.up23(a, b, w1, xp.up23_weight, o, triples);
+        const int x0 = 3 * triples;
+        if (x0 >= nx) continue;
+        const int s0 = xt.index[2 * x0];  // taps of later outputs are not to the left
+        rest.resize(static_cast<std::size_t>(xp.span - s0));
+        k.vert_linear(a + s0, b + s0, w1, rest.data(), xp.span - s0);
+        for (int x = x0; x < nx; ++x) {
+            const int s =
+                rest[xt.index[2 * x] - s0] * xt.weight[2 * x] + rest[xt.index[2 * x + 1] - s0] * xt.weight[2 * x + 1];
+            o[x] = static_cast<std::uint8_t>((s + (1 << 19)) >> 20);
+        }
+    }
+}
+
+// The vertical pass into intermediate rows of int16, then the horizontal pass,
+// kHorzRows rows at a time over whole rows. Strips of rows and column tiles
+// (to keep the intermediate rows and the column plan in the first-level cache)
+// were measured on the YV12 resize at 4K, 8K and wider: no shape was faster.
+void two_pass_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
+    const PlaneRows r{job};
+    const int ny = yp.count;
+    const Filter filter = static_cast<Filter>(xp.key.filter);
+    const AxisTable& xt = xp.table;
+    const AxisTable& yt = yp.table;
+    const int span = xp.span;
+    const HorzArgs args{&xt, xp.gathers ? view_of(xp.gather) : kNoGather};
+    // kHorzRows intermediate rows, so that the horizontal pass can take
+    // several rows per pass over its plan.
+    const std::size_t inter_len = static_cast<std::size_t>(span) + kInterPad;
+    std::vector<std::int16_t> inter(kHorzRows * inter_len, 0);
+    const int taps = yt.taps;
+    // The intermediate row of destination row j.
+    auto vertical = [&](int j, std::int16_t* t) {
+        if (j + 1 < ny) {  // the next row's source rows that this one does not read
+            const int* now = &yt.index[static_cast<std::size_t>(j) * taps];
+            for (int q = 0; q < taps; ++q) {
+                const int row = now[taps + q];
+                if (row > now[taps - 1] && (q == 0 || row != now[taps + q - 1])) prefetch_row(r.src(row), span);
+            }
+        }
+        if (filter == Filter::kLinear) {
+            k.vert_linear(r.src(yt.index[2 * j]), r.src(yt.index[2 * j + 1]), yt.weight[2 * j + 1], t, span);
+        } else {
+            const std::uint8_t* rows[4];
+            for (int q = 0; q < 4; ++q) rows[q] = r.src(yt.index[4 * j + q]);
+            k.vert_cubic(rows, &yt.weight[4 * j], t, span);
+        }
+    };
+    const HorzFilterFn horz = filter == Filter::kLinear ? k.horz_linear : k.horz_cubic;
+    const std::int16_t* t[kHorzRows];
+    std::uint8_t* out[kHorzRows];
+    for (int j = 0; j < ny; j += kHorzRows) {
+        const int rows = ny - j < kHorzRows ? ny - j : kHorzRows;
+        for (int q = 0; q < rows; ++q) {
+            std::int16_t* row = inter.data() + q * inter_len;
+            vertical(j + q, row);
+            t[q] = row;
+            out[q] = r.dst(j + q);
+        }
+        horz(args, t, out, rows);
+    }
+}
+
+}  // namespace
+
+void resize_plane_planned(const PlaneJob<SeparablePlan>& job) {
+    if (job.x->count <= 0 || job.y->count <= 0) return;
+    const ResizeKernels k = resize_kernels(job.x->key.path);
+    switch (strategy_of(*job.x, *job.y)) {
+        case Strategy::kWholeSamples: return whole_samples_plane(job, k);
+        case Strategy::kRatioRows: return ratio_rows_plane(job, k);
+        case Strategy::kUp23Rows: return up23_rows_plane(job, k);
+        case Strategy::kTwoPasses: return two_pass_plane(job, k);
+    }
+}
+
+}  // namespace zt_internal
