@@ -46,6 +46,7 @@
 #include "elements.h"
 #include "frame_bridge.h"
 #include "thread_Parallel/WorkThreadPool.h"
+#include "vframe_host.h"
 
 #define GST_CAT_DEFAULT vframe_debug
 
@@ -353,7 +354,8 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
     if (!gst_caps_can_intersect(caps, accepted)) {
         GST_ELEMENT_ERROR(
             trans, CORE, NEGOTIATION,
-            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side", kMaxSide),
+            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side",
+             vframe_host::kMaxDimension),
             ("refused caps: %s", text));
     } else {
         GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
@@ -522,8 +524,8 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
 }
 
-// I420 and YV12 of 1 to kMaxSide samples a side, on both pads. The sink pad
-// takes progressive video only, whatever the method, since the method may
+// I420 and YV12 of 1 to kMaxDimension samples a side, on both pads. The sink
+// pad takes progressive video only, whatever the method, since the method may
 // change while playing: the turns would blend the fields of interlaced frames
 // and the vertical flips exchange them. The output caps are made from the
 // input's, so progressive too; the source template leaves the field out so
@@ -532,7 +534,7 @@ GstCaps* template_caps(GstPadDirection direction) {
     gchar* text = g_strdup_printf(
         "video/x-raw, format=(string){ I420, YV12 }, width=(int)[ 1, %d ], height=(int)[ 1, %d ], "
         "framerate=(fraction)[ 0/1, 2147483647/1 ]%s",
-        kMaxSide, kMaxSide,
+        vframe_host::kMaxDimension, vframe_host::kMaxDimension,
         direction == GST_PAD_SINK ? ", interlace-mode=(string)progressive" : "");
     GstCaps* caps = gst_caps_from_string(text);
     g_free(text);

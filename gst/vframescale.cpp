@@ -20,13 +20,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "DataProcess_Resize.h"
 #include "elements.h"
 #include "frame_bridge.h"
 #include "thread_Parallel/WorkThreadPool.h"
+#include "vframe_host.h"
 
 #define GST_CAT_DEFAULT vframe_debug
 
@@ -36,12 +36,12 @@ namespace {
 
 // Frame sizes the element takes on either side: the library's resize writes
 // nothing into a destination narrower or lower than 2 and cannot read the
-// chroma of a source 1 wide or high; 16384 is the library tool's limit too.
+// chroma of a source 1 wide or high; the largest is the vframe tool's too.
 constexpr int kMinDimension = 2;
-constexpr int kMaxDimension = kMaxSide;
+constexpr int kMaxDimension = vframe_host::kMaxDimension;
 
 // The method property: the library's interpolation values, and auto.
-constexpr int kMethodAuto = -1;
+constexpr int kMethodAuto = vframe_host::kInterpolationAuto;
 constexpr int kDefaultMethod = kMethodAuto;
 constexpr guint kDefaultThreads = 1;
 constexpr guint kMaxThreads = 64;
@@ -362,22 +362,6 @@ gboolean scale_set_info(GstVideoFilter* filter, GstCaps* in_caps, GstVideoInfo* 
 
 // Frames ------------------------------------------------------------------
 
-// For an odd width or height, the last chroma column or row of the rounded-up
-// planes is one the library leaves alone (it halves chroma geometry with
-// truncation): copy the one before it into it.
-void complete_chroma_edges(const Planes& p) {
-    const int cw = (p.width + 1) / 2, ch = (p.height + 1) / 2;
-    const std::ptrdiff_t cp = (p.pitch + 1) / 2;
-    const bool odd_w = p.width % 2 != 0 && cw >= 2;
-    const bool odd_h = p.height % 2 != 0 && ch >= 2;
-    for (std::uint8_t* plane : {p.u, p.v}) {
-        if (odd_w)
-            for (int y = 0; y < ch; ++y) plane[y * cp + cw - 1] = plane[y * cp + cw - 2];
-        if (odd_h)
-            std::memcpy(plane + (ch - 1) * cp, plane + (ch - 2) * cp, static_cast<std::size_t>(cw));
-    }
-}
-
 // A frame mapped at another size than the caps' is an error on the bus.
 bool negotiated_size(GstVframeScale* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
                      const char* side) {
@@ -400,11 +384,10 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
     const int method = self->method;
     const int threads = static_cast<int>(self->threads);
     GST_OBJECT_UNLOCK(self);
-    const int interp =
-        method != kMethodAuto ? method
-        : st.destination.width < st.source.width && st.destination.height < st.source.height
-            ? INTERPOLATION_SUPER
-            : INTERPOLATION_BILINEAR;
+    const int interp = method != kMethodAuto ? method
+                                             : vframe_host::auto_interpolation(
+                                                   st.source.width, st.source.height,
+                                                   st.destination.width, st.destination.height);
     // The pool is the process's: the count set last, by any element or host
     // code, is the one every parallel call runs with. Set only on a change,
     // since a new count restarts the pool's workers.
@@ -423,7 +406,8 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
                                                                       : "through scratch");
         Resize_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, st.source,
                         st.destination, static_cast<IMAGE_INTERPOLATION>(interp), flag);
-        complete_chroma_edges(dst);
+        vframe_host::complete_chroma_edges(dst.u, dst.v, dst.width, dst.height,
+                                           (dst.pitch + 1) / 2);
         finish_output(dst, out);
     } catch (const std::bad_alloc&) {
         GST_ELEMENT_ERROR(filter, RESOURCE, NO_SPACE_LEFT,
