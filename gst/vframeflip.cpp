@@ -36,6 +36,8 @@
 // after each change). The pool belongs to the process: every element and the
 // host share it, and the count set last is the one in force for all of them.
 // The flips always run on the streaming thread.
+//
+// The caps arithmetic (axes exchanged, aspect ratio inverted) is in flip_caps.
 #include <gst/video/video.h>
 #include <gst/video/gstvideofilter.h>
 

@@ -15,11 +15,11 @@
 // the width rounded up to 4 is a multiple of 8: 1920, 1366, 1280, 720, ...);
 // any other frame is copied into, or out of, a packed scratch frame kept by
 // the element.
+//
+// The caps arithmetic (transform, fixation, size limits) is in scale_caps.
 #include <gst/video/gstvideofilter.h>
 #include <gst/video/video.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <new>
 
 #include "DataProcess_Resize.h"
