@@ -14,9 +14,6 @@
 
 namespace vframe_gst {
 
-// The largest width and height the elements negotiate, as for the vframe tool.
-constexpr int kMaxSide = 16384;
-
 // Plane pointers of one 4:2:0 frame, U and V by meaning whatever the format's
 // plane order, with the Y pitch; the chroma pitch is (pitch + 1) / 2.
 struct Planes {

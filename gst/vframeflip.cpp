@@ -36,6 +36,8 @@
 // after each change). The pool belongs to the process: every element and the
 // host share it, and the count set last is the one in force for all of them.
 // The flips always run on the streaming thread.
+//
+// The caps arithmetic (axes exchanged, aspect ratio inverted) is in flip_caps.
 #include <gst/video/video.h>
 #include <gst/video/gstvideofilter.h>
 
@@ -43,9 +45,12 @@
 
 #include "DataProcess_Flip.h"
 #include "DataProcess_Rotate.h"
+#include "element_common.h"
 #include "elements.h"
+#include "flip_caps.h"
 #include "frame_bridge.h"
 #include "thread_Parallel/WorkThreadPool.h"
+#include "vframe_host.h"
 
 #define GST_CAT_DEFAULT vframe_debug
 
@@ -66,8 +71,6 @@ enum Method : int {
     kUpperRightDiagonal = 7,
     kAutomatic = 8,
 };
-
-constexpr int kMaxThreads = 64;
 
 bool is_transpose(Method m) { return m == kUpperLeftDiagonal || m == kUpperRightDiagonal; }
 
@@ -183,78 +186,9 @@ void reconfigure_if_changed(VframeFlip* self, Method before) {
 
 // --- caps -------------------------------------------------------------------
 
-// 1 / v for a pixel aspect ratio: fractions, fraction ranges and lists of them.
-void invert_aspect(const GValue* v, GValue* out) {
-    g_value_init(out, G_VALUE_TYPE(v));
-    if (GST_VALUE_HOLDS_FRACTION(v)) {
-        const int n = gst_value_get_fraction_numerator(v);
-        const int d = gst_value_get_fraction_denominator(v);
-        if (n > 0)
-            gst_value_set_fraction(out, d, n);
-        else
-            g_value_copy(v, out);
-    } else if (GST_VALUE_HOLDS_FRACTION_RANGE(v)) {
-        const GValue* lo = gst_value_get_fraction_range_min(v);
-        const GValue* hi = gst_value_get_fraction_range_max(v);
-        auto inverse = [](const GValue* f, int& n, int& d) {
-            n = gst_value_get_fraction_denominator(f);
-            d = gst_value_get_fraction_numerator(f);
-            if (d == 0) n = G_MAXINT, d = 1;  // 1 / 0 is open-ended
-        };
-        int hn, hd, ln, ld;
-        inverse(hi, hn, hd);
-        inverse(lo, ln, ld);
-        gst_value_set_fraction_range_full(out, hn, hd, ln, ld);
-    } else if (GST_VALUE_HOLDS_LIST(v)) {
-        for (guint i = 0, n = gst_value_list_get_size(v); i < n; ++i) {
-            GValue item = G_VALUE_INIT;
-            invert_aspect(gst_value_list_get_value(v, i), &item);
-            gst_value_list_append_and_take_value(out, &item);
-        }
-    } else {
-        g_value_copy(v, out);
-    }
-}
-
-void copy_value(const GValue* from, GValue* to) {
-    g_value_init(to, G_VALUE_TYPE(from));
-    g_value_copy(from, to);
-}
-
-// Exchanges width and height, each kept in its place in the structure, and
-// inverts the pixel aspect ratio.
-void exchange_axes(GstStructure* s) {
-    const GValue* w = gst_structure_get_value(s, "width");
-    const GValue* h = gst_structure_get_value(s, "height");
-    GValue width = G_VALUE_INIT, height = G_VALUE_INIT;
-    if (w) copy_value(w, &width);
-    if (h) copy_value(h, &height);
-    if (h)
-        gst_structure_take_value(s, "width", &height);
-    else
-        gst_structure_remove_field(s, "width");
-    if (w)
-        gst_structure_take_value(s, "height", &width);
-    else
-        gst_structure_remove_field(s, "height");
-    if (const GValue* par = gst_structure_get_value(s, "pixel-aspect-ratio")) {
-        GValue inverted = G_VALUE_INIT;
-        invert_aspect(par, &inverted);
-        gst_structure_take_value(s, "pixel-aspect-ratio", &inverted);
-    }
-}
-
 GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* filter) {
     const Method m = current_method(self_of(trans));
-    GstCaps* out = gst_caps_copy(caps);
-    if (exchanges_axes(m))
-        for (guint i = 0, n = gst_caps_get_size(out); i < n; ++i)
-            exchange_axes(gst_caps_get_structure(out, i));
-    if (filter) {
-        GstCaps* both = gst_caps_intersect_full(filter, out, GST_CAPS_INTERSECT_FIRST);
-        gst_caps_unref(out);
-        out = both;
-    }
+    GstCaps* out = turned_caps(exchanges_axes(m), caps, filter);
     GST_DEBUG_OBJECT(trans, "%s: %" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT, method_name(m), caps,
                      out);
     return out;
@@ -353,7 +287,8 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
     if (!gst_caps_can_intersect(caps, accepted)) {
         GST_ELEMENT_ERROR(
             trans, CORE, NEGOTIATION,
-            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side", kMaxSide),
+            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side",
+             vframe_host::kMaxDimension),
             ("refused caps: %s", text));
     } else {
         GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
@@ -433,22 +368,11 @@ void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
     finish_output(dst, out);
 }
 
-// A frame mapped at another size than the caps' is an error on the bus.
-bool negotiated_size(VframeFlip* self, const GstVideoFrame* frame, const GstVideoInfo* caps,
-                     const char* side) {
-    if (has_negotiated_size(frame, caps)) return true;
-    GST_ELEMENT_ERROR(self, STREAM, FORMAT,
-                      ("vframeflip: a buffer whose video meta gives %dx%d on %dx%d caps",
-                       GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
-                       GST_VIDEO_INFO_WIDTH(caps), GST_VIDEO_INFO_HEIGHT(caps)),
-                      ("%s buffer", side));
-    return false;
-}
-
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     VframeFlip* self = self_of(filter);
-    if (!negotiated_size(self, in, &filter->in_info, "input") ||
-        !negotiated_size(self, out, &filter->out_info, "output"))
+    GstElement* element = GST_ELEMENT(self);
+    if (!negotiated_size(element, "vframeflip", in, &filter->in_info, "input") ||
+        !negotiated_size(element, "vframeflip", out, &filter->out_info, "output"))
         return GST_FLOW_ERROR;
     GST_OBJECT_LOCK(self);
     const int threads = self->threads;
@@ -456,7 +380,7 @@ GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVide
     if (set_count) self->threads_pending = false;
     GST_OBJECT_UNLOCK(self);
     if (set_count) SetThreadCount(threads);
-    const int flag = threads > 1 ? 1 : 0;
+    const int flag = pool_flag(threads);
     try {
         switch (self->active) {
             case kClockwise: turn(*self->scratch, in, out, 270, flag); break;
@@ -522,23 +446,6 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
 }
 
-// I420 and YV12 of 1 to kMaxSide samples a side, on both pads. The sink pad
-// takes progressive video only, whatever the method, since the method may
-// change while playing: the turns would blend the fields of interlaced frames
-// and the vertical flips exchange them. The output caps are made from the
-// input's, so progressive too; the source template leaves the field out so
-// that they keep the input's fields as they are.
-GstCaps* template_caps(GstPadDirection direction) {
-    gchar* text = g_strdup_printf(
-        "video/x-raw, format=(string){ I420, YV12 }, width=(int)[ 1, %d ], height=(int)[ 1, %d ], "
-        "framerate=(fraction)[ 0/1, 2147483647/1 ]%s",
-        kMaxSide, kMaxSide,
-        direction == GST_PAD_SINK ? ", interlace-mode=(string)progressive" : "");
-    GstCaps* caps = gst_caps_from_string(text);
-    g_free(text);
-    return caps;
-}
-
 void vframe_flip_class_init(VframeFlipClass* klass) {
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
@@ -563,24 +470,20 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
             static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
     g_object_class_install_property(
         object_class, PROP_THREADS,
-        g_param_spec_int("threads", "Threads",
-                         "Threads that turn one frame, the streaming thread included (1: it "
-                         "alone). The worker pool is shared by the whole process: the count set "
-                         "last by any element is in force for all. Flips run on one thread",
-                         1, kMaxThreads, 1, mutable_flags));
+        threads_param_spec(G_TYPE_INT,
+                           "Threads that turn one frame, the streaming thread included (1: it "
+                           "alone). The worker pool is shared by the whole process: the count "
+                           "set last by any element is in force for all. Flips run on one thread",
+                           mutable_flags));
 
     gst_element_class_set_static_metadata(
         element_class, "vframe video flipper", "Filter/Effect/Video",
         "Turns progressive I420 and YV12 video by quarter and half turns and mirrors it, with "
         "the vframe library",
         "vframe developers");
-    for (const GstPadDirection direction : {GST_PAD_SINK, GST_PAD_SRC}) {
-        GstCaps* caps = template_caps(direction);
-        gst_element_class_add_pad_template(
-            element_class, gst_pad_template_new(direction == GST_PAD_SINK ? "sink" : "src",
-                                                direction, GST_PAD_ALWAYS, caps));
-        gst_caps_unref(caps);
-    }
+    // The sink pad takes progressive video only, whatever the method, since the
+    // method may change while playing.
+    add_pad_templates(element_class, vframe_host::kMaxDimension);
     gst_type_mark_as_plugin_api(method_get_type(), static_cast<GstPluginAPIFlags>(0));
 
     transform_class->transform_caps = transform_caps;
@@ -595,7 +498,7 @@ void vframe_flip_init(VframeFlip* self) {
     self->tag_orientation = kNone;
     self->latest[0] = kNone;
     self->latest[1] = kClockwise;
-    self->threads = 1;
+    self->threads = kDefaultThreads;
     self->threads_pending = true;
     self->active = kNone;
     self->warned_transpose = false;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gst_test_util.h"
+
 namespace {
 
 struct Frames {
@@ -45,11 +47,7 @@ std::map<std::string, Frames> run(const std::string& description,
         Frames& f = out[sinks[i]];
         while (GstSample* sample =
                    gst_app_sink_try_pull_sample(GST_APP_SINK(appsinks[i]), 20 * GST_SECOND)) {
-            if (f.caps.empty()) {
-                gchar* text = gst_caps_to_string(gst_sample_get_caps(sample));
-                f.caps = text;
-                g_free(text);
-            }
+            if (f.caps.empty()) f.caps = vframe_gst_test::caps_text(gst_sample_get_caps(sample));
             GstBuffer* buffer = gst_sample_get_buffer(sample);
             GstMapInfo map;
             if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -65,15 +63,8 @@ std::map<std::string, Frames> run(const std::string& description,
     if (!message) {
         ADD_FAILURE() << description << ": no end of stream";
     } else {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            GError* e = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(message, &e, &debug);
-            ADD_FAILURE() << description << ": " << e->message << " (" << (debug ? debug : "")
-                          << ")";
-            g_error_free(e);
-            g_free(debug);
-        }
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            ADD_FAILURE() << description << ": " << vframe_gst_test::message_text(message);
         gst_message_unref(message);
     }
     gst_object_unref(bus);

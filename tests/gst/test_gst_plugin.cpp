@@ -1,5 +1,6 @@
-// The plugin loads from the build tree and offers its elements; what both
-// elements hold to: frames of the negotiated size only, progressive video only.
+// The plugin loads from the build tree and offers its elements, described as
+// gst-inspect shows them; what both elements hold to: frames of the negotiated size only,
+// progressive video only.
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -7,16 +8,105 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "gst_test_util.h"
 #include "guarded_buffer.h"
 
 namespace {
 
-TEST(GstPlugin, OffersItsElements) {
-    for (const char* name : {"vframescale", "vframeflip"}) {
-        GstElementFactory* factory = gst_element_factory_find(name);
-        EXPECT_NE(factory, nullptr) << name;
-        if (factory) gst_object_unref(factory);
+// What gst-inspect shows of each element: its class, its pad templates and
+// its properties with their types, ranges and defaults.
+TEST(GstPlugin, ElementsDescribeThemselves) {
+    struct Property {
+        const char* name;
+        GType type;
+        const char* default_value;  // as gst_value_serialize writes it
+        int min, max;               // integer properties only
+        bool mutable_playing;
+    };
+    struct Element {
+        const char* name;
+        const char* klass;
+        const char* sink_caps;
+        const char* src_caps;
+        Property method, threads;
+    };
+    const char* const kFormats =
+        "video/x-raw, format=(string){ I420, YV12 }, framerate=(fraction)[ 0, max ], ";
+    const Element elements[] = {
+        {"vframescale",
+         "Filter/Converter/Video/Scaler",
+         "width=(int)[ 1, max ], height=(int)[ 1, max ], interlace-mode=(string)progressive",
+         "width=(int)[ 1, max ], height=(int)[ 1, max ]",
+         {"method", G_TYPE_ENUM, "auto", 0, 0, false},
+         {"threads", G_TYPE_UINT, "1", 1, 64, false}},
+        {"vframeflip",
+         "Filter/Effect/Video",
+         "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ], interlace-mode=(string)progressive",
+         "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ]",
+         {"method", G_TYPE_ENUM, "none", 0, 0, true},
+         {"threads", G_TYPE_INT, "1", 1, 64, true}},
+    };
+    for (const Element& e : elements) {
+        SCOPED_TRACE(e.name);
+        GstElementFactory* factory = gst_element_factory_find(e.name);
+        ASSERT_NE(factory, nullptr);
+        EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS),
+                     e.klass);
+        GstElement* element = gst_element_factory_create(factory, nullptr);
+        ASSERT_NE(element, nullptr);
+        GstElementClass* klass = GST_ELEMENT_GET_CLASS(element);
+        EXPECT_EQ(g_list_length(gst_element_class_get_pad_template_list(klass)), 2u);
+        for (const auto& [pad, fields] : {std::pair{"sink", e.sink_caps}, {"src", e.src_caps}}) {
+            GstPadTemplate* t = gst_element_class_get_pad_template(klass, pad);
+            ASSERT_NE(t, nullptr) << pad;
+            EXPECT_EQ(GST_PAD_TEMPLATE_PRESENCE(t), GST_PAD_ALWAYS) << pad;
+            EXPECT_EQ(GST_PAD_TEMPLATE_DIRECTION(t),
+                      std::string(pad) == "sink" ? GST_PAD_SINK : GST_PAD_SRC);
+            GstCaps* expected = gst_caps_from_string((std::string(kFormats) + fields).c_str());
+            ASSERT_NE(expected, nullptr) << fields;
+            GstCaps* caps = gst_pad_template_get_caps(t);
+            EXPECT_TRUE(gst_caps_is_equal(caps, expected))
+                << pad << ": " << vframe_gst_test::caps_text(caps);
+            gst_caps_unref(caps);
+            gst_caps_unref(expected);
+        }
+        guint n = 0;
+        GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &n);
+        std::vector<std::string> own;
+        for (guint i = 0; i < n; ++i)
+            if (specs[i]->owner_type == G_OBJECT_TYPE(element)) own.push_back(specs[i]->name);
+        g_free(specs);
+        EXPECT_EQ(own, (std::vector<std::string>{"method", "threads"}));
+        for (const Property& p : {e.method, e.threads}) {
+            SCOPED_TRACE(p.name);
+            GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), p.name);
+            ASSERT_NE(spec, nullptr);
+            EXPECT_TRUE(g_type_is_a(G_PARAM_SPEC_VALUE_TYPE(spec), p.type));
+            EXPECT_EQ((spec->flags & G_PARAM_READWRITE), G_PARAM_READWRITE);
+            EXPECT_EQ((spec->flags & GST_PARAM_MUTABLE_PLAYING) != 0, p.mutable_playing);
+            const GValue* value = g_param_spec_get_default_value(spec);
+            gchar* text = gst_value_serialize(value);
+            EXPECT_STREQ(text, p.default_value);
+            g_free(text);
+            // The element starts at the default.
+            GValue current = G_VALUE_INIT;
+            g_value_init(&current, G_PARAM_SPEC_VALUE_TYPE(spec));
+            g_object_get_property(G_OBJECT(element), p.name, &current);
+            EXPECT_EQ(g_param_values_cmp(spec, &current, value), 0);
+            g_value_unset(&current);
+            if (p.type == G_TYPE_UINT) {
+                EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->minimum, static_cast<guint>(p.min));
+                EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->maximum, static_cast<guint>(p.max));
+            } else if (p.type == G_TYPE_INT) {
+                EXPECT_EQ(G_PARAM_SPEC_INT(spec)->minimum, p.min);
+                EXPECT_EQ(G_PARAM_SPEC_INT(spec)->maximum, p.max);
+            }
+        }
+        gst_object_unref(element);
+        gst_object_unref(factory);
     }
 }
 
@@ -32,39 +122,10 @@ const char* const kTransforms[] = {
 };
 
 // A launch description between a harness's pads, with a bus for its messages.
-class Transform {
+class Transform : public vframe_gst_test::BusHarness {
 public:
-    explicit Transform(const char* description) {
-        h_ = gst_harness_new_parse(description);
-        bus_ = gst_bus_new();
-        gst_element_set_bus(h_->element, bus_);
-    }
-    ~Transform() {
-        // Queued messages hold the elements: a flushing bus drops them.
-        gst_bus_set_flushing(bus_, TRUE);
-        gst_harness_teardown(h_);
-        gst_object_unref(bus_);
-    }
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
-
-    GstHarness* harness() { return h_; }
-    // The text of the first error on the bus, "" if none.
-    std::string error() {
-        std::string text;
-        if (GstMessage* m = gst_bus_pop_filtered(bus_, GST_MESSAGE_ERROR)) {
-            GError* e = nullptr;
-            gst_message_parse_error(m, &e, nullptr);
-            text = e->message;
-            g_error_free(e);
-            gst_message_unref(m);
-        }
-        return text;
-    }
-
-private:
-    GstHarness* h_ = nullptr;
-    GstBus* bus_ = nullptr;
+    explicit Transform(const char* description) : BusHarness(gst_harness_new_parse(description)) {}
+    std::string error() { return message(GST_MESSAGE_ERROR); }
 };
 
 // A buffer of `size` bytes that ends at an inaccessible page, so that a read

@@ -24,9 +24,12 @@
 #define RUNNING_ON_VALGRIND 0
 #endif
 
+#include "gst_test_util.h"
 #include "thread_Parallel/WorkThreadPool.h"
 
 namespace {
+
+using vframe_gst_test::caps_text;
 
 struct Method {
     const char* nick;       // vframeflip's method (videoflip's method nick)
@@ -48,20 +51,11 @@ struct Size {
 
 const Size kSizes[] = {{1920, 1080}, {1366, 767}, {35, 17}, {1, 1}, {2, 3}};
 
-std::string caps_text(GstCaps* caps) {
-    gchar* text = gst_caps_to_string(caps);
-    std::string s = text;
-    g_free(text);
-    return s;
-}
-
 std::string size_name(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 GstCaps* video_caps(GstVideoFormat format, Size s, const char* extra = "") {
-    const std::string text = std::string("video/x-raw,format=") +
-                             gst_video_format_to_string(format) +
-                             ",width=" + std::to_string(s.width) +
-                             ",height=" + std::to_string(s.height) + ",framerate=25/1" + extra;
+    const std::string text =
+        vframe_gst_test::raw_caps(gst_video_format_to_string(format), s.width, s.height, extra);
     return gst_caps_from_string(text.c_str());
 }
 
@@ -98,100 +92,57 @@ GstBuffer* make_frame(GstVideoFormat format, Size s, bool padded, std::uint32_t 
     return buffer;
 }
 
-// Answers the element's allocation query with a video pool whose buffers have
-// padding around the picture and 64-byte aligned strides.
-GstPadProbeReturn propose_padded_pool(GstPad*, GstPadProbeInfo* info, gpointer) {
-    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
-    GstCaps* caps = nullptr;
-    gst_query_parse_allocation(query, &caps, nullptr);
-    GstVideoInfo vinfo;
-    if (!caps || !gst_video_info_from_caps(&vinfo, caps)) return GST_PAD_PROBE_OK;
-    GstBufferPool* pool = gst_video_buffer_pool_new();
-    GstStructure* config = gst_buffer_pool_get_config(pool);
-    gst_buffer_pool_config_set_params(config, caps, GST_VIDEO_INFO_SIZE(&vinfo), 0, 0);
-    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
-    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_ALIGNMENT);
-    GstVideoAlignment align;
-    gst_video_alignment_reset(&align);
-    align.padding_top = 2;
-    align.padding_left = 6;
-    align.padding_right = 26;
-    align.padding_bottom = 4;
-    for (auto& a : align.stride_align) a = 63;
-    gst_buffer_pool_config_set_video_alignment(config, &align);
-    gst_buffer_pool_set_config(pool, config);
-    config = gst_buffer_pool_get_config(pool);
-    guint size = 0;
-    gst_buffer_pool_config_get_params(config, nullptr, &size, nullptr, nullptr);
-    gst_structure_free(config);
-    gst_query_add_allocation_pool(query, pool, size, 0, 0);
-    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
-    gst_object_unref(pool);
-    return GST_PAD_PROBE_HANDLED;
+// One element between a harness's pads, with a bus for its messages.
+GstHarness* harness_of(const char* factory,
+                       const std::vector<std::pair<const char*, std::string>>& props) {
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    EXPECT_NE(element, nullptr) << factory;
+    for (const auto& [name, value] : props)
+        gst_util_set_object_arg(G_OBJECT(element), name, value.c_str());
+    GstHarness* h = gst_harness_new_with_element(element, "sink", "src");
+    gst_object_unref(element);
+    return h;
 }
 
-// One element between a harness's pads, with a bus for its messages.
 class Element {
 public:
+    // padded_output: downstream offers a pool of buffers with padding around
+    // the picture and 64-byte aligned strides.
     explicit Element(const char* factory,
                      const std::vector<std::pair<const char*, std::string>>& props,
-                     bool padded_output = false) {
-        GstElement* element = gst_element_factory_make(factory, nullptr);
-        EXPECT_NE(element, nullptr) << factory;
-        for (const auto& [name, value] : props)
-            gst_util_set_object_arg(G_OBJECT(element), name, value.c_str());
-        h_ = gst_harness_new_with_element(element, "sink", "src");
-        gst_object_unref(element);
-        bus_ = gst_bus_new();
-        gst_element_set_bus(h_->element, bus_);
-        if (padded_output)
-            gst_pad_add_probe(h_->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, propose_padded_pool,
-                              nullptr, nullptr);
+                     bool padded_output = false)
+        : run_(harness_of(factory, props)) {
+        if (padded_output) {
+            offer_.align.padding_top = 2;
+            offer_.align.padding_left = 6;
+            offer_.align.padding_right = 26;
+            offer_.align.padding_bottom = 4;
+            for (auto& a : offer_.align.stride_align) a = 63;
+            gst_pad_add_probe(harness()->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+                              vframe_gst_test::offer_pool, &offer_, nullptr);
+        }
     }
-    ~Element() {
-        // Queued messages hold the element: a flushing bus drops them.
-        gst_bus_set_flushing(bus_, TRUE);
-        gst_harness_teardown(h_);
-        gst_object_unref(bus_);
-    }
-    Element(const Element&) = delete;
-    Element& operator=(const Element&) = delete;
 
-    GstHarness* harness() { return h_; }
-    GstElement* element() { return h_->element; }
-    void set_caps(GstCaps* caps) { gst_harness_set_src_caps(h_, caps); }  // takes caps
+    GstHarness* harness() { return run_.harness(); }
+    GstElement* element() { return harness()->element; }
+    void set_caps(GstCaps* caps) { gst_harness_set_src_caps(harness(), caps); }  // takes caps
     void tag(const char* orientation, GstTagScope scope = GST_TAG_SCOPE_STREAM) {
         GstTagList* tags = gst_tag_list_new(GST_TAG_IMAGE_ORIENTATION, orientation, nullptr);
         gst_tag_list_set_scope(tags, scope);
-        gst_harness_push_event(h_, gst_event_new_tag(tags));
+        gst_harness_push_event(harness(), gst_event_new_tag(tags));
     }
-    GstFlowReturn push(GstBuffer* buffer) { return gst_harness_push(h_, buffer); }  // takes it
-    GstBuffer* pull() { return gst_harness_pull(h_); }
+    GstFlowReturn push(GstBuffer* buffer) {
+        return gst_harness_push(harness(), buffer);
+    }  // takes it
+    GstBuffer* pull() { return gst_harness_pull(harness()); }
     // The caps of the output, or null before any.
-    GstCaps* output_caps() { return gst_pad_get_current_caps(h_->sinkpad); }
+    GstCaps* output_caps() { return gst_pad_get_current_caps(harness()->sinkpad); }
     // The text of the first message of the type on the bus, "" if none.
-    std::string message(GstMessageType type) {
-        std::string text;
-        if (GstMessage* m = gst_bus_pop_filtered(bus_, type)) {
-            GError* error = nullptr;
-            gchar* debug = nullptr;
-            if (type == GST_MESSAGE_ERROR)
-                gst_message_parse_error(m, &error, &debug);
-            else
-                gst_message_parse_warning(m, &error, &debug);
-            text = error->message;
-            if (debug) text += std::string(" | ") + debug;
-            g_error_free(error);
-            g_free(debug);
-            gst_message_unref(m);
-        }
-        return text;
-    }
+    std::string message(GstMessageType type) { return run_.message(type); }
 
 private:
-    GstHarness* h_ = nullptr;
-    GstBus* bus_ = nullptr;
+    vframe_gst_test::PoolOffer offer_;  // outlives the harness that may ask it
+    vframe_gst_test::BusHarness run_;
 };
 
 // The visible samples of two frames agree, component by component.
@@ -594,10 +545,8 @@ TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
         message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
     }
     if (message) {
-        GError* e = nullptr;
-        gst_message_parse_error(message, &e, nullptr);
-        ADD_FAILURE() << "after " << changes << " changes: " << e->message;
-        g_error_free(e);
+        ADD_FAILURE() << "after " << changes
+                      << " changes: " << vframe_gst_test::message_text(message);
         gst_message_unref(message);
     }
     // Frames still flow after the last change (the deadline only guards
@@ -681,10 +630,7 @@ std::vector<GstSample*> run_to_end(const std::string& launch) {
     GstBus* bus = gst_element_get_bus(pipeline);
     GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
     if (m) {
-        GError* e = nullptr;
-        gst_message_parse_error(m, &e, nullptr);
-        ADD_FAILURE() << launch << ": " << e->message;
-        g_error_free(e);
+        ADD_FAILURE() << launch << ": " << vframe_gst_test::message_text(m);
         gst_message_unref(m);
     }
     gst_object_unref(bus);

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "DataProcess_Resize.h"
+#include "gst_test_util.h"
 #include "thread_Parallel/WorkThreadPool.h"
 
 namespace {
+
+using vframe_gst_test::caps_text;
 
 // A frame as three packed planes, U and V by meaning.
 struct Image {
@@ -50,7 +53,7 @@ Image image_of(GstBuffer* buffer, GstCaps* caps) {
     GstVideoInfo info;
     Image out;
     if (!gst_video_info_from_caps(&info, caps)) {
-        ADD_FAILURE() << "no video info in " << gst_caps_to_string(caps);
+        ADD_FAILURE() << "no video info in " << caps_text(caps);
         return out;
     }
     GstVideoFrame frame;
@@ -147,8 +150,7 @@ Image test_pattern(const char* pattern, int w, int h) {
 }
 
 std::string caps_for(const char* format, const Image& img, const std::string& more = "") {
-    return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(img.width) +
-           ",height=" + std::to_string(img.height) + ",framerate=30/1" + more;
+    return vframe_gst_test::raw_caps(format, img.width, img.height, more);
 }
 
 // `element` (a launch description) followed by a capsfilter of `downstream`,
@@ -298,8 +300,7 @@ TEST(VframeScaleCaps, NegotiatesAsVideoscaleDoes) {
             gst_structure_remove_fields(gst_caps_get_structure(ours, 0), "colorimetry",
                                         "chroma-site", nullptr);
             EXPECT_TRUE(gst_caps_is_equal(caps[0], ours))
-                << "videoscale:  " << gst_caps_to_string(caps[0])
-                << "\nvframescale: " << gst_caps_to_string(caps[1]);
+                << "videoscale:  " << caps_text(caps[0]) << "\nvframescale: " << caps_text(caps[1]);
             gst_caps_unref(ours);
             GstStructure* s = gst_caps_get_structure(caps[1], 0);
             int n = 1, d = 1;  // none in the caps is 1/1
@@ -584,37 +585,6 @@ TEST(VframeScalePadding, PaddedInputGivesThePackedBytes) {
         }
 }
 
-// Answers the element's allocation query with a video pool whose buffers
-// have the given alignment (padded strides, given by a video meta).
-struct PoolOffer {
-    GstVideoAlignment align;
-    bool used = false;
-};
-
-GstPadProbeReturn offer_pool(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
-    auto* offer = static_cast<PoolOffer*>(data);
-    GstCaps* caps = nullptr;
-    gst_query_parse_allocation(query, &caps, nullptr);
-    GstVideoInfo info_v;
-    if (!caps || !gst_video_info_from_caps(&info_v, caps)) return GST_PAD_PROBE_OK;
-    GstBufferPool* pool = gst_video_buffer_pool_new();
-    GstStructure* config = gst_buffer_pool_get_config(pool);
-    GstVideoInfo padded = info_v;
-    gst_video_info_align(&padded, &offer->align);
-    gst_buffer_pool_config_set_params(config, caps, static_cast<guint>(padded.size), 2, 0);
-    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
-    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_ALIGNMENT);
-    gst_buffer_pool_config_set_video_alignment(config, &offer->align);
-    gst_buffer_pool_set_config(pool, config);
-    gst_query_add_allocation_pool(query, pool, static_cast<guint>(padded.size), 2, 0);
-    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
-    gst_object_unref(pool);
-    offer->used = true;
-    return GST_PAD_PROBE_HANDLED;
-}
-
 TEST(VframeScalePadding, PaddedOutputPoolGivesThePackedBytes) {
     struct Case {
         int sw, sh, dw, dh;
@@ -638,15 +608,15 @@ TEST(VframeScalePadding, PaddedOutputPoolGivesThePackedBytes) {
                 SCOPED_TRACE(std::string(format) + " " + size_of(in) + " -> " + to +
                              " padding right " + std::to_string(a.right) + " stride mask " +
                              std::to_string(a.stride_align));
-                PoolOffer offer;
-                gst_video_alignment_reset(&offer.align);
+                // Padded strides, given by a video meta.
+                vframe_gst_test::PoolOffer offer;
                 offer.align.padding_right = a.right;
                 for (guint& s : offer.align.stride_align) s = a.stride_align;
                 ElementRun run("vframescale method=bilinear", caps_for(format, in), to,
                                [&offer](GstHarness* h) {
                                    gst_pad_add_probe(h->sinkpad,
                                                      GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
-                                                     offer_pool, &offer, nullptr);
+                                                     vframe_gst_test::offer_pool, &offer, nullptr);
                                });
                 ASSERT_EQ(run.push(buffer_of(in, gst_video_format_from_string(format))),
                           GST_FLOW_OK);
@@ -698,14 +668,9 @@ Outcome play(const std::string& desc) {
     if (!msg) {
         ADD_FAILURE() << desc << ": neither an error nor the end of the stream";
     } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) {
-        GError* err = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(msg, &err, &debug);
         o.error = true;
         o.source = GST_OBJECT_NAME(GST_MESSAGE_SRC(msg));
-        o.text = std::string(err->message) + " | " + (debug ? debug : "");
-        g_error_free(err);
-        g_free(debug);
+        o.text = vframe_gst_test::message_text(msg);
     }
     if (msg) gst_message_unref(msg);
     gst_object_unref(bus);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "tool_error.h"
 
@@ -71,19 +70,7 @@ void Frame::reset(FrameSize s) {
 }
 
 void complete_chroma_edges(Frame& f) {
-    const int cw = f.chroma_width(), ch = f.chroma_height();
-    const bool odd_w = f.width() % 2 != 0 && cw >= 2;
-    const bool odd_h = f.height() % 2 != 0 && ch >= 2;
-    for (unsigned char* plane : {f.u(), f.v()}) {
-        if (odd_w)
-            for (int y = 0; y < ch; ++y) {
-                unsigned char* row = plane + static_cast<std::ptrdiff_t>(y) * cw;
-                row[cw - 1] = row[cw - 2];
-            }
-        if (odd_h)
-            std::memcpy(plane + static_cast<std::ptrdiff_t>(ch - 1) * cw,
-                        plane + static_cast<std::ptrdiff_t>(ch - 2) * cw, cw);
-    }
+    vframe_host::complete_chroma_edges(f.u(), f.v(), f.width(), f.height(), f.chroma_width());
 }
 
 }  // namespace vframe_tool

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "vframe_host.h"
+
 namespace vframe_tool {
 
 // Largest width or height the tool accepts from any source.
-constexpr int kMaxDimension = 16384;
+using vframe_host::kMaxDimension;
 
 struct FrameSize {
     int width = 0;

@@ -32,10 +32,10 @@ public:
                                   "," + std::to_string(region.height) + " reaches outside the " +
                                   to_string(in) + " input");
         }
+        static_assert(kInterpolationAuto == vframe_host::kInterpolationAuto);
         if (interpolation_ == kInterpolationAuto)
-            interpolation_ = o.to.width < region.width && o.to.height < region.height
-                                 ? INTERPOLATION_SUPER
-                                 : INTERPOLATION_BILINEAR;
+            interpolation_ = vframe_host::auto_interpolation(region.width, region.height,
+                                                             o.to.width, o.to.height);
         source_ = {nullptr,  in.width, in.height,    in.width,     8,
                    region.x, region.y, region.width, region.height};
         destination_ = {nullptr, output_.width, output_.height, output_.width, 8, 0,
