@@ -59,7 +59,7 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          "--angle: expected 90, 180 or 270, got '91'"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "box"},
          2,
-         "--interp: box not in {nearest,bilinear,cubic,area,auto} (see vframe --help)"},
+         "--interp: box not in {nearest,bilinear,cubic,bicubic,area,auto} (see vframe --help)"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--crop", "4,4,6,6"},
          2,
          "--crop 4,4,6,6 reaches outside the 8x8 input"},
@@ -252,12 +252,12 @@ TEST_F(ToolErrors, StandardInputProblemsAreNamed) {
                         in / "good.yuv" + "' 2>'" + err + "'"),
               2);
     EXPECT_EQ(read_file(err),
-              "vframe: -s applies to raw input: standard input is read as Y4M unless --format yuv "
-              "is given; add it for raw video\n");
+              "vframe: -s applies to raw input: standard input is read as Y4M unless --in-format "
+              "yuv is given; add it for raw video\n");
     EXPECT_EQ(run_shell(tool + " flip - '" + out / "o.yuv" + "' --vertical <'" + in / "good.yuv" +
                         "' 2>'" + err + "'"),
               1);
-    const std::string hint = "; for raw video on standard input add --format yuv -s WxH\n";
+    const std::string hint = "; for raw video on standard input add --in-format yuv -s WxH\n";
     const std::string text = read_file(err);
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), hint.size())), hint) << text;
 }

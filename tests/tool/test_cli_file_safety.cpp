@@ -102,7 +102,7 @@ protected:
             run_vframe({"flip", "testsrc:8x8:2", scratch / "f.y4m", "--vertical", "-q"}).status, 0);
         flipped = read_file(scratch / "f.y4m");
         ASSERT_EQ(flipped.size(),
-                  2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 Ip A1:1 C420jpeg\n").size());
+                  2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 F25:1 Ip A1:1 C420jpeg\n").size());
         header_and_frame = flipped.substr(0, flipped.size() - 102);
         ASSERT_EQ(
             run_vframe({"flip", scratch / "f.y4m", scratch / "u.y4m", "--vertical", "-q"}).status,

@@ -215,15 +215,16 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
          "in.y4m",
          "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
          ""},
-        {{"rotate", "--angle", "180"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
-        {{"flip", "--vertical"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
+        {{"rotate", "--angle", "180"}, "odd.y4m", "YUV4MPEG2 W6 H3 F25:1 It A0:0 C420jpeg\n", ""},
+        {{"flip", "--vertical"}, "odd.y4m", "YUV4MPEG2 W6 H3 F25:1 It A0:0 C420jpeg\n", ""},
         // A quarter turn exchanges the axes, so the sample aspect turns with them.
         {{"rotate", "--angle", "90"},
          "in.y4m",
          "YUV4MPEG2 W4 H6 F30000:1001 Ip A11:10 C420mpeg2 XYSCSS=420MPEG2\n",
          "a quarter turn"},
-        // Raw video and the test picture have no rate unless -r gives one.
-        {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 Ip A1:1 C420jpeg\n", ""},
+        // Y4M output always states a rate: the test picture (and raw video)
+        // has none, so -r gives one, or else 25/1, as FFmpeg assumes.
+        {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg\n", ""},
         {{"flip", "--vertical", "-r", "30000/1001"},
          "testsrc:4x2:1",
          "YUV4MPEG2 W4 H2 F30000:1001 Ip A1:1 C420jpeg\n",
@@ -322,7 +323,7 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5", "--pix-fmt",
                     "yv12", "-q"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 Ip A0:0 C420jpeg\n",
+    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n",
                                                          reference(flip_v, i420, s),
                                                          frame_bytes(s)));
     // Through pipes with --format yuv.

@@ -1,5 +1,6 @@
 // The command line: what each spelling asks for, and one usage line per mistake.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,13 @@
 using namespace vframe_tool;
 
 namespace {
+
+// The processors in this thread's affinity mask.
+int allowed_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 ParsedCommandLine parse(std::vector<const char*> args) {
     args.insert(args.begin(), "vframe");
@@ -79,8 +87,9 @@ TEST(CommandLine, DefaultsAndBothNames) {
     EXPECT_EQ(
         parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads,
         2);
-    // auto: every processor, at most 8; a count up to the processors is taken.
-    const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    // auto: every processor this process may use, at most 8; a count up to
+    // them is taken.
+    const int processors = allowed_processors();
     EXPECT_EQ(
         parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--threads", "auto"}).options.threads,
         std::min(processors, 8));
@@ -111,7 +120,8 @@ TEST(CommandLine, HelpIsTextToPrint) {
     const std::string rotate = parse({"rotate", "--help"}).text;
     EXPECT_NE(rotate.find("counter-clockwise (90 is FFmpeg's transpose=2)"), std::string::npos);
     const std::string resize = parse({"resize", "--help"}).text;
-    EXPECT_NE(resize.find("{nearest,bilinear,cubic,area,auto}=auto"), std::string::npos) << resize;
+    EXPECT_NE(resize.find("{nearest,bilinear,cubic,bicubic,area,auto}=auto"), std::string::npos)
+        << resize;
     for (const std::string& text : {p.text, rotate, resize})
         EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }
