@@ -311,8 +311,13 @@ TEST(CommandLine, KeepShapeSidesFollowTheDisplayShape) {
         {"-2:3", {2, 8}, "--to -2:3: the display shape of the 2x8 region gives 0x3; the "},
         {"16000:-2",
          {2, 16000},
-         "--to 16000:-2: the display shape of the 2x16000 region gives 16000x128000000, beyond "
-         "the limit of 16384 in a direction"},
+         "--to 16000:-2: the display shape of the 2x16000 region makes the height exceed the "
+         "limit of 16384"},
+        // A crop not yet checked against the input, of the largest counts.
+        {"-1:16384",
+         {999999999, 2},
+         "--to -1:16384: the display shape of the 999999999x2 region makes the width exceed the "
+         "limit of 16384"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.to);

@@ -251,37 +251,43 @@ FrameSize parse_destination(const std::string& text) {
 
 FrameSize resolve_destination(FrameSize to, FrameSize region, const std::string& sample_aspect) {
     if (to.width > 0 && to.height > 0) return to;
+    // In 128 bits: a --crop not yet checked against the input may be up to
+    // 9 digits a side, as may each part of the sample aspect.
+    using Wide = unsigned __int128;
     // The region's display shape: its samples times their aspect n:d, square
-    // when unknown (0:0). Every product stays below 2^60: sides of at most
-    // 2^14, tag values of at most 9 digits.
+    // when unknown (0:0).
     const std::size_t colon = sample_aspect.find(':');
-    unsigned long long n = std::strtoull(sample_aspect.c_str(), nullptr, 10);
-    unsigned long long d = colon == std::string::npos
-                               ? 0
-                               : std::strtoull(sample_aspect.c_str() + colon + 1, nullptr, 10);
+    Wide n = std::strtoull(sample_aspect.c_str(), nullptr, 10);
+    Wide d = colon == std::string::npos
+                 ? 0
+                 : std::strtoull(sample_aspect.c_str() + colon + 1, nullptr, 10);
     if (n == 0 || d == 0) n = d = 1;
-    const unsigned long long display_w = static_cast<unsigned long long>(region.width) * n;
-    const unsigned long long display_h = static_cast<unsigned long long>(region.height) * d;
+    const Wide display_w = static_cast<Wide>(region.width) * n;
+    const Wide display_h = static_cast<Wide>(region.height) * d;
     const bool derive_width = to.width < 0;
     const int rule = derive_width ? to.width : to.height;
-    const unsigned long long step = rule == kKeepShapeEven ? 2 : 1;
-    const unsigned long long given =
-        static_cast<unsigned long long>(derive_width ? to.height : to.width);
+    const Wide step = rule == kKeepShapeEven ? 2 : 1;
+    const int given = derive_width ? to.height : to.width;
     // given * along / across, to the nearest multiple of step, halves upward.
-    const unsigned long long along = derive_width ? display_w : display_h;
-    const unsigned long long across = (derive_width ? display_h : display_w) * step;
-    const unsigned long long derived = (2 * given * along + across) / (2 * across) * step;
+    const Wide along = derive_width ? display_w : display_h;
+    const Wide across = (derive_width ? display_h : display_w) * step;
+    const Wide exact = (2 * static_cast<Wide>(given) * along + across) / (2 * across) * step;
     const std::string request = std::to_string(to.width) + ":" + std::to_string(to.height);
-    const std::string result = derive_width ? std::to_string(derived) + "x" + std::to_string(given)
-                                            : std::to_string(given) + "x" + std::to_string(derived);
     const std::string shape =
-        "--to " + request + ": the display shape of the " + to_string(region) + " region gives ";
-    if (derived < 2) throw usage_error(shape + result + "; the destination must be at least 2x2");
-    if (derived > static_cast<unsigned long long>(kMaxDimension))
-        throw usage_error(shape + result + ", beyond the limit of " +
-                          std::to_string(kMaxDimension) + " in a direction");
+        "--to " + request + ": the display shape of the " + to_string(region) + " region ";
+    const char* side = derive_width ? "width" : "height";
+    if (exact > static_cast<Wide>(kMaxDimension))
+        throw usage_error(shape + "makes the " + side + " exceed the limit of " +
+                          std::to_string(kMaxDimension));
+    const int derived = static_cast<int>(exact);
+    if (derived < 2) {
+        const FrameSize small =
+            derive_width ? FrameSize{derived, given} : FrameSize{given, derived};
+        throw usage_error(shape + "gives " + to_string(small) +
+                          "; the destination must be at least 2x2");
+    }
     FrameSize out = to;
-    (derive_width ? out.width : out.height) = static_cast<int>(derived);
+    (derive_width ? out.width : out.height) = derived;
     return out;
 }
 
