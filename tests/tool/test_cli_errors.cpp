@@ -2,6 +2,7 @@
 // naming the problem, status 2 for usage and 1 for data, and leave no output
 // file behind.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ protected:
         write_file(in / "escape.y4m", "YUV4MPEG2 W64 H48 Q\x1b[31m\nFRAME\n");
         write_file(in / "crlf.y4m", "YUV4MPEG2 W64 H48 F25:1\r\nFRAME\r\n");
         mkdir((in / "folder.y4m").c_str(), 0777);
+        mkfifo((in / "fifo").c_str(), 0666);
     }
     TempDir in;   // inputs
     TempDir out;  // the only place outputs go
@@ -59,7 +61,7 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          "--angle: expected 90, 180 or 270, got '91'"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--interp", "box"},
          2,
-         "--interp: box not in {nearest,bilinear,cubic,area,auto} (see vframe --help)"},
+         "--interp: box not in {nearest,bilinear,cubic,bicubic,area,auto} (see vframe --help)"},
         {{"resize", "testsrc:8x8:1", o, "--to", "4x4", "--crop", "4,4,6,6"},
          2,
          "--crop 4,4,6,6 reaches outside the 8x8 input"},
@@ -151,6 +153,18 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
          2,
          "--format applies to '-' or to a name without .y4m or .yuv; here the name tells its "
          "format"},
+        {{"flip", in / "good.y4m", o, "--vertical", "--in-format", "yuv"},
+         2,
+         "--in-format applies to '-' or to an IN without .y4m or .yuv; here IN tells its format"},
+        {{"flip", "-", o, "--vertical", "--out-format", "yuv"},
+         2,
+         "--out-format applies to '-' or to an OUT without .y4m, .yuv or .png; here OUT tells "
+         "its format"},
+        // A FIFO is no device: its name must tell the format.
+        {{"flip", "testsrc:8x8:1", in / "fifo", "--vertical"},
+         2,
+         "cannot tell the format of " + in / "fifo" +
+             ": name it .y4m, .yuv or .png, or give --format y4m|yuv"},
         {{"flip", "testsrc:8x8:1", out / "o.yuv", "--vertical", "-r", "25"},
          2,
          "-r applies to Y4M output only; raw video and PNG pictures keep no frame rate"},
@@ -252,14 +266,50 @@ TEST_F(ToolErrors, StandardInputProblemsAreNamed) {
                         in / "good.yuv" + "' 2>'" + err + "'"),
               2);
     EXPECT_EQ(read_file(err),
-              "vframe: -s applies to raw input: standard input is read as Y4M unless --format yuv "
-              "is given; add it for raw video\n");
+              "vframe: -s applies to raw input: standard input is read as Y4M unless --in-format "
+              "yuv is given; add it for raw video\n");
     EXPECT_EQ(run_shell(tool + " flip - '" + out / "o.yuv" + "' --vertical <'" + in / "good.yuv" +
                         "' 2>'" + err + "'"),
               1);
-    const std::string hint = "; for raw video on standard input add --format yuv -s WxH\n";
+    const std::string hint = "; for raw video on standard input add --in-format yuv -s WxH\n";
     const std::string text = read_file(err);
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), hint.size())), hint) << text;
+}
+
+// --threads is checked against the processors the tool may run on: here two,
+// however many the machine has.
+TEST_F(ToolErrors, ThreadsAreCheckedAgainstTheProcessorsTheToolMayUse) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs 3 processors to narrow to 2";
+    RunOptions two_processors;
+    two_processors.in_child = [&all] {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two);
+        if (sched_setaffinity(0, sizeof two, &two) != 0) _exit(126);
+    };
+    const struct {
+        const char* threads;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"3", 2,
+         "vframe: --threads: expected 1 to 2 (the processors this process may use) or auto, got "
+         "'3'\n"},
+        {"2", 0, ""},
+        {"auto", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threads);
+        const RunResult r = run_vframe({"rotate", "testsrc:8x8:1", out / "o.yuv", "--angle", "90",
+                                        "--threads", c.threads, "-q"},
+                                       two_processors);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST_F(ToolErrors, VersionIsTheLibrarys) {

@@ -137,4 +137,41 @@ TEST_F(WithFFmpeg, QuarterTurnsAgreeWithFFmpegsTransposeThroughPipes) {
     }
 }
 
+// "WxH" of a Y4M stream's header line.
+std::string y4m_size(const std::string& y4m) {
+    const std::string line = y4m.substr(0, y4m.find('\n'));
+    const std::size_t w = line.find(" W"), h = line.find(" H");
+    if (w == std::string::npos || h == std::string::npos) return line;
+    return line.substr(w + 2, line.find(' ', w + 2) - w - 2) + "x" +
+           line.substr(h + 2, line.find(' ', h + 2) - h - 2);
+}
+
+// A -1 or -2 side comes out as FFmpeg's scale=W:H makes it, odd sizes, ties
+// and all.
+TEST_F(WithFFmpeg, KeepShapeSizesAreThoseOfFFmpegsScale) {
+    const struct {
+        const char* size;
+        const char* to;
+    } cases[] = {
+        {"33x21", "16:-1"},     {"33x21", "16:-2"},       {"4x5", "2:-1"},  {"2x3", "2:-2"},
+        {"10x3", "-1:5"},       {"10x3", "-2:5"},         {"10x3", "-2:3"}, {"10x9", "5:-2"},
+        {"10x11", "5:-2"},      {"7x5", "5:-2"},          {"14x5", "3:-2"}, {"1001x563", "-1:360"},
+        {"1001x563", "640:-2"}, {"1920x1080", "1280:-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " scale=" + c.to);
+        const std::string in = dir / "in.y4m", ours = dir / "ours.y4m", theirs = dir / "theirs.y4m";
+        ASSERT_EQ(
+            run_vframe({"flip", std::string("testsrc:") + c.size + ":1", in, "--vertical", "-q"})
+                .status,
+            0);
+        const RunResult r = run_vframe({"resize", in, ours, "--to", c.to, "-q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -i '" + in + "' -vf scale=" + c.to +
+                            " -f yuv4mpegpipe '" + theirs + "'"),
+                  0);
+        EXPECT_EQ(y4m_size(read_file(ours)), y4m_size(read_file(theirs)));
+    }
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ protected:
             run_vframe({"flip", "testsrc:8x8:2", scratch / "f.y4m", "--vertical", "-q"}).status, 0);
         flipped = read_file(scratch / "f.y4m");
         ASSERT_EQ(flipped.size(),
-                  2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 Ip A1:1 C420jpeg\n").size());
+                  2 * (6 + 96) + std::string("YUV4MPEG2 W8 H8 F25:1 Ip A1:1 C420jpeg\n").size());
         header_and_frame = flipped.substr(0, flipped.size() - 102);
         ASSERT_EQ(
             run_vframe({"flip", scratch / "f.y4m", scratch / "u.y4m", "--vertical", "-q"}).status,
@@ -131,6 +131,19 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
     const TempDir* current = nullptr;  // the folder of the row being run
     const std::string old = "earlier good output\n";
     const std::string long_name = std::string(251, 'n') + ".y4m";  // 255 bytes, the limit
+    // A node of its own for /dev/null's device, so that a fault replaces
+    // nothing the machine needs; without the right to make one, a link to
+    // /dev/null, which only root could replace.
+    auto null_device = [](TempDir& d) {
+        const std::string node = d / "null";
+        const bool made = mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+        const int usable = made ? open(node.c_str(), O_WRONLY) : -1;  // nodev mounts
+        if (usable >= 0) close(usable);
+        if (usable < 0) {
+            unlink(node.c_str());
+            ASSERT_EQ(symlink("/dev/null", node.c_str()), 0);
+        }
+    };
     std::vector<Row> rows = {
         {"1 one name is not taken as OUT",
          [&](TempDir& d) { write_file(d / "holiday.y4m", flipped); },
@@ -153,25 +166,20 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
              EXPECT_TRUE(S_ISFIFO(stat_of(d / "pipe.y4m").st_mode));
              EXPECT_EQ(d.list(), Names{"pipe.y4m"});
          }},
-        // A node of its own for /dev/null's device, so that a fault replaces
-        // nothing the machine needs.
         {"2 a character device is written into, not replaced",
-         [&](TempDir& d) {
-             // Without the right to make one, a link to /dev/null, which only
-             // root could replace.
-             const std::string node = d / "null";
-             const bool made = mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-             const int usable = made ? open(node.c_str(), O_WRONLY) : -1;  // nodev mounts
-             if (usable >= 0) close(usable);
-             if (usable < 0) {
-                 unlink(node.c_str());
-                 ASSERT_EQ(symlink("/dev/null", node.c_str()), 0);
-             }
-         },
+         null_device,
          {"flip", "testsrc:8x8:2", "@/null", "--vertical", "--format", "y4m", "-q"},
          {},
          0,
          "",
+         [&](TempDir& d) { EXPECT_TRUE(S_ISCHR(stat_of(d / "null").st_mode)); }},
+        // -r applies to Y4M output alone.
+        {"2 a character device whose name tells no format takes Y4M",
+         null_device,
+         {"flip", "testsrc:8x8:2", "@/null", "--vertical", "-r", "30"},
+         {},
+         0,
+         "vframe: wrote 2 frames 8x8 to @/null\n",
          [&](TempDir& d) { EXPECT_TRUE(S_ISCHR(stat_of(d / "null").st_mode)); }},
         {"2 /dev/stdout writes into standard output, a file opened for append",
          [&](TempDir& d) { write_file(d / "log.y4m", old); },

@@ -178,6 +178,7 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
                                            random_i420({720, 576}, 1, 6), frame_bytes({720, 576})));
     write_file(dir / "odd.y4m",
                y4m_stream("YUV4MPEG2 W6 H3 It\n", random_i420({6, 3}, 1, 7), frame_bytes({6, 3})));
+    write_file(dir / "nof.y4m", y4m_stream("YUV4MPEG2 W6 H4\n", frames, frame_bytes({6, 4})));
     const std::string warning =
         "vframe: warning: the input is interlaced; its fields do not survive %s, so the output "
         "is marked progressive\n";
@@ -200,6 +201,21 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
          "pal.y4m",
          "YUV4MPEG2 W4 H4 F25:1 Ip A64:45 C420jpeg\n",
          ""},
+        // -1 and -2 keep the display shape, samples times their aspect: the
+        // 16:9 frame is 576 high at 1024 wide; the crop's 4x4 samples of 64:45
+        // are 5 high at 7.1 wide: 7, or 8 as the nearest even width.
+        {{"resize", "--to", "1024:-1"},
+         "pal.y4m",
+         "YUV4MPEG2 W1024 H576 F25:1 Ip A1:1 C420jpeg\n",
+         ""},
+        {{"resize", "--to", "-1:5", "--crop", "0,0,4,4"},
+         "pal.y4m",
+         "YUV4MPEG2 W7 H5 F25:1 Ip A64:63 C420jpeg\n",
+         ""},
+        {{"resize", "--to", "-2:5", "--crop", "0,0,4,4"},
+         "pal.y4m",
+         "YUV4MPEG2 W8 H5 F25:1 Ip A8:9 C420jpeg\n",
+         ""},
         // Row r goes to row h - 1 - r: with h even the top field's rows become
         // the bottom field's, which now comes first; with h odd each field
         // keeps its rows. A mirror keeps the rows.
@@ -215,19 +231,21 @@ TEST_F(ToolRun, Y4mOutputKeepsRateInterlacingAndDisplayShapeWithTheNewSize) {
          "in.y4m",
          "YUV4MPEG2 W6 H4 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n",
          ""},
-        {{"rotate", "--angle", "180"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
-        {{"flip", "--vertical"}, "odd.y4m", "YUV4MPEG2 W6 H3 It A0:0 C420jpeg\n", ""},
+        {{"rotate", "--angle", "180"}, "odd.y4m", "YUV4MPEG2 W6 H3 F25:1 It A0:0 C420jpeg\n", ""},
+        {{"flip", "--vertical"}, "odd.y4m", "YUV4MPEG2 W6 H3 F25:1 It A0:0 C420jpeg\n", ""},
         // A quarter turn exchanges the axes, so the sample aspect turns with them.
         {{"rotate", "--angle", "90"},
          "in.y4m",
          "YUV4MPEG2 W4 H6 F30000:1001 Ip A11:10 C420mpeg2 XYSCSS=420MPEG2\n",
          "a quarter turn"},
-        // Raw video and the test picture have no rate unless -r gives one.
-        {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 Ip A1:1 C420jpeg\n", ""},
+        // Y4M output always states a rate: the test picture (and raw video)
+        // has none, so -r gives one, or else 25/1, as FFmpeg assumes.
+        {{"flip", "--vertical"}, "testsrc:4x2:1", "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg\n", ""},
         {{"flip", "--vertical", "-r", "30000/1001"},
          "testsrc:4x2:1",
          "YUV4MPEG2 W4 H2 F30000:1001 Ip A1:1 C420jpeg\n",
          ""},
+        {{"flip", "--vertical"}, "nof.y4m", "YUV4MPEG2 W6 H4 F25:1 Ip A0:0 C420jpeg\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -322,14 +340,28 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5", "--pix-fmt",
                     "yv12", "-q"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 Ip A0:0 C420jpeg\n",
+    EXPECT_TRUE(read_file(dir / "out.y4m") == y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n",
                                                          reference(flip_v, i420, s),
                                                          frame_bytes(s)));
-    // Through pipes with --format yuv.
+    // Through pipes with --format yuv for both sides.
     r = run_vframe({"flip", "-", "-", "--vertical", "-s", "7x5", "--format", "yuv", "-q"},
                    with_files(dir / "in.yuv", dir / "piped.yuv"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(read_file(dir / "piped.yuv") == reference(flip_v, yv12, s));
+    // Raw standard input to Y4M standard output, with a format for each side.
+    for (const std::vector<std::string>& formats :
+         {std::vector<std::string>{"--in-format", "yuv"},
+          std::vector<std::string>{"--in-format", "yuv", "--out-format", "y4m", "-r", "30"}}) {
+        SCOPED_TRACE(formats.size());
+        r = run_vframe(
+            with({"flip", "-", "-", "--vertical", "-s", "7x5", "--pix-fmt", "yv12", "-q"}, formats),
+            with_files(dir / "in.yuv", dir / "piped.y4m"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const char* header = formats.size() == 2 ? "YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n"
+                                                 : "YUV4MPEG2 W7 H5 F30:1 Ip A0:0 C420jpeg\n";
+        EXPECT_TRUE(read_file(dir / "piped.y4m") ==
+                    y4m_stream(header, reference(flip_v, i420, s), frame_bytes(s)));
+    }
 }
 
 // The tool's frame buffers start zeroed and the test picture has no sample of
@@ -510,6 +542,10 @@ TEST_F(ToolRun, AreaAndAutoInterpolation) {
     EXPECT_FALSE(area == run("32x24", "bilinear"));
     EXPECT_TRUE(area == run("32x24", "auto"));
     EXPECT_TRUE(area == run("32x24", nullptr));
+    // bicubic is cubic by FFmpeg's name.
+    const std::string cubic = run("21x17", "cubic");
+    EXPECT_TRUE(run("21x17", "bicubic") == cubic);
+    EXPECT_FALSE(run("21x17", "bilinear") == cubic);
     struct Case {
         std::string to;
         std::vector<std::string> extra;

@@ -1,5 +1,6 @@
 // The command line: what each spelling asks for, and one usage line per mistake.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,13 @@
 using namespace vframe_tool;
 
 namespace {
+
+// The processors in this thread's affinity mask.
+int allowed_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 ParsedCommandLine parse(std::vector<const char*> args) {
     args.insert(args.begin(), "vframe");
@@ -79,8 +87,9 @@ TEST(CommandLine, DefaultsAndBothNames) {
     EXPECT_EQ(
         parse({"rotate", "i.y4m", "o.y4m", "--angle", "180", "--threads", "02"}).options.threads,
         2);
-    // auto: every processor, at most 8; a count up to the processors is taken.
-    const int processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    // auto: every processor this process may use, at most 8; a count up to
+    // them is taken.
+    const int processors = allowed_processors();
     EXPECT_EQ(
         parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--threads", "auto"}).options.threads,
         std::min(processors, 8));
@@ -94,6 +103,17 @@ TEST(CommandLine, DefaultsAndBothNames) {
     EXPECT_EQ(parse({"flip", "i.yuv", "o.y4m", "--vertical", "-r", "25"}).options.rate, "25:1");
     const Options f = parse({"info", "-", "--format", "yuv"}).options;
     EXPECT_EQ(f.input.format, VideoFormat::kRaw);
+    // A format for each side; bicubic by FFmpeg's name for cubic; W:H.
+    const Options sides = parse({"resize", "-", "-", "--in-format", "yuv", "--out-format", "y4m",
+                                 "--to", "1280:-2", "--interp", "bicubic"})
+                              .options;
+    EXPECT_EQ(sides.input.format, VideoFormat::kRaw);
+    EXPECT_EQ(sides.output.format, VideoFormat::kY4m);
+    EXPECT_FALSE(sides.format_for_both);
+    EXPECT_EQ(sides.to, (FrameSize{1280, kKeepShapeEven}));
+    EXPECT_EQ(sides.interpolation, 3);
+    EXPECT_EQ(parse({"resize", "a", "b", "--to", "-1:0720"}).options.to,
+              (FrameSize{kKeepShape, 720}));
     const ParsedCommandLine v = parse({"--version"});
     EXPECT_TRUE(v.exit_now && v.show_version);
 }
@@ -111,7 +131,8 @@ TEST(CommandLine, HelpIsTextToPrint) {
     const std::string rotate = parse({"rotate", "--help"}).text;
     EXPECT_NE(rotate.find("counter-clockwise (90 is FFmpeg's transpose=2)"), std::string::npos);
     const std::string resize = parse({"resize", "--help"}).text;
-    EXPECT_NE(resize.find("{nearest,bilinear,cubic,area,auto}=auto"), std::string::npos) << resize;
+    EXPECT_NE(resize.find("{nearest,bilinear,cubic,bicubic,area,auto}=auto"), std::string::npos)
+        << resize;
     for (const std::string& text : {p.text, rotate, resize})
         EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }
@@ -174,6 +195,25 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"flip", "testsrc", "out.y4m", "--vertical", "--format", "avi"}, "--format: avi not in"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "-s", "axb"}, "-s: expected WIDTHxHEIGHT"},
         {{"info", "a.y4m", "b.y4m"}, "info: too many names: expected IN, got 2"},
+        // W:H takes counts of at least 2, and -1 or -2 for one side only.
+        {{"resize", "testsrc", "out.y4m", "--to", "0:720"},
+         "--to: expected WIDTH:HEIGHT, each a count or one of them -1 or -2, got '0:720'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "-3:720"}, "--to: expected WIDTH:HEIGHT"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1280:"}, "--to: expected WIDTH:HEIGHT"},
+        {{"resize", "testsrc", "out.y4m", "--to", "-1:-1"},
+         "--to: only one side may be -1 or -2, got '-1:-1'"},
+        {{"resize", "testsrc", "out.y4m", "--to", "-2:-1"}, "--to: only one side may be"},
+        {{"resize", "testsrc", "out.y4m", "--to", "1:-1"},
+         "--to: the destination must be at least 2x2, got 1:-1"},
+        {{"resize", "testsrc", "out.y4m", "--to", "16385:-2"},
+         "--to: frame size 16385:-2 exceeds the limit of 16384 in a direction"},
+        {{"resize", "testsrc", "out.y4m", "--to", "-1:99999999999"},
+         "--to: frame size -1:99999999999 exceeds the limit"},
+        {{"flip", "-", "-", "--vertical", "--format", "yuv", "--in-format", "yuv"},
+         "--format excludes --in-format"},
+        {{"flip", "-", "-", "--vertical", "--out-format", "y4m", "--format", "yuv"},
+         "--format excludes --out-format"},
+        {{"info", "-", "--out-format", "yuv"}, "--out-format is not an option of info"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -221,6 +261,104 @@ TEST(CommandLine, OfSeveralMistakesTheFirstByKindIsNamed) {
             ASSERT_NE(c.message, nullptr) << e.what();
             EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
         }
+    }
+}
+
+// A -1 or -2 side keeps the display shape of the region (its samples times
+// their aspect; square when unknown): -1 to the nearest count, -2 to the
+// nearest even count, halves upward, as FFmpeg's scale filter rounds.
+TEST(CommandLine, KeepShapeSidesFollowTheDisplayShape) {
+    const struct {
+        const char* to;
+        FrameSize region;
+        const char* aspect;
+        FrameSize expected;
+    } cases[] = {
+        {"1280:-1", {1920, 1080}, "1:1", {1280, 720}},
+        {"16:-1", {33, 21}, "0:0", {16, 10}},  // 10.18
+        {"16:-2", {33, 21}, "0:0", {16, 10}},  // 5.09 pairs
+        {"2:-1", {4, 5}, "0:0", {2, 3}},       // 2.5 rounds up
+        {"2:-2", {2, 3}, "0:0", {2, 4}},       // 1.5 pairs round up
+        {"5:-2", {10, 9}, "0:0", {5, 4}},      // 4.5: 4 is nearer than 6
+        {"5:-2", {10, 11}, "0:0", {5, 6}},     // 5.5: 6 is nearer than 4
+        {"-1:5", {10, 3}, "0:0", {17, 5}},     // 16.67
+        {"-2:5", {10, 3}, "0:0", {16, 5}},     // 8.33 pairs
+        {"-1:360", {1001, 563}, "0:0", {640, 360}},
+        {"640:-1", {1001, 563}, "0:0", {640, 360}},
+        // Samples of 64:45 make 720x576 a 16:9 picture, 10:11 make 720x480 15:11.
+        {"1024:-1", {720, 576}, "64:45", {1024, 576}},
+        {"-2:576", {720, 576}, "64:45", {1024, 576}},
+        {"-1:480", {720, 480}, "10:11", {655, 480}},  // 654.5
+        {"-2:480", {720, 480}, "10:11", {654, 480}},  // 327.3 pairs
+        {"720:-1", {720, 480}, "10:11", {720, 528}},
+        // Both sides given: as they are, whatever the shape.
+        {"640x360", {64, 48}, "1:1", {640, 360}},
+        {"9:5", {64, 48}, "1:1", {9, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + " of " + to_string(c.region) + " A" + c.aspect);
+        EXPECT_EQ(resolve_destination(parse_destination(c.to), c.region, c.aspect), c.expected);
+    }
+    const struct {
+        const char* to;
+        FrameSize region;
+        const char* message;
+    } refused[] = {
+        {"10:-1",
+         {2000, 2},
+         "--to 10:-1: the display shape of the 2000x2 region gives 10x0; the destination must be "
+         "at least 2x2"},
+        {"-2:3", {2, 8}, "--to -2:3: the display shape of the 2x8 region gives 0x3; the "},
+        {"16000:-2",
+         {2, 16000},
+         "--to 16000:-2: the display shape of the 2x16000 region makes the height exceed the "
+         "limit of 16384"},
+        // A crop not yet checked against the input, of the largest counts.
+        {"-1:16384",
+         {999999999, 2},
+         "--to -1:16384: the display shape of the 999999999x2 region makes the width exceed the "
+         "limit of 16384"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.to);
+        try {
+            resolve_destination(parse_destination(c.to), c.region, "0:0");
+            ADD_FAILURE() << "accepted";
+        } catch (const ToolError& e) {
+            EXPECT_EQ(e.status(), kExitUsage);
+            EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
+        }
+    }
+}
+
+// --threads counts the processors of this thread's affinity mask, as taskset
+// and containers narrow it, not every processor of the machine.
+TEST(CommandLine, ThreadsCountTheProcessorsThisProcessMayUse) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs 3 processors to narrow to 2";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } restore{all};
+    EXPECT_EQ(
+        parse({"rotate", "i.y4m", "o.y4m", "--angle", "90", "--threads", "auto"}).options.threads,
+        2);
+    EXPECT_EQ(
+        parse({"rotate", "i.y4m", "o.y4m", "--angle", "90", "--threads", "2"}).options.threads, 2);
+    try {
+        parse({"rotate", "i.y4m", "o.y4m", "--angle", "90", "--threads", "3"});
+        ADD_FAILURE() << "accepted";
+    } catch (const ToolError& e) {
+        EXPECT_STREQ(e.what(),
+                     "--threads: expected 1 to 2 (the processors this process may use) or auto, "
+                     "got '3'");
     }
 }
 

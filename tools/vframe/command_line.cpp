@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -16,7 +18,8 @@
 namespace vframe_tool {
 
 const InterpolationName kInterpolations[] = {
-    {"nearest", 1}, {"bilinear", 2}, {"cubic", 3}, {"area", 4}, {"auto", kInterpolationAuto},
+    {"nearest", 1}, {"bilinear", 2}, {"cubic", 3},
+    {"bicubic", 3}, {"area", 4},     {"auto", kInterpolationAuto},
 };
 const char* const kDefaultInterpolation = "auto";
 const std::size_t kInterpolationCount = sizeof kInterpolations / sizeof kInterpolations[0];
@@ -56,6 +59,19 @@ void refuse_extras(const CLI::App& app, const CLI::App& sub) {
     }
 }
 
+// One side of --to W:H: a count, or -1 or -2; too_large for a count of more
+// than 9 digits.
+bool parse_destination_side(const std::string& text, int& out, bool& too_large) {
+    too_large = false;
+    if (text == "-1" || text == "-2") {
+        out = text == "-1" ? kKeepShape : kKeepShapeEven;
+        return true;
+    }
+    if (parse_decimal(text, out)) return true;
+    too_large = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return false;
+}
+
 // "N" or "N/D" (also "N:D") as the Y4M ratio "N:D".
 std::string parse_rate(const std::string& text) {
     const auto slash = text.find_first_of("/:");
@@ -77,16 +93,37 @@ int parse_choice(const std::string& text, const char* option, std::initializer_l
     throw usage_error(std::string(option) + ": expected " + expected + ", got '" + text + "'");
 }
 
-// --threads: a count from 1 to the number of processors, or auto for that
+// The processors this process may run on (its affinity mask), at most 64.
+int usable_processors() {
+    int count = 0;
+    // The set must be as wide as the kernel's mask: grow it until it is.
+    for (int width = CPU_SETSIZE; width <= (1 << 16); width *= 2) {
+        cpu_set_t* set = CPU_ALLOC(width);
+        if (!set) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(width);
+        const bool got = sched_getaffinity(0, bytes, set) == 0;
+        const int err = errno;
+        if (got) count = CPU_COUNT_S(bytes, set);
+        CPU_FREE(set);
+        if (got || err != EINVAL) break;
+    }
+    if (count == 0) {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        count = online > 0 ? static_cast<int>(std::min(online, 64L)) : 1;
+    }
+    return std::min(count, 64);
+}
+
+// --threads: a count from 1 to the processors this process may run on (its
+// affinity mask, which taskset and containers narrow), or auto for that
 // number, at most 8 (more bands than that gain little on one frame).
 int parse_threads(const std::string& text) {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    const int processors = online > 0 ? static_cast<int>(std::min(online, 64L)) : 1;
+    const int processors = usable_processors();
     if (text == "auto") return std::min(processors, 8);
     int v = 0;
     if (parse_decimal(text, v) && v >= 1 && v <= processors) return v;
     throw usage_error("--threads: expected 1 to " + std::to_string(processors) +
-                      " (the processors here) or auto, got '" + text + "'");
+                      " (the processors this process may use) or auto, got '" + text + "'");
 }
 
 // A value check CLI11 runs on an option's text on the second reading of the
@@ -121,18 +158,41 @@ void add_shared(CLI::App* sub, Options& o, std::vector<std::string>& files, Valu
             o.input.order_given = true;
             o.input.order = o.output.order = text == "yv12" ? PlaneOrder::kYV12 : PlaneOrder::kI420;
         }));
-    sub->add_option("--format", "format of '-' or of a name without extension")
-        ->type_name("TEXT")
-        ->check(CLI::IsMember({"y4m", "yuv"}))
-        ->each(check([&o](const std::string& text) {
-            o.input.format = o.output.format =
-                text == "yuv" ? VideoFormat::kRaw : VideoFormat::kY4m;
-        }));
+    auto format_of = [](const std::string& text) {
+        return text == "yuv" ? VideoFormat::kRaw : VideoFormat::kY4m;
+    };
+    const std::string both_text = has_output
+                                      ? "format of '-' or of a name without extension, for IN "
+                                        "and OUT alike"
+                                      : "format of '-' or of a name without extension";
+    auto* both = sub->add_option("--format", both_text)
+                     ->type_name("TEXT")
+                     ->check(CLI::IsMember({"y4m", "yuv"}))
+                     ->each(check([&o, format_of](const std::string& text) {
+                         o.input.format = o.output.format = format_of(text);
+                         o.format_for_both = true;
+                     }));
+    auto* in = sub->add_option("--in-format", "format of IN when it is '-' or has no extension")
+                   ->type_name("TEXT")
+                   ->check(CLI::IsMember({"y4m", "yuv"}))
+                   ->each(check([&o, format_of](const std::string& text) {
+                       o.input.format = format_of(text);
+                   }));
+    in->excludes(both);
+    if (has_output) {
+        sub->add_option("--out-format", "format of OUT when it is '-' or has no extension")
+            ->type_name("TEXT")
+            ->check(CLI::IsMember({"y4m", "yuv"}))
+            ->each(check(
+                [&o, format_of](const std::string& text) { o.output.format = format_of(text); }))
+            ->excludes(both);
+    }
     CLI::Option* rate = nullptr;
     if (has_output) {
-        rate = sub->add_option("-r,--rate",
-                               "frame rate N or N/D of raw and testsrc input written as Y4M")
-                   ->type_name("N[/D]");
+        rate =
+            sub->add_option("-r,--rate",
+                            "frame rate N or N/D of raw and testsrc input written as Y4M (else 25)")
+                ->type_name("N[/D]");
         sub->add_flag("-q,--quiet", o.quiet, "no progress line or summary");
     }
     // An empty -s or -r is as good as none.
@@ -147,7 +207,9 @@ void add_shared(CLI::App* sub, Options& o, std::vector<std::string>& files, Valu
 
 // --threads of the commands that run the library's parallel path.
 void add_threads(CLI::App* sub, Options& o, ValueChecks& check) {
-    sub->add_option("--threads", "threads per frame, 1 to the processors here, or auto (at most 8)")
+    sub->add_option("--threads",
+                    "threads per frame: 1 to the processors this process may use, or auto (that "
+                    "many, at most 8)")
         ->type_name("N|auto")
         ->default_str("1")
         ->each(check([&o](const std::string& text) { o.threads = parse_threads(text); }));
@@ -161,6 +223,72 @@ bool parse_decimal(const std::string& s, int& out) {
         return false;
     out = std::atoi(s.c_str() + (s.size() - digits));
     return true;
+}
+
+FrameSize parse_destination(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    FrameSize s;
+    if (colon == std::string::npos) {
+        s = parse_size(text, "--to");
+    } else {
+        bool big_w = false, big_h = false;
+        const bool ok = parse_destination_side(text.substr(0, colon), s.width, big_w) &&
+                        parse_destination_side(text.substr(colon + 1), s.height, big_h);
+        if (big_w || big_h || (ok && (s.width > kMaxDimension || s.height > kMaxDimension)))
+            throw usage_error("--to: frame size " + text + " exceeds the limit of " +
+                              std::to_string(kMaxDimension) + " in a direction");
+        if (!ok || s.width == 0 || s.height == 0)
+            throw usage_error(
+                "--to: expected WIDTH:HEIGHT, each a count or one of them -1 or -2, got '" + text +
+                "'");
+        if (s.width < 0 && s.height < 0)
+            throw usage_error("--to: only one side may be -1 or -2, got '" + text + "'");
+    }
+    if ((s.width >= 0 && s.width < 2) || (s.height >= 0 && s.height < 2))
+        throw usage_error("--to: the destination must be at least 2x2, got " + text);
+    return s;
+}
+
+FrameSize resolve_destination(FrameSize to, FrameSize region, const std::string& sample_aspect) {
+    if (to.width > 0 && to.height > 0) return to;
+    // In 128 bits: a --crop not yet checked against the input may be up to
+    // 9 digits a side, as may each part of the sample aspect.
+    using Wide = unsigned __int128;
+    // The region's display shape: its samples times their aspect n:d, square
+    // when unknown (0:0).
+    const std::size_t colon = sample_aspect.find(':');
+    Wide n = std::strtoull(sample_aspect.c_str(), nullptr, 10);
+    Wide d = colon == std::string::npos
+                 ? 0
+                 : std::strtoull(sample_aspect.c_str() + colon + 1, nullptr, 10);
+    if (n == 0 || d == 0) n = d = 1;
+    const Wide display_w = static_cast<Wide>(region.width) * n;
+    const Wide display_h = static_cast<Wide>(region.height) * d;
+    const bool derive_width = to.width < 0;
+    const int rule = derive_width ? to.width : to.height;
+    const Wide step = rule == kKeepShapeEven ? 2 : 1;
+    const int given = derive_width ? to.height : to.width;
+    // given * along / across, to the nearest multiple of step, halves upward.
+    const Wide along = derive_width ? display_w : display_h;
+    const Wide across = (derive_width ? display_h : display_w) * step;
+    const Wide exact = (2 * static_cast<Wide>(given) * along + across) / (2 * across) * step;
+    const std::string request = std::to_string(to.width) + ":" + std::to_string(to.height);
+    const std::string shape =
+        "--to " + request + ": the display shape of the " + to_string(region) + " region ";
+    const char* side = derive_width ? "width" : "height";
+    if (exact > static_cast<Wide>(kMaxDimension))
+        throw usage_error(shape + "makes the " + side + " exceed the limit of " +
+                          std::to_string(kMaxDimension));
+    const int derived = static_cast<int>(exact);
+    if (derived < 2) {
+        const FrameSize small =
+            derive_width ? FrameSize{derived, given} : FrameSize{given, derived};
+        throw usage_error(shape + "gives " + to_string(small) +
+                          "; the destination must be at least 2x2");
+    }
+    FrameSize out = to;
+    (derive_width ? out.width : out.height) = derived;
+    return out;
 }
 
 CropRect parse_crop(const std::string& text) {
@@ -200,19 +328,28 @@ void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
         if (o.input.name == "-")
             throw usage_error(
                 "-s applies to raw input: standard input is read as Y4M unless "
-                "--format yuv is given; add it for raw video");
+                "--in-format yuv is given; add it for raw video");
         throw usage_error("-s applies to raw input; " + o.input.name +
                           " has its size in its Y4M header");
     }
     if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
         throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
-    if (o.input.format) {
-        const bool for_input = !testsrc && !format_from_name(o.input.name);
-        const bool for_output = output && !format_from_name(o.output.name);
-        if (!for_input && !for_output)
+    const bool input_named = testsrc || format_from_name(o.input.name);
+    const bool output_named = !output || format_from_name(o.output.name);
+    if (o.format_for_both) {
+        if (input_named && output_named)
             throw usage_error(
                 std::string("--format applies to '-' or to a name without .y4m or .yuv; here ") +
                 (output ? "both names tell their format" : "the name tells its format"));
+    } else {
+        if (o.input.format && input_named)
+            throw usage_error(
+                "--in-format applies to '-' or to an IN without .y4m or .yuv; here IN tells its "
+                "format");
+        if (o.output.format && output_named)
+            throw usage_error(
+                "--out-format applies to '-' or to an OUT without .y4m, .yuv or .png; here OUT "
+                "tells its format");
     }
     if (!o.rate.empty()) {
         if (input_y4m)
@@ -234,11 +371,15 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     CLI::App app{
         "Resize, rotate and flip 4:2:0 video through libvframe.\n"
-        "IN: file.y4m, file.yuv (with -s WxH), '-' for standard input, or testsrc[:WxH[:FRAMES]]\n"
-        "    for the built-in moving test picture (default 640x480, 50 frames). A last frame\n"
-        "    cut short is left out with a warning, and the run still succeeds.\n"
+        "IN: file.y4m, file.yuv (with -s WxH), '-' for standard input (Y4M, or raw with\n"
+        "    --in-format yuv -s WxH), or testsrc[:WxH[:FRAMES]] for the built-in moving test\n"
+        "    picture (default 640x480, 50 frames). A last frame cut short is left out with a\n"
+        "    warning, and the run still succeeds.\n"
         "OUT: file.y4m, file.yuv, '-' for standard output, file.png (the first frame) or a\n"
-        "    pattern such as frame%03d.png (one picture per frame; %% is a percent sign).\n"
+        "    pattern such as frame%03d.png (one picture per frame; %% is a percent sign);\n"
+        "    '-' and a device such as /dev/null are Y4M unless --out-format yuv is given.\n"
+        "--format gives the format of IN and OUT alike. Y4M output states a frame rate: the\n"
+        "input's, -r's, or else 25 (as FFmpeg assumes).\n"
         "A file OUT is replaced only when the run succeeds; devices and pipes are written into.\n"
         "Exit status: 0 done, 1 bad input data or an output that cannot be written, 2 usage.",
         "vframe"};
@@ -258,18 +399,18 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
     auto* resize = app.add_subcommand("resize", "resize frames");
     add_shared(resize, o, files, check, true);
-    resize->add_option("--to", "destination size")
-        ->type_name("WxH")
+    resize
+        ->add_option("--to",
+                     "destination size; in W:H one side may be -1 (keep the display shape, "
+                     "rounded to the nearest size) or -2 (the same, to the nearest even size)")
+        ->type_name("WxH|W:H")
         ->required()
-        ->each(check([&o](const std::string& text) {
-            o.to = parse_size(text, "--to");
-            if (o.to.width < 2 || o.to.height < 2)
-                throw usage_error("--to: the destination must be at least 2x2, got " + text);
-        }));
+        ->each(check([&o](const std::string& text) { o.to = parse_destination(text); }));
     resize
         ->add_option("--interp",
-                     "area: each sample the mean of the source area it covers; auto: area "
-                     "when the picture shrinks in both directions, else bilinear")
+                     "bicubic: the same as cubic; area: each sample the mean of the source area "
+                     "it covers; auto: area when the picture shrinks in both directions, else "
+                     "bilinear")
         ->type_name("TEXT")
         ->check(CLI::IsMember(interp_names))
         ->default_str(kDefaultInterpolation)

@@ -19,6 +19,12 @@ enum class FlipAxis { kHorizontal, kVertical };
 // --interp auto: area when the picture shrinks in both directions, else bilinear.
 constexpr int kInterpolationAuto = -1;
 
+// A side of --to W:H derived from the other one so that the picture keeps its
+// display shape: rounded to the nearest count, or to the nearest even count
+// (FFmpeg's scale=W:-1 and W:-2); halves round up.
+constexpr int kKeepShape = -1;
+constexpr int kKeepShapeEven = -2;
+
 struct CropRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -27,9 +33,11 @@ struct Options {
     Command command = Command::kInfo;
     InputOptions input;
     OutputOptions output;
+    bool format_for_both = false;  // --format gave input.format and output.format
     bool quiet = false;
     std::string rate;  // -r as "n:d"; empty when not given
-    // resize
+    // resize; one side may be kKeepShape or kKeepShapeEven until
+    // resolve_destination settles it
     FrameSize to;
     // Library selector: 1 nearest, 2 bilinear, 3 cubic, 4 area; or
     // kInterpolationAuto, settled once the source region is known.
@@ -65,9 +73,21 @@ struct ParsedCommandLine {
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 
 // Refuses the options that cannot apply to these files: -s and --pix-fmt
-// without raw video, --format where both names tell their format, -r without
-// raw or testsrc input and Y4M output. output is nullopt for info.
+// without raw video, --format where both names tell their format (and
+// --in-format or --out-format where that name does), -r without raw or
+// testsrc input and Y4M output. output is nullopt for info.
 void check_options_apply(const Options& options, std::optional<VideoFormat> output);
+
+// Parses --to: "WxH", or "W:H" where one side may be -1 or -2; throws a
+// usage error naming --to.
+FrameSize parse_destination(const std::string& text);
+
+// The size --to asks for when it resizes a region of the given size whose
+// samples have the Y4M aspect sample_aspect ("n:d"; 0:0, unknown, counts as
+// square): a kKeepShape or kKeepShapeEven side is derived from the other one
+// and the region's display shape, region * n:d. Throws a usage error when the
+// derived side is below 2 or beyond the limit.
+FrameSize resolve_destination(FrameSize to, FrameSize region, const std::string& sample_aspect);
 
 // Parses "X,Y,W,H"; throws a usage error naming --crop.
 CropRect parse_crop(const std::string& text);

@@ -209,7 +209,7 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameSink> open_sink(const OutputOptions& request, const Y4mHeader& header) {
-    const std::optional<VideoFormat> format = resolve_format(request.name, request.format);
+    const std::optional<VideoFormat> format = resolve_output_format(request.name, request.format);
     if (!format) throw unknown_format_error(request.name, true);
     if (*format == VideoFormat::kPng) return std::make_unique<PngSink>(request.name, header.size);
     const bool y4m = *format == VideoFormat::kY4m;

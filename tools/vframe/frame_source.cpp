@@ -277,7 +277,7 @@ std::unique_ptr<FrameSource> open_source(const InputOptions& request) {
                 what.find("no newline") == std::string::npos &&
                 what.find("longer than") == std::string::npos)
                 throw;
-            throw data_error(what + "; for raw video on standard input add --format yuv -s WxH");
+            throw data_error(what + "; for raw video on standard input add --in-format yuv -s WxH");
         }
     }
     if (!request.size)

@@ -76,20 +76,24 @@ int show_info(const Options& o) {
 
 int transform(const Options& o) {
     refuse_output_name(o.output.name);
-    const std::optional<VideoFormat> output_format = resolve_format(o.output.name, o.output.format);
+    const std::optional<VideoFormat> output_format =
+        resolve_output_format(o.output.name, o.output.format);
     if (!output_format) throw unknown_format_error(o.output.name, true);
     check_options_apply(o, *output_format);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
-    auto op = make_frame_op(o, info.header.size);
+    const FrameSize region = o.crop ? FrameSize{o.crop->width, o.crop->height} : info.header.size;
+    Options settled = o;
+    if (o.command == Command::kResize)
+        settled.to = resolve_destination(o.to, region, info.header.aspect);
+    auto op = make_frame_op(settled, info.header.size);
 
     Y4mHeader header = info.header;
     header.size = op->output_size();
     if (!o.rate.empty()) header.rate = o.rate;
+    if (header.rate.empty()) header.rate = kY4mDefaultRate;
     if (header.aspect != "0:0") {
         if (o.command == Command::kResize) {
-            const FrameSize region =
-                o.crop ? FrameSize{o.crop->width, o.crop->height} : info.header.size;
             header.aspect = scaled_aspect(header.aspect, region, header.size);
         } else if (op->swaps_axes()) {
             header.aspect = swap_ratio(header.aspect);

@@ -1,5 +1,7 @@
 #include "video_format.h"
 
+#include <sys/stat.h>
+
 namespace vframe_tool {
 
 namespace {
@@ -28,6 +30,14 @@ std::optional<VideoFormat> resolve_format(const std::string& name,
     std::optional<VideoFormat> format = format_from_name(name);
     if (!format) format = requested;
     if (!format && name == "-") format = VideoFormat::kY4m;
+    return format;
+}
+
+std::optional<VideoFormat> resolve_output_format(const std::string& name,
+                                                 std::optional<VideoFormat> requested) {
+    std::optional<VideoFormat> format = resolve_format(name, requested);
+    struct stat st {};
+    if (!format && stat(name.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) format = VideoFormat::kY4m;
     return format;
 }
 

@@ -1,5 +1,6 @@
 // The formats the tool reads and writes, told by a name's extension, then by
-// --format, then Y4M for "-".
+// --format (--in-format, --out-format), then Y4M for "-" and, as OUT, for a
+// character device.
 #ifndef VFRAME_TOOL_VIDEO_FORMAT_H
 #define VFRAME_TOOL_VIDEO_FORMAT_H
 
@@ -20,6 +21,11 @@ std::optional<VideoFormat> format_from_name(const std::string& name);
 // Y4M for "-"; nullopt when it cannot be told.
 std::optional<VideoFormat> resolve_format(const std::string& name,
                                           std::optional<VideoFormat> format);
+
+// The format OUT will be written as: as resolve_format, then Y4M for a
+// character device such as /dev/null, whose name tells none.
+std::optional<VideoFormat> resolve_output_format(const std::string& name,
+                                                 std::optional<VideoFormat> format);
 
 // The usage error for a name whose format cannot be told; an output may also
 // be a PNG picture.

@@ -16,6 +16,9 @@ namespace vframe_tool {
 
 constexpr const char* kY4mSignature = "YUV4MPEG2";
 constexpr const char* kY4mFrameMarker = "FRAME";
+// The frame rate Y4M output states when neither the input nor -r gives one:
+// what FFmpeg and most readers assume of a stream without an F tag.
+constexpr const char* kY4mDefaultRate = "25:1";
 // Longest stream or frame header line the reader accepts, newline included.
 constexpr std::size_t kY4mMaxHeaderLine = 4096;
 
