@@ -17,7 +17,7 @@ enum class Command { kResize, kRotate, kFlip, kInfo };
 enum class FlipAxis { kHorizontal, kVertical };
 
 // --interp auto: area when the picture shrinks in both directions, else bilinear.
-constexpr int kInterpolationAuto = -1;
+using vframe_host::kInterpolationAuto;
 
 // A side of --to W:H derived from the other one so that the picture keeps its
 // display shape: rounded to the nearest count, or to the nearest even count

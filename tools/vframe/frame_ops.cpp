@@ -32,7 +32,6 @@ public:
                                   "," + std::to_string(region.height) + " reaches outside the " +
                                   to_string(in) + " input");
         }
-        static_assert(kInterpolationAuto == vframe_host::kInterpolationAuto);
         if (interpolation_ == kInterpolationAuto)
             interpolation_ = vframe_host::auto_interpolation(region.width, region.height,
                                                              o.to.width, o.to.height);
