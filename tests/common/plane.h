@@ -29,13 +29,14 @@ inline std::size_t plane_span(int width, int rows, int pitch) {
            static_cast<std::size_t>(width);
 }
 
-// A heap block of exactly `size` bytes (at least one is allocated, so data()
-// is never null) with GuardedBuffer's interface; the placement is ignored.
+// A heap block of exactly `size` bytes with GuardedBuffer's interface; an
+// empty one holds one byte, so that data() is never null (where a guarded
+// buffer points at its guard page). The placement is ignored.
 class HeapBuffer {
 public:
     explicit HeapBuffer(std::size_t size,
                         GuardedBuffer::Placement placement = GuardedBuffer::kEndAtGuard)
-        : bytes_(size ? size : 1), size_(size), placement_(placement) {}
+        : bytes_(size ? size : 1), size_(bytes_.size()), placement_(placement) {}
 
     unsigned char* data() { return bytes_.data(); }
     const unsigned char* data() const { return bytes_.data(); }
