@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
-#include <vector>
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
+#include "plane.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
 #include <libyuv/scale.h>
@@ -19,16 +18,19 @@ namespace {
 
 constexpr int kSrcW = 1920, kSrcH = 1080, kDstW = 1280, kDstH = 720;
 
-struct Plane {
-    int w, h, bpp;
-    std::vector<unsigned char> bytes;
-    Plane(int w_, int h_, int bpp_, std::uint32_t seed)
-        : w(w_), h(h_), bpp(bpp_), bytes(static_cast<std::size_t>(w_) * h_ * bpp_) {
-        std::mt19937 rng(seed);
-        for (auto& b : bytes) b = static_cast<unsigned char>(rng() >> 24);
-    }
-    IMG_PARAM param() { return IMG_PARAM{bytes.data(), w, h, w * bpp, 8 * bpp, 0, 0, w, h}; }
-};
+using vframe_test::HeapPlane;
+
+// A packed bitmap of w x h pixels of `bpp` bytes, random bytes.
+HeapPlane random_bitmap(int w, int h, int bpp, std::uint32_t seed) {
+    HeapPlane p(w * bpp, h, w * bpp);
+    p.fill_random(seed);
+    return p;
+}
+
+IMG_PARAM param(HeapPlane& p, int bpp) {
+    const int w = p.width() / bpp, h = p.rows();
+    return IMG_PARAM{p.data(), w, h, p.pitch(), 8 * bpp, 0, 0, w, h};
+}
 
 using vframe_bench::kBestPath;
 using vframe_bench::kByte;
@@ -39,8 +41,8 @@ template <int Path, IMAGE_INTERPOLATION Interp>
 void BM_ImageResize(benchmark::State& state) {
     RowPath path(state, Path);
     if (path.skipped(state)) return;
-    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
-    IMG_PARAM s = src.param(), d = dst.param();
+    HeapPlane src = random_bitmap(kSrcW, kSrcH, 4, 1), dst = random_bitmap(kDstW, kDstH, 4, 2);
+    IMG_PARAM s = param(src, 4), d = param(dst, 4);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ImageResize(s, d, Interp));
         benchmark::ClobberMemory();
@@ -52,8 +54,8 @@ template <int Path>
 void BM_AlphaResize(benchmark::State& state) {
     RowPath path(state, Path);
     if (path.skipped(state)) return;
-    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
-    IMG_PARAM s = src.param(), d = dst.param();
+    HeapPlane src = random_bitmap(kSrcW, kSrcH, 4, 1), dst = random_bitmap(kDstW, kDstH, 4, 2);
+    IMG_PARAM s = param(src, 4), d = param(dst, 4);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ImageAlphaResize(s, d, INTERPOLATION_BILINEAR));
         benchmark::ClobberMemory();
@@ -65,8 +67,8 @@ template <int Path>
 void BM_StretchMask(benchmark::State& state) {
     RowPath path(state, Path);
     if (path.skipped(state)) return;
-    Plane mask(kSrcW, kSrcH, 1, 1), dst(kDstW, kDstH, 4, 2);
-    IMG_PARAM m = mask.param(), d = dst.param();
+    HeapPlane mask = random_bitmap(kSrcW, kSrcH, 1, 1), dst = random_bitmap(kDstW, kDstH, 4, 2);
+    IMG_PARAM m = param(mask, 1), d = param(dst, 4);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ImageStretchMask(m, d));
         benchmark::ClobberMemory();
@@ -77,11 +79,10 @@ void BM_StretchMask(benchmark::State& state) {
 #if defined(VFRAME_HAVE_LIBYUV)
 template <libyuv::FilterMode Mode>
 void BM_ARGBScale(benchmark::State& state) {
-    Plane src(kSrcW, kSrcH, 4, 1), dst(kDstW, kDstH, 4, 2);
+    HeapPlane src = random_bitmap(kSrcW, kSrcH, 4, 1), dst = random_bitmap(kDstW, kDstH, 4, 2);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(libyuv::ARGBScale(src.bytes.data(), kSrcW * 4, kSrcW, kSrcH,
-                                                   dst.bytes.data(), kDstW * 4, kDstW, kDstH,
-                                                   Mode));
+        benchmark::DoNotOptimize(libyuv::ARGBScale(src.data(), kSrcW * 4, kSrcW, kSrcH, dst.data(),
+                                                   kDstW * 4, kDstW, kDstH, Mode));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kDstW * kDstH);

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
 #include "bench_common.h"
+#include "plane.h"
 #include "vframe_common.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
@@ -21,25 +21,24 @@
 
 namespace {
 
-struct Plane {
-    int w, h;
-    std::vector<unsigned char> px;
-    Plane(int w_, int h_, unsigned seed) : w(w_), h(h_), px(std::size_t(w_) * h_) {
-        std::mt19937 rng(seed);
-        for (auto& b : px) b = static_cast<unsigned char>(rng() >> 24);
-    }
-};
+using vframe_test::HeapPlane;
+
+// A packed w x h plane of random bytes.
+HeapPlane random_plane(int w, int h, unsigned seed) {
+    HeapPlane p(w, h, w);
+    p.fill_random(seed);
+    return p;
+}
 
 template <int SW, int SH, int DW, int DH, int kInterp, int kPath>
 void ZtResize(benchmark::State& state) {
-    Plane src(SW, SH, 1), dst(DW, DH, 2);
+    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
     const vframe_bench::RowPath path(state, kPath);
     if (path.skipped(state)) return;
     for (auto _ : state) {
-        zt_ippiResize_8u_C1R(src.px.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
-                             dst.px.data(), DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH,
-                             kInterp);
-        benchmark::DoNotOptimize(dst.px.data());
+        zt_ippiResize_8u_C1R(src.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH}, dst.data(),
+                             DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH, kInterp);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
@@ -51,14 +50,14 @@ void ZtRotate(benchmark::State& state) {
     const int w = 1920, h = 1080;
     const bool quarter = kAngle != 180;
     const int dw = quarter ? h : w, dh = quarter ? w : h;
-    Plane src(w, h, 1), dst(dw, dh, 2);
+    HeapPlane src = random_plane(w, h, 1), dst = random_plane(dw, dh, 2);
     const double xs = kAngle == 90 ? 0 : dw, ys = kAngle == 270 ? 0 : dh;
     const vframe_bench::RowPath path(state, kPath);
     if (path.skipped(state)) return;
     for (auto _ : state) {
-        zt_ippiRotate_8u_C1R(src.px.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.px.data(),
-                             dw, IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
-        benchmark::DoNotOptimize(dst.px.data());
+        zt_ippiRotate_8u_C1R(src.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.data(), dw,
+                             IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h);
@@ -67,12 +66,12 @@ void ZtRotate(benchmark::State& state) {
 template <int kAxis, bool kInPlace, int kPath>
 void ZtMirror(benchmark::State& state) {
     const int w = 1920, h = 1080;
-    Plane src(w, h, 1), dst(w, h, 2);
-    unsigned char* out = kInPlace ? src.px.data() : dst.px.data();
+    HeapPlane src = random_plane(w, h, 1), dst = random_plane(w, h, 2);
+    unsigned char* out = kInPlace ? src.data() : dst.data();
     const vframe_bench::RowPath path(state, kPath);
     if (path.skipped(state)) return;
     for (auto _ : state) {
-        zt_ippiMirror_8u_C1R(src.px.data(), w, out, w, IppiSize{w, h}, kAxis);
+        zt_ippiMirror_8u_C1R(src.data(), w, out, w, IppiSize{w, h}, kAxis);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
@@ -80,22 +79,22 @@ void ZtMirror(benchmark::State& state) {
 }
 
 void CopyPlane(benchmark::State& state) {
-    Plane src(1920, 1080, 1), dst(1920, 1080, 2);
+    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
     for (auto _ : state) {
-        std::memcpy(dst.px.data(), src.px.data(), src.px.size());
-        benchmark::DoNotOptimize(dst.px.data());
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.px.size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
 
 #if defined(VFRAME_HAVE_LIBYUV)
 template <int SW, int SH, int DW, int DH, libyuv::FilterMode kFilter>
 void YuvScale(benchmark::State& state) {
-    Plane src(SW, SH, 1), dst(DW, DH, 2);
+    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
     for (auto _ : state) {
-        libyuv::ScalePlane(src.px.data(), SW, SW, SH, dst.px.data(), DW, DW, DH, kFilter);
-        benchmark::DoNotOptimize(dst.px.data());
+        libyuv::ScalePlane(src.data(), SW, SW, SH, dst.data(), DW, DW, DH, kFilter);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
@@ -105,20 +104,20 @@ template <libyuv::RotationMode kMode>
 void YuvRotate(benchmark::State& state) {
     const int w = 1920, h = 1080;
     const int dw = kMode == libyuv::kRotate180 ? w : h;
-    Plane src(w, h, 1), dst(w, h, 2);
+    HeapPlane src = random_plane(w, h, 1), dst = random_plane(w, h, 2);
     for (auto _ : state) {
-        libyuv::RotatePlane(src.px.data(), w, dst.px.data(), dw, w, h, kMode);
-        benchmark::DoNotOptimize(dst.px.data());
+        libyuv::RotatePlane(src.data(), w, dst.data(), dw, w, h, kMode);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h);
 }
 
 void YuvMirror(benchmark::State& state) {
-    Plane src(1920, 1080, 1), dst(1920, 1080, 2);
+    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
     for (auto _ : state) {
-        libyuv::MirrorPlane(src.px.data(), 1920, dst.px.data(), 1920, 1920, 1080);
-        benchmark::DoNotOptimize(dst.px.data());
+        libyuv::MirrorPlane(src.data(), 1920, dst.data(), 1920, 1920, 1080);
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
@@ -129,8 +128,8 @@ void YuvMirror(benchmark::State& state) {
 template <int SW, int SH, int DW, int DH, int kInter>
 void CvResize(benchmark::State& state) {
     cv::setNumThreads(1);
-    Plane src(SW, SH, 1), dst(DW, DH, 2);
-    cv::Mat s(SH, SW, CV_8UC1, src.px.data()), d(DH, DW, CV_8UC1, dst.px.data());
+    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
+    cv::Mat s(SH, SW, CV_8UC1, src.data()), d(DH, DW, CV_8UC1, dst.data());
     for (auto _ : state) {
         cv::resize(s, d, cv::Size(DW, DH), 0, 0, kInter);
         benchmark::DoNotOptimize(d.data);
@@ -142,8 +141,8 @@ void CvResize(benchmark::State& state) {
 template <int kCode>
 void CvRotate(benchmark::State& state) {
     cv::setNumThreads(1);
-    Plane src(1920, 1080, 1);
-    cv::Mat s(1080, 1920, CV_8UC1, src.px.data()), d;
+    HeapPlane src = random_plane(1920, 1080, 1);
+    cv::Mat s(1080, 1920, CV_8UC1, src.data()), d;
     cv::rotate(s, d, kCode);
     for (auto _ : state) {
         cv::rotate(s, d, kCode);
@@ -155,8 +154,8 @@ void CvRotate(benchmark::State& state) {
 
 void CvFlip(benchmark::State& state) {
     cv::setNumThreads(1);
-    Plane src(1920, 1080, 1), dst(1920, 1080, 2);
-    cv::Mat s(1080, 1920, CV_8UC1, src.px.data()), d(1080, 1920, CV_8UC1, dst.px.data());
+    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
+    cv::Mat s(1080, 1920, CV_8UC1, src.data()), d(1080, 1920, CV_8UC1, dst.data());
     for (auto _ : state) {
         cv::flip(s, d, 1);
         benchmark::DoNotOptimize(d.data);

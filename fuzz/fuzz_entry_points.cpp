@@ -12,8 +12,8 @@
 #include "thread_Parallel/WorkThreadPool.h"
 #include "thread_Parallel/parallel_internal.h"
 
+using vframe_fuzz::input_plane;
 using vframe_fuzz::Plane;
-using vframe_fuzz::plane_span;
 using vframe_fuzz::require_same;
 
 namespace {
@@ -46,12 +46,10 @@ void fuzz_resize(FuzzedDataProvider& in) {
         static_cast<IMAGE_INTERPOLATION>(in.ConsumeIntegralInRange(-1, 5));
     // Chroma geometry is the luma geometry halved with truncation, chroma
     // pitches the luma pitches halved and rounded up.
-    Frame src{Plane(plane_span(sw, sh, Ps), in),
-              Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in),
-              Plane(plane_span(sw / 2, sh / 2, (Ps + 1) / 2), in)};
-    Frame one{Plane(plane_span(dw, dh, Pd), in),
-              Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in),
-              Plane(plane_span(dw / 2, dh / 2, (Pd + 1) / 2), in)};
+    Frame src{input_plane(in, sw, sh, Ps), input_plane(in, sw / 2, sh / 2, (Ps + 1) / 2),
+              input_plane(in, sw / 2, sh / 2, (Ps + 1) / 2)};
+    Frame one{input_plane(in, dw, dh, Pd), input_plane(in, dw / 2, dh / 2, (Pd + 1) / 2),
+              input_plane(in, dw / 2, dh / 2, (Pd + 1) / 2)};
     Frame two = one, bands = one;
     SetThreadCount(in.ConsumeIntegralInRange(1, 4));
     const int b = in.ConsumeIntegralInRange(1, 16);
@@ -83,12 +81,12 @@ void fuzz_rotate(FuzzedDataProvider& in) {
     const int cPs = (Ps + 1) / 2, cPd = (Pd + 1) / 2;
     const int csw = (src_w + 1) / 2, csh = (src_h + 1) / 2;
     auto src_plane = [&](int pw, int ph, int pitch) {
-        return angle == 90 ? Plane(static_cast<std::size_t>(ph) * pitch, in)
-                           : Plane(plane_span(pw, ph, pitch), in);
+        // Whole rows for the counter-clockwise quarter turn.
+        return input_plane(in, angle == 90 ? pitch : pw, ph, pitch);
     };
     Frame src{src_plane(src_w, src_h, Ps), src_plane(csw, csh, cPs), src_plane(csw, csh, cPs)};
-    Frame ref{Plane(plane_span(w, h, Pd), in), Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in),
-              Plane(plane_span((w + 1) / 2, (h + 1) / 2, cPd), in)};
+    Frame ref{input_plane(in, w, h, Pd), input_plane(in, (w + 1) / 2, (h + 1) / 2, cPd),
+              input_plane(in, (w + 1) / 2, (h + 1) / 2, cPd)};
     Frame vec = ref, par = ref, bands = ref;
     SetThreadCount(in.ConsumeIntegralInRange(1, 4));
     const int b = in.ConsumeIntegralInRange(1, 16);
@@ -114,11 +112,11 @@ void fuzz_rotate(FuzzedDataProvider& in) {
 
 void fuzz_flips(FuzzedDataProvider& in) {
     const int w = in.ConsumeIntegralInRange(1, 140), h = in.ConsumeIntegralInRange(1, 24);
-    const std::size_t luma = static_cast<std::size_t>(w) * h;
-    const std::size_t chroma = static_cast<std::size_t>((w + 1) / 2) * ((h + 1) / 2);
-    Frame src{Plane(luma, in), Plane(chroma, in), Plane(chroma, in)};
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    Frame src{input_plane(in, w, h, w), input_plane(in, cw, ch, cw), input_plane(in, cw, ch, cw)};
     Frame byte_path = src, vec_path = src,
-          out_of_place{Plane(luma, in), Plane(chroma, in), Plane(chroma, in)};
+          out_of_place{input_plane(in, w, h, w), input_plane(in, cw, ch, cw),
+                       input_plane(in, cw, ch, cw)};
     // In place on both paths, then out of place on the vector path.
     {
         vframe_test::ScopedCpuPath scope(vframe_test::CpuPath::kByte);

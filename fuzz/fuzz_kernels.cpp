@@ -15,8 +15,8 @@
 #include "cpu_path_scope.h"
 #include "fuzz_plane.h"
 
+using vframe_fuzz::input_plane;
 using vframe_fuzz::Plane;
-using vframe_fuzz::plane_span;
 using vframe_fuzz::require_same;
 
 namespace {
@@ -87,8 +87,8 @@ void print(const char* what, const IMG_PARAM& p) {
 void compare(FuzzedDataProvider& in, const Picture& s, const Picture& d, Kernel reference,
              const std::function<int(IMG_PARAM const&, IMG_PARAM&)>& fast,
              bool first_path_reference = false) {
-    Plane src(plane_span(s.row_bytes, s.rows, s.p.pitch), in);
-    Plane start(plane_span(d.row_bytes, d.rows, d.p.pitch), in);
+    Plane src = input_plane(in, s.row_bytes, s.rows, s.p.pitch);
+    Plane start = input_plane(in, d.row_bytes, d.rows, d.p.pitch);
     IMG_PARAM S = s.p, D = d.p;
     S.data = src.data();
     Plane want = start;

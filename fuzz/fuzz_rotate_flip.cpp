@@ -7,8 +7,8 @@
 #include "cpu_path_scope.h"
 #include "fuzz_plane.h"
 
+using vframe_fuzz::input_plane;
 using vframe_fuzz::Plane;
-using vframe_fuzz::plane_span;
 
 namespace {
 
@@ -35,10 +35,8 @@ void fuzz_rotation(FuzzedDataProvider& in) {
     // The counter-clockwise quarter turn reads Ps as the source row length.
     const int Ps = turn == 0 ? src_w : src_w + in.ConsumeIntegralInRange(0, 17);
     const CpuPath path = vector_path(in);
-    const std::size_t src_size =
-        turn == 0 ? static_cast<std::size_t>(src_h) * Ps : plane_span(src_w, src_h, Ps);
-    Plane src(src_size, in);
-    Plane dst_ref(plane_span(w, h, Pd), in);
+    Plane src = input_plane(in, turn == 0 ? Ps : src_w, src_h, Ps);
+    Plane dst_ref = input_plane(in, w, h, Pd);
     Plane dst_fast = dst_ref;
 
     const Kernel ref[] = {rotate_90, rotate_180, rotate_270};
@@ -55,9 +53,9 @@ void fuzz_flip(FuzzedDataProvider& in) {
     const int w = in.ConsumeIntegralInRange(1, 140);
     const int h = in.ConsumeIntegralInRange(1, 24);
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    Plane y(static_cast<std::size_t>(w) * h, in);
-    Plane u(static_cast<std::size_t>(cw) * ch, in);
-    Plane v(static_cast<std::size_t>(cw) * ch, in);
+    Plane y = input_plane(in, w, h, w);
+    Plane u = input_plane(in, cw, ch, cw);
+    Plane v = input_plane(in, cw, ch, cw);
     Plane y2 = y, u2 = u, v2 = v;
     const CpuPath path = vector_path(in);
     FlipImageHorz(y.data(), u.data(), v.data(), w, w, h);

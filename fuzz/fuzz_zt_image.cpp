@@ -20,14 +20,21 @@
 #include "zt_internal.h"
 #include "zt_plan.h"
 
+using vframe_fuzz::input_plane;
 using vframe_fuzz::Plane;
 using vframe_fuzz::plane_span;
 using vframe_fuzz::require_same;
 
 namespace {
 
-// Bytes a plane of w x h with the given step needs, with the step raised to
-// the width (a call refuses a shorter one) and one byte for empty planes.
+// The plane of w x h with the given step, the step raised to the width (a
+// call refuses a shorter one), and one byte for empty planes.
+Plane input_for(FuzzedDataProvider& in, int w, int h, int step) {
+    if (w <= 0 || h <= 0) return input_plane(in, 1, 1, 1);
+    return input_plane(in, w, h, std::max(step, w));
+}
+
+// The bytes of input_for's plane.
 std::size_t span_for(int w, int h, int step) {
     if (w <= 0 || h <= 0) return 1;
     return plane_span(w, h, std::max(step, w));
@@ -134,8 +141,8 @@ void fuzz_resize(FuzzedDataProvider& in, bool centre) {
     const double yc = centre ? coordinate(in, dst_size.height) : 0;
     const int interp = interpolation(in, false);
     const bool null_src = in.ConsumeIntegralInRange(0, 63) == 0;
-    Plane src(span_for(src_size.width, src_size.height, src_step), in);
-    Plane dst(span_for(dst_size.width, dst_size.height, dst_step), in);
+    Plane src = input_for(in, src_size.width, src_size.height, src_step);
+    Plane dst = input_for(in, dst_size.width, dst_size.height, dst_step);
     const unsigned char* s = null_src ? nullptr : src.data();
     auto call = [&](unsigned char* d) {
         return centre ? zt_ippiResizeCenter_8u_C1R(s, src_size, src_step, roi, d, dst_step,
@@ -150,7 +157,7 @@ void fuzz_resize(FuzzedDataProvider& in, bool centre) {
     const int repeat = in.ConsumeIntegralInRange(0, 3);
     if (repeat == 0) return;
     if (repeat >= 2) {
-        Plane other(span_for(dst_size.width, dst_size.height, dst_step), in);
+        Plane other = input_for(in, dst_size.width, dst_size.height, dst_step);
         zt_ippiResize_8u_C1R(src.data(), src_size, src_step, roi, other.data(), dst_step, dst_size,
                              yf, xf, ZT_INTER_LINEAR);
     }
@@ -183,8 +190,8 @@ void fuzz_rotate(FuzzedDataProvider& in) {
     const double a = angle(in);
     const double xs = coordinate(in, 64), ys = coordinate(in, 64);
     const int interp = interpolation(in, true);
-    Plane src(span_for(src_size.width, src_size.height, src_step), in);
-    Plane dst(span_for(dst_row, dst_rows, dst_step), in);
+    Plane src = input_for(in, src_size.width, src_size.height, src_step);
+    Plane dst = input_for(in, dst_row, dst_rows, dst_step);
     on_every_path(dst, [&](unsigned char* d) {
         return zt_ippiRotate_8u_C1R(src.data(), src_size, src_step, roi, d, dst_step, dst_roi, a,
                                     xs, ys, interp);
@@ -208,8 +215,8 @@ void fuzz_rotate_plane(FuzzedDataProvider& in) {
     const double xs = in.ConsumeIntegralInRange(-8, 72), ys = in.ConsumeIntegralInRange(-8, 72);
     const zt_internal::Filter filter =
         in.ConsumeBool() ? zt_internal::Filter::kNearest : zt_internal::Filter::kLinear;
-    Plane src(plane_span(sw, sh, ss), in);
-    Plane want(plane_span(dx + dw, dy + dh, ds), in);
+    Plane src = input_plane(in, sw, sh, ss);
+    Plane want = input_plane(in, dx + dw, dy + dh, ds);
     const Plane start = want;
     zt_internal::PlaneRotate r{src.data(), sw,         sh,          ss, roi.x, roi.y,
                                roi.width,  roi.height, want.data(), ds, dx,    dy,
@@ -234,13 +241,13 @@ void fuzz_mirror(FuzzedDataProvider& in) {
     const int flip = flips[in.ConsumeIntegralInRange(0, 4)];
     const int layout = in.ConsumeIntegralInRange(0, 2);  // apart, in place, overlapping
     if (layout == 0) {
-        Plane src(span_for(roi.width, roi.height, src_step), in);
-        Plane dst(span_for(roi.width, roi.height, dst_step), in);
+        Plane src = input_for(in, roi.width, roi.height, src_step);
+        Plane dst = input_for(in, roi.width, roi.height, dst_step);
         on_every_path(dst, [&](unsigned char* d) {
             return zt_ippiMirror_8u_C1R(src.data(), src_step, d, dst_step, roi, flip);
         });
     } else if (layout == 1) {
-        Plane buf(span_for(roi.width, roi.height, src_step), in);
+        Plane buf = input_for(in, roi.width, roi.height, src_step);
         on_every_path(buf, [&](unsigned char* d) {
             return zt_ippiMirror_8u_C1R(d, src_step, d, src_step, roi, flip);
         });
@@ -249,7 +256,8 @@ void fuzz_mirror(FuzzedDataProvider& in) {
         const std::size_t shift = in.ConsumeIntegralInRange<std::size_t>(1, 300);
         const std::size_t span = std::max(span_for(roi.width, roi.height, src_step),
                                           span_for(roi.width, roi.height, dst_step));
-        Plane buf(span + shift, in);
+        const int block = static_cast<int>(span + shift);
+        Plane buf = input_plane(in, block, 1, block);
         const bool dst_first = in.ConsumeBool();
         on_every_path(buf, [&](unsigned char* d) {
             unsigned char* s = dst_first ? d + shift : d;

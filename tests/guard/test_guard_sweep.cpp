@@ -7,11 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "cpu_paths.h"
-#include "guarded_buffer.h"
+#include "plane.h"
 #include "vframe.h"
 
 namespace {
@@ -21,36 +20,18 @@ using vframe_test::GuardedBuffer;
 using vframe_test::CpuPath;
 using vframe_test::for_each_path;
 
-// A plane of `rows` rows of `row_bytes` bytes, `pitch` apart, whose last (or
-// first) byte touches a guard page.
-struct Plane {
-    int row_bytes, rows, pitch;
-    std::unique_ptr<GuardedBuffer> buf;
-    std::vector<unsigned char> before;
+using vframe_test::Plane;
 
-    Plane(int row_bytes_, int rows_, int pitch_, GuardedBuffer::Placement where, std::uint32_t seed)
-        : row_bytes(row_bytes_), rows(rows_), pitch(pitch_ > 0 ? pitch_ : 1) {
-        const std::size_t span =
-            rows > 0 && row_bytes > 0
-                ? std::size_t(rows - 1) * std::size_t(pitch) + std::size_t(row_bytes)
-                : 1;
-        buf = std::make_unique<GuardedBuffer>(span, where);
-        buf->fill_random(seed);
-        before = buf->copy();
-    }
-    unsigned char* data() { return buf->data(); }
-    // Bytes changed outside [x0, x0 + nx) x [y0, y0 + ny) (byte columns, memory rows).
-    int changed_outside(int x0, int nx, int y0, int ny) const {
-        int changed = 0;
-        for (std::size_t i = 0; i < buf->size(); ++i) {
-            const int r = int(i / std::size_t(pitch)), c = int(i % std::size_t(pitch));
-            const bool inside = r >= y0 && r < y0 + ny && c >= x0 && c < x0 + nx;
-            if (!inside && (*buf).data()[i] != before[i]) ++changed;
-        }
-        return changed;
-    }
-    int changed_anywhere_but_none() const { return changed_outside(0, 0, 0, 0); }
-};
+// A plane of `rows` rows of `row_bytes` bytes, `pitch` apart, whose last (or
+// first) byte touches a guard page, filled from `seed` and marked, so that
+// changed_outside() counts what a call wrote.
+Plane watched(int row_bytes, int rows, int pitch, GuardedBuffer::Placement where,
+              std::uint32_t seed) {
+    Plane p(row_bytes, rows, pitch, where);
+    p.fill_random(seed);
+    p.mark();
+    return p;
+}
 
 const GuardedBuffer::Placement kPlacements[] = {GuardedBuffer::kEndAtGuard,
                                                 GuardedBuffer::kStartAfterGuard};
@@ -104,19 +85,19 @@ void run_region_kernel(const RegionKernel& k) {
                 const int spw = g.sw + pad,
                           sph = g.sh;  // source plane, region = whole plane when pad 0
                 const int sp = spw * k.src_bytes + pad;
-                Plane src(spw * k.src_bytes, sph, sp, where, 11u + g.sw);
+                Plane src = watched(spw * k.src_bytes, sph, sp, where, 11u + g.sw);
                 IMG_PARAM S = desc(src.data(), spw, sph, sp, k.mask_bits, pad, 0, g.sw, g.sh);
                 const int m = pad ? kMargin : 0;
                 const int dpw = g.dw + 2 * m, dph = g.dh + 2 * m;
                 const int dp = dpw * k.dst_bytes + pad;
-                Plane dst(dpw * k.dst_bytes, dph, dp, where, 17u + g.dw);
+                Plane dst = watched(dpw * k.dst_bytes, dph, dp, where, 17u + g.dw);
                 IMG_PARAM D = desc(dst.data(), dpw, dph, dp, 32, m, m, g.dw, g.dh);
                 k.fn(S, D);
                 // Top-down and bottom-up regions with an equal margin cover the same memory rows.
                 ASSERT_EQ(dst.changed_outside(m * k.dst_bytes, g.dw * k.dst_bytes, m, g.dh), 0)
                     << k.name << " " << g.sw << "x" << g.sh << " -> " << g.dw << "x" << g.dh
                     << " pad " << pad;
-                ASSERT_EQ(src.changed_anywhere_but_none(), 0) << k.name << " wrote its source";
+                ASSERT_EQ(src.changed(), 0) << k.name << " wrote its source";
             }
         }
     }
@@ -171,11 +152,11 @@ TEST(GuardSweep, ChromaPlanes) {
             for (int pad : {0, 3}) {
                 const int lx = pad ? 1 : 0;  // an odd luma origin when padded
                 const int scw = (lx + g.sw + 1) / 2, sch = (g.sh + 1) / 2;
-                Plane src(scw, sch, scw + pad, where, 5u + g.sw);
+                Plane src = watched(scw, sch, scw + pad, where, 5u + g.sw);
                 IMG_PARAM S = desc(src.data(), 0, 0, scw + pad, 8, lx, 0, g.sw, g.sh);
                 const int dx = pad ? 3 : 0, dy = pad ? 1 : 0;
                 const int dcw = (dx + g.dw + 1) / 2 + pad, dch = (dy + g.dh + 1) / 2 + pad;
-                Plane dst(dcw, dch, dcw + pad, where, 9u + g.dw);
+                Plane dst = watched(dcw, dch, dcw + pad, where, 9u + g.dw);
                 IMG_PARAM D = desc(dst.data(), 0, 0, dcw + pad, 8, dx, dy, g.dw, g.dh);
                 for (auto i : kInterps) ImageResizeUV(S, D, i);
                 const int c0 = dx / 2, c1 = (dx + g.dw - 1) / 2, r0 = dy / 2,
@@ -191,9 +172,9 @@ TEST(GuardSweep, ChromaPlanes) {
 TEST(GuardSweep, Near8TopDown) {
     for (auto where : kPlacements) {
         for (const Geometry& g : sweep()) {
-            Plane src(g.sw + 1, g.sh + 1, g.sw + 4, where, 3u);
+            Plane src = watched(g.sw + 1, g.sh + 1, g.sw + 4, where, 3u);
             IMG_PARAM S = desc(src.data(), g.sw + 1, g.sh + 1, g.sw + 4, 8, 1, 1, g.sw, g.sh);
-            Plane dst(g.dw + 2, g.dh + 3, g.dw + 5, where, 4u);
+            Plane dst = watched(g.dw + 2, g.dh + 3, g.dw + 5, where, 4u);
             IMG_PARAM D = desc(dst.data(), g.dw + 2, g.dh + 3, g.dw + 5, 8, 2, 3, g.dw, g.dh);
             ASSERT_EQ(DIB_ResizeNear8(S, D), 1);
             ASSERT_EQ(dst.changed_outside(2, g.dw, 3, g.dh), 0) << g.dw << "x" << g.dh;
@@ -208,12 +189,16 @@ TEST(GuardSweep, PlanarFrames) {
         for (const Geometry& g : sweep()) {
             for (int pad : {0, 5}) {
                 const int Ps = g.sw + pad, Pc = Ps / 2 + pad;
-                Plane sy(g.sw, g.sh, Ps, where, 1), su(g.sw / 2, g.sh / 2, Pc, where, 2),
-                    sv(g.sw / 2, g.sh / 2, Pc, where, 3), s4(g.sw, g.sh, Ps, where, 4);
+                Plane sy = watched(g.sw, g.sh, Ps, where, 1),
+                      su = watched(g.sw / 2, g.sh / 2, Pc, where, 2),
+                      sv = watched(g.sw / 2, g.sh / 2, Pc, where, 3),
+                      s4 = watched(g.sw, g.sh, Ps, where, 4);
                 const int m = pad ? kMargin : 0;
                 const int dw = g.dw + 2 * m, dh = g.dh + 2 * m, Pd = dw + pad, Pdc = dw / 2 + pad;
-                Plane dy(dw, dh, Pd, where, 5), du(dw / 2, dh / 2, Pdc, where, 6),
-                    dv(dw / 2, dh / 2, Pdc, where, 7), d4(dw, dh, Pd, where, 8);
+                Plane dy = watched(dw, dh, Pd, where, 5),
+                      du = watched(dw / 2, dh / 2, Pdc, where, 6),
+                      dv = watched(dw / 2, dh / 2, Pdc, where, 7),
+                      d4 = watched(dw, dh, Pd, where, 8);
                 IMG_PARAM S = desc(nullptr, g.sw, g.sh, Ps, 8, 0, 0, g.sw, g.sh);
                 IMG_PARAM D = desc(nullptr, dw, dh, Pd, 8, m, m, g.dw, g.dh);
                 for (auto i : kInterps) {
@@ -256,16 +241,18 @@ TEST(GuardSweep, RotateThroughImagingLibrary) {
             for (int angle : {90, 180, 270, 0, 45}) {
                 const bool quarter = angle == 90 || angle == 270;
                 const int dw = quarter ? g.sh : g.sw, dh = quarter ? g.sw : g.sh;
-                Plane sy(g.sw, g.sh, g.sw, where, 1), su(g.sw / 2, g.sh / 2, g.sw / 2, where, 2),
-                    sv(g.sw / 2, g.sh / 2, g.sw / 2, where, 3);
-                Plane dy(dw, dh, dw, where, 4), du(dw / 2, dh / 2, dw / 2, where, 5),
-                    dv(dw / 2, dh / 2, dw / 2, where, 6);
+                Plane sy = watched(g.sw, g.sh, g.sw, where, 1),
+                      su = watched(g.sw / 2, g.sh / 2, g.sw / 2, where, 2),
+                      sv = watched(g.sw / 2, g.sh / 2, g.sw / 2, where, 3);
+                Plane dy = watched(dw, dh, dw, where, 4),
+                      du = watched(dw / 2, dh / 2, dw / 2, where, 5),
+                      dv = watched(dw / 2, dh / 2, dw / 2, where, 6);
                 IMG_PARAM S = desc(nullptr, g.sw, g.sh, g.sw, 8, 0, 0, g.sw, g.sh);
                 IMG_PARAM D = desc(nullptr, dw, dh, dw, 8, 0, 0, dw, dh);
                 for (auto i : kInterps)
                     ImageRotateYV12(S, sy.data(), su.data(), sv.data(), 0, 0, 0, D, dy.data(),
                                     du.data(), dv.data(), 0, 0, 0, i, angle);
-                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
+                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed(), 0);
             }
         }
     }
@@ -286,10 +273,12 @@ TEST(GuardSweep, RotateEntryPoints) {
                     const int csw = (sw + 1) / 2, csh = (sh + 1) / 2;
                     // The counter-clockwise quarter turn reads whole source rows of Ps bytes.
                     const int srow = angle == 90 ? Ps : sw, crow = angle == 90 ? cPs : csw;
-                    Plane sy(srow, sh, Ps, where, 1), su(crow, csh, cPs, where, 2),
-                        sv(crow, csh, cPs, where, 3);
-                    Plane dy(w, h, Pd, where, 4), du((w + 1) / 2, (h + 1) / 2, cPd, where, 5),
-                        dv((w + 1) / 2, (h + 1) / 2, cPd, where, 6);
+                    Plane sy = watched(srow, sh, Ps, where, 1),
+                          su = watched(crow, csh, cPs, where, 2),
+                          sv = watched(crow, csh, cPs, where, 3);
+                    Plane dy = watched(w, h, Pd, where, 4),
+                          du = watched((w + 1) / 2, (h + 1) / 2, cPd, where, 5),
+                          dv = watched((w + 1) / 2, (h + 1) / 2, cPd, where, 6);
                     for_each_path([&](CpuPath) {
                         for (int flag : {0, 1})
                             Rotate_dispatch(dy.data(), du.data(), dv.data(), sy.data(), su.data(),
@@ -298,8 +287,7 @@ TEST(GuardSweep, RotateEntryPoints) {
                     ASSERT_EQ(dy.changed_outside(0, w, 0, h), 0) << w << "x" << h << " " << angle;
                     ASSERT_EQ(du.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
                     ASSERT_EQ(dv.changed_outside(0, (w + 1) / 2, 0, (h + 1) / 2), 0);
-                    for (const Plane* p : {&sy, &su, &sv})
-                        ASSERT_EQ(p->changed_anywhere_but_none(), 0);
+                    for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed(), 0);
                 }
             }
         }
@@ -312,10 +300,12 @@ TEST(GuardSweep, ResizeEntryPoint) {
             for (int pad : {0, 3}) {
                 const int Ps = g.sw + pad, Pd = g.dw + pad;
                 const int cPs = (Ps + 1) / 2, cPd = (Pd + 1) / 2;
-                Plane sy(g.sw, g.sh, Ps, where, 1), su(g.sw / 2, g.sh / 2, cPs, where, 2),
-                    sv(g.sw / 2, g.sh / 2, cPs, where, 3);
-                Plane dy(g.dw, g.dh, Pd, where, 4), du(g.dw / 2, g.dh / 2, cPd, where, 5),
-                    dv(g.dw / 2, g.dh / 2, cPd, where, 6);
+                Plane sy = watched(g.sw, g.sh, Ps, where, 1),
+                      su = watched(g.sw / 2, g.sh / 2, cPs, where, 2),
+                      sv = watched(g.sw / 2, g.sh / 2, cPs, where, 3);
+                Plane dy = watched(g.dw, g.dh, Pd, where, 4),
+                      du = watched(g.dw / 2, g.dh / 2, cPd, where, 5),
+                      dv = watched(g.dw / 2, g.dh / 2, cPd, where, 6);
                 IMG_PARAM S = desc(nullptr, g.sw, g.sh, Ps, 8, 0, 0, g.sw, g.sh);
                 IMG_PARAM D = desc(nullptr, g.dw, g.dh, Pd, 8, 0, 0, g.dw, g.dh);
                 for (auto i : kInterps)
@@ -336,8 +326,10 @@ TEST(GuardSweep, Flips) {
         for (int w = 1; w <= 67; ++w) {
             for (int h : {1, 2, 3, 68 - w}) {
                 const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-                Plane sy(w, h, w, where, 1), su(cw, ch, cw, where, 2), sv(cw, ch, cw, where, 3);
-                Plane dy(w, h, w, where, 4), du(cw, ch, cw, where, 5), dv(cw, ch, cw, where, 6);
+                Plane sy = watched(w, h, w, where, 1), su = watched(cw, ch, cw, where, 2),
+                      sv = watched(cw, ch, cw, where, 3);
+                Plane dy = watched(w, h, w, where, 4), du = watched(cw, ch, cw, where, 5),
+                      dv = watched(cw, ch, cw, where, 6);
                 for_each_path([&](CpuPath) {
                     FlipImageHorz_dispatch(dy.data(), du.data(), dv.data(), w, w, h, sy.data(),
                                            su.data(), sv.data());
@@ -347,7 +339,7 @@ TEST(GuardSweep, Flips) {
                     FlipImageHorz(dy.data(), du.data(), dv.data(), w, w, h);
                     FlipImageHorz_vector_sse2(dy.data(), du.data(), dv.data(), w, w, h);
                 });
-                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed_anywhere_but_none(), 0);
+                for (const Plane* p : {&sy, &su, &sv}) ASSERT_EQ(p->changed(), 0);
             }
         }
     }

@@ -73,12 +73,13 @@ inline std::vector<unsigned char> run_case(const PlanCase& c, int* status = null
     std::mt19937 rng(static_cast<std::uint32_t>(c.sw * 131 + c.sh));
     for (int y = 0; y < c.sh; ++y)
         for (int x = 0; x < c.sw; ++x) src.at(x, y) = static_cast<unsigned char>(rng() >> 24);
-    dst.buf->fill(0xA5);
+    dst.fill(0xA5);
     const int st =
-        c.centred ? zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                               dst.step, dst.size(), c.xf, c.yf, c.xc, c.yc, c.code)
-                  : zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                         dst.step, dst.size(), c.xf, c.yf, c.code);
+        c.centred
+            ? zt_ippiResizeCenter_8u_C1R(src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                         dst.pitch(), size_of(dst), c.xf, c.yf, c.xc, c.yc, c.code)
+            : zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                   dst.pitch(), size_of(dst), c.xf, c.yf, c.code);
     if (status) *status = st;
     return dst.bytes();
 }

@@ -15,6 +15,8 @@ namespace {
 
 using vframe_test::GuardedBuffer;
 using zt_test::Plane;
+using zt_test::size_of;
+using zt_test::whole_of;
 using Bytes = std::vector<unsigned char>;
 
 // Output within 1 of the unrounded model value (the tolerance of the code).
@@ -48,12 +50,12 @@ TEST(ZtArea, MatchesTheDoubleAreaModel) {
         int seed = 1;
         for (const AreaCase& c : kAreaCases) {
             Plane src(c.src_w, c.src_h, c.src_w + (seed & 3), place);
-            src.buf->fill_random(seed++);
+            src.fill_random(seed++);
             Plane dst(c.dst_w, c.dst_h, c.dst_w + (seed & 1) * 3, place);
-            dst.buf->fill(0xEE);
+            dst.fill(0xEE);
             ASSERT_EQ(ztStsNoErr,
-                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                           dst.step, dst.size(), c.xf, c.yf, ZT_INTER_SUPER));
+                      zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                           dst.pitch(), size_of(dst), c.xf, c.yf, ZT_INTER_SUPER));
             const int nx = std::min(c.dst_w, int(std::ceil(c.roi.width * c.xf - 1e-9)));
             const int ny = std::min(c.dst_h, int(std::ceil(c.roi.height * c.yf - 1e-9)));
             for (int y = 0; y < c.dst_h; ++y)
@@ -90,12 +92,12 @@ TEST(ZtArea, CentreMatchesTheDoubleAreaModel) {
     int seed = 300;
     for (const Case& c : cases) {
         Plane src(c.w, c.h, c.w + 1);
-        src.buf->fill_random(seed++);
+        src.fill_random(seed++);
         Plane dst(c.dst_w, c.dst_h, c.dst_w + 2);
-        dst.buf->fill(0xEE);
-        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi,
-                                                         dst.data(), dst.step, dst.size(), c.f, c.f,
-                                                         c.xc, c.yc, ZT_INTER_SUPER));
+        dst.fill(0xEE);
+        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(
+                                  src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                  dst.pitch(), size_of(dst), c.f, c.f, c.xc, c.yc, ZT_INTER_SUPER));
         int written = 0;
         for (int y = 0; y < c.dst_h; ++y)
             for (int x = 0; x < c.dst_w; ++x) {
@@ -143,13 +145,13 @@ TEST(ZtArea, FlatStaysFlat) {
         for (double xf : factors)
             for (double yf : {0.5, 0.37, 1.0 / 3, 1.3}) {
                 Plane src(61, 23, 64);
-                src.buf->fill(static_cast<unsigned char>(v));
+                src.fill(static_cast<unsigned char>(v));
                 const int dw = std::max(1, int(std::ceil(61 * xf - 1e-9))),
                           dh = std::max(1, int(std::ceil(23 * yf - 1e-9)));
                 Plane dst(dw, dh, dw);
-                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
-                                                           src.whole(), dst.data(), dst.step,
-                                                           dst.size(), xf, yf, ZT_INTER_SUPER));
+                ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                           whole_of(src), dst.data(), dst.pitch(),
+                                                           size_of(dst), xf, yf, ZT_INTER_SUPER));
                 for (int y = 0; y < dh; ++y)
                     for (int x = 0; x < dw; ++x)
                         ASSERT_EQ(v, dst.at(x, y))
@@ -164,9 +166,9 @@ TEST(ZtArea, StripesAtTwoToOneBecomeTheirMean) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 64; ++x) src.at(x, y) = ((columns ? x : y) & 1) ? 255 : 0;
         Plane dst(32, 16, 32);
-        ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                       dst.step, dst.size(), 0.5, 0.5, ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                   whole_of(src), dst.data(), dst.pitch(),
+                                                   size_of(dst), 0.5, 0.5, ZT_INTER_SUPER));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 32; ++x) ASSERT_NEAR(127.5, dst.at(x, y), 1.0) << x << "," << y;
     }
@@ -178,15 +180,15 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
     const double factors[][2] = {{1.0, 1.0}, {1.5, 1.5}, {2.0, 1.0}, {1.0, 3.7}, {1.17, 2.3}};
     for (const auto& f : factors) {
         Plane src(37, 21, 40);
-        src.buf->fill_random(77);
+        src.fill_random(77);
         const int dw = int(std::ceil(37 * f[0] - 1e-9)), dh = int(std::ceil(21 * f[1] - 1e-9));
         Plane a(dw, dh, dw), b(dw, dh, dw);
-        ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(),
-                                       a.step, a.size(), f[0], f[1], ZT_INTER_SUPER));
-        ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), b.data(),
-                                       b.step, b.size(), f[0], f[1], ZT_INTER_LINEAR));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                   whole_of(src), a.data(), a.pitch(), size_of(a),
+                                                   f[0], f[1], ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                   whole_of(src), b.data(), b.pitch(), size_of(b),
+                                                   f[0], f[1], ZT_INTER_LINEAR));
         EXPECT_EQ(b.bytes(), a.bytes()) << f[0] << " " << f[1];
     }
     // Shrinking rows only: a picture with equal rows gives the linear code's
@@ -197,11 +199,11 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
     for (int y = 0; y < 20; ++y) std::memcpy(&src.at(0, y), row.data(), 37);
     Plane a(59, 10, 59), b(59, 1, 59);
     ASSERT_EQ(ztStsNoErr,
-              zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), a.data(), a.step,
-                                   a.size(), 1.6, 0.5, ZT_INTER_SUPER));
+              zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src), a.data(),
+                                   a.pitch(), size_of(a), 1.6, 0.5, ZT_INTER_SUPER));
     ASSERT_EQ(ztStsNoErr,
               zt_ippiResize_8u_C1R(row.data(), IppiSize{37, 1}, 37, IppiRect{0, 0, 37, 1}, b.data(),
-                                   b.step, b.size(), 1.6, 1.0, ZT_INTER_LINEAR));
+                                   b.pitch(), size_of(b), 1.6, 1.0, ZT_INTER_LINEAR));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 59; ++x) ASSERT_EQ(b.at(x, 0), a.at(x, y)) << x << "," << y;
 }
@@ -210,7 +212,7 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
 // other codes'.
 TEST(ZtArea, SharesTheRulesOfTheOtherCodes) {
     Plane src(9, 7, 9);
-    src.buf->fill_random(11);
+    src.fill_random(11);
     struct Call {
         const unsigned char* s;
         IppiSize size;
@@ -256,16 +258,16 @@ TEST(ZtArea, SharesTheRulesOfTheOtherCodes) {
     // (-3, -2, 8, 6) clipped is (0, 0, 5, 4).
     Bytes a(64, 0xEE), b(64, 0xEE);
     ASSERT_EQ(ztStsNoErr,
-              zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(), 8,
+              zt_ippiResize_8u_C1R(src.data(), size_of(src), 9, IppiRect{-3, -2, 8, 6}, a.data(), 8,
                                    IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
     ASSERT_EQ(ztStsNoErr,
-              zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4}, b.data(), 8,
+              zt_ippiResize_8u_C1R(src.data(), size_of(src), 9, IppiRect{0, 0, 5, 4}, b.data(), 8,
                                    IppiSize{8, 8}, 0.6, 0.7, ZT_INTER_SUPER));
     EXPECT_EQ(a, b);
     // Codes next to 8 stay refused.
     for (int code : {3, 5, 7, 9, 16}) {
         EXPECT_EQ(ztStsInterpolationErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), 9, src.whole(), a.data(), 8,
+                  zt_ippiResize_8u_C1R(src.data(), size_of(src), 9, whole_of(src), a.data(), 8,
                                        IppiSize{8, 8}, 0.5, 0.5, code));
     }
 }
@@ -280,18 +282,18 @@ TEST(ZtArea, BandsEqualTheWholePicture) {
                           {64, 96, 16, 24, 2},  {50, 90, 35, 60, 3},  {66, 108, 44, 36, 3}};
     for (const Case& c : cases) {
         Plane src(c.sw, c.sh, c.sw + 2);
-        src.buf->fill_random(c.sw * 3 + c.sh);
+        src.fill_random(c.sw * 3 + c.sh);
         const double xf = double(c.dw) / c.sw, yf = double(c.dh) / c.sh;
         Bytes whole(std::size_t(c.dw) * c.dh, 0), banded(whole.size(), 1);
-        ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), whole.data(),
-                                       c.dw, IppiSize{c.dw, c.dh}, xf, yf, ZT_INTER_SUPER));
+        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                   whole_of(src), whole.data(), c.dw,
+                                                   IppiSize{c.dw, c.dh}, xf, yf, ZT_INTER_SUPER));
         const int hs = c.sh / c.bands, hd = c.dh / c.bands;
         for (int b = 0; b < c.bands; ++b) {
             const double bf = double(hd) / hs;
             ASSERT_EQ(ztStsNoErr,
-                      zt_ippiResize_8u_C1R(src.data() + std::ptrdiff_t(b) * hs * src.step,
-                                           IppiSize{c.sw, c.sh - b * hs}, src.step,
+                      zt_ippiResize_8u_C1R(src.data() + std::ptrdiff_t(b) * hs * src.pitch(),
+                                           IppiSize{c.sw, c.sh - b * hs}, src.pitch(),
                                            IppiRect{0, 0, c.sw, hs},
                                            banded.data() + std::size_t(b) * hd * c.dw, c.dw,
                                            IppiSize{c.dw, hd}, xf, bf, ZT_INTER_SUPER));

@@ -16,6 +16,9 @@ namespace {
 
 using zt_test::CpuPath;
 using zt_test::Plane;
+using zt_test::run_on;
+using zt_test::size_of;
+using zt_test::whole_of;
 
 const int kWidths[] = {1, 2, 3, 5, 7, 8, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 70};
 const int kHeights[] = {1, 2, 5, 9};
@@ -88,15 +91,15 @@ TEST_P(ZtResizePaths, MatchTheByteCode) {
             for (const auto& f : m.factors)
                 for (int interp : m.interps) {
                     Plane src(w, h, w + (w & 3));
-                    src.buf->fill_random(w * 131 + h);
+                    src.fill_random(w * 131 + h);
                     const int dw = std::max(1, int(std::ceil(w * f[0] - 1e-9)));
                     const int dh = std::max(1, int(std::ceil(h * f[1] - 1e-9)));
                     Plane dst(dw, dh, dw + 3);
                     auto call = [&] {
                         ASSERT_EQ(ztStsNoErr,
-                                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
-                                                       src.whole(), dst.data(), dst.step,
-                                                       dst.size(), f[0], f[1], interp));
+                                  zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                       whole_of(src), dst.data(), dst.pitch(),
+                                                       size_of(dst), f[0], f[1], interp));
                     };
                     const auto want = run_on(CpuPath::kByte, dst, call);
                     for (CpuPath p : zt_test::vector_paths())
@@ -111,21 +114,22 @@ TEST_P(ZtResizePaths, PartialRegionsAndCentres) {
     const int h = m.region_height;
     for (int w : m.widths) {
         Plane src(w + 5, h + 4, w + 9);
-        src.buf->fill_random(w);
+        src.fill_random(w);
         const IppiRect roi{3, 2, w, h};
         for (int interp : m.interps)
             for (const auto& f : m.region_factors) {
                 Plane dst(w + 3, h + 1, w + 4);
                 auto plain = [&] {
-                    ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
-                                                               roi, dst.data(), dst.step,
-                                                               dst.size(), f[0], f[1], interp));
+                    ASSERT_EQ(
+                        ztStsNoErr,
+                        zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), roi, dst.data(),
+                                             dst.pitch(), size_of(dst), f[0], f[1], interp));
                 };
                 auto centre = [&] {
                     ASSERT_EQ(ztStsNoErr,
-                              zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, roi,
-                                                         dst.data(), dst.step, dst.size(), f[0],
-                                                         f[1], w / 2, h / 2, interp));
+                              zt_ippiResizeCenter_8u_C1R(src.data(), size_of(src), src.pitch(), roi,
+                                                         dst.data(), dst.pitch(), size_of(dst),
+                                                         f[0], f[1], w / 2, h / 2, interp));
                 };
                 const auto want_plain = run_on(CpuPath::kByte, dst, plain);
                 const auto want_centre = run_on(CpuPath::kByte, dst, centre);
@@ -153,7 +157,7 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
     for (int w : kWidths)
         for (int h : {1, 3, 16, 17, 40}) {
             Plane src(w, h, w + 2);
-            src.buf->fill_random(w * 7 + h);
+            src.fill_random(w * 7 + h);
             for (int angle : {0, 90, 180, 270}) {
                 const bool quarter = angle == 90 || angle == 270;
                 const int dw = quarter ? h : w, dh = quarter ? w : h;
@@ -163,7 +167,7 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                     IppiRect roi;
                     int dx, dy;
                 };
-                const Variant variants[] = {{src.whole(), 0, 0},
+                const Variant variants[] = {{whole_of(src), 0, 0},
                                             {IppiRect{w / 3, h / 4, w - w / 3, h - h / 4}, 1, 2}};
                 for (const Variant& v : variants)
                     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
@@ -171,13 +175,13 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                         zt_internal::PlaneRotate r{src.data(),
                                                    w,
                                                    h,
-                                                   src.step,
+                                                   src.pitch(),
                                                    v.roi.x,
                                                    v.roi.y,
                                                    v.roi.width,
                                                    v.roi.height,
                                                    dst.data(),
-                                                   dst.step,
+                                                   dst.pitch(),
                                                    0,
                                                    0,
                                                    dw + 3,
@@ -192,8 +196,8 @@ TEST(ZtPaths, RotationPermutationsMatchThePerPixelPath) {
                             run_on(CpuPath::kByte, dst, [&] { rotate_plane_general(r); });
                         auto call = [&] {
                             ASSERT_EQ(ztStsNoErr,
-                                      zt_ippiRotate_8u_C1R(src.data(), src.size(), src.step, v.roi,
-                                                           dst.data(), dst.step,
+                                      zt_ippiRotate_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                           v.roi, dst.data(), dst.pitch(),
                                                            IppiRect{0, 0, dw + 3, dh + 2}, angle,
                                                            xs + v.dx, ys + v.dy, interp));
                         };
@@ -213,17 +217,18 @@ TEST(ZtPaths, MirrorMatchesTheByteCode) {
         for (int h : kHeights)
             for (int axis : {0, 1, 2}) {
                 Plane src(w, h, w + 7);
-                src.buf->fill_random(w * 3 + h * 5 + axis);
+                src.fill_random(w * 3 + h * 5 + axis);
                 Plane dst(w, h, w + 1);
                 auto out_of_place = [&] {
-                    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(),
-                                                               dst.step, src.size(), axis));
+                    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.pitch(), dst.data(),
+                                                               dst.pitch(), size_of(src), axis));
                 };
                 Plane work(w, h, w + 7);
                 auto in_place = [&] {
-                    std::memcpy(work.data(), src.data(), src.buf->size());
-                    ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(work.data(), work.step, work.data(),
-                                                               work.step, work.size(), axis));
+                    std::memcpy(work.data(), src.data(), src.size());
+                    ASSERT_EQ(ztStsNoErr,
+                              zt_ippiMirror_8u_C1R(work.data(), work.pitch(), work.data(),
+                                                   work.pitch(), size_of(work), axis));
                 };
                 const auto want = run_on(CpuPath::kByte, dst, out_of_place);
                 const auto want_in = run_on(CpuPath::kByte, work, in_place);

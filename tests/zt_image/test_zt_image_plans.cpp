@@ -16,6 +16,8 @@ namespace {
 using zt_test::CpuPath;
 using zt_test::PlanCase;
 using zt_test::Plane;
+using zt_test::size_of;
+using zt_test::whole_of;
 
 struct CacheOff {
     CacheOff() { zt_internal::plan_cache_enable_for_testing(false); }
@@ -105,7 +107,7 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     zt_internal::plan_cache_clear_for_testing();
     // Two bands of one picture: the same columns, different rows.
     Plane src(96, 40, 96), dst(64, 26, 64);
-    src.buf->fill_random(3);
+    src.fill_random(3);
     ASSERT_EQ(
         zt_ippiResize_8u_C1R(src.data(), IppiSize{96, 20}, 96, IppiRect{0, 0, 96, 20}, dst.data(),
                              64, IppiSize{64, 13}, 2.0 / 3, 2.0 / 3, ZT_INTER_LINEAR),
@@ -139,10 +141,10 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                                          (w + h) % 4 * 3, (w * 3 + h) % 5});
     auto run = [](const Call& c) {
         Plane src(c.sw, c.sh, c.sw + c.src_pad), dst(c.dw, c.dh, c.dw + c.dst_pad);
-        src.buf->fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
-        dst.buf->fill(0xA5);
-        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                       dst.step, dst.size(), double(c.dw) / c.sw,
+        src.fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
+        dst.fill(0xA5);
+        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
+                                       dst.data(), dst.pitch(), size_of(dst), double(c.dw) / c.sw,
                                        double(c.dh) / c.sh, c.code),
                   ztStsNoErr);
         return dst.bytes();

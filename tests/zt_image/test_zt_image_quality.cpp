@@ -14,6 +14,8 @@
 namespace {
 
 using zt_test::Plane;
+using zt_test::size_of;
+using zt_test::whole_of;
 
 struct Picture {
     std::string name;
@@ -36,10 +38,12 @@ struct Errors {
 
 // Differences of the destination from the area model of the same call.
 Errors against_model(const Plane& src, double xf, double yf, int interp) {
-    const int dw = int(std::ceil(src.w * xf - 1e-9)), dh = int(std::ceil(src.h * yf - 1e-9));
+    const int dw = int(std::ceil(src.width() * xf - 1e-9)),
+              dh = int(std::ceil(src.rows() * yf - 1e-9));
     Plane dst(dw, dh, dw);
-    EXPECT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
-                                               dst.data(), dst.step, dst.size(), xf, yf, interp));
+    EXPECT_EQ(ztStsNoErr,
+              zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src), dst.data(),
+                                   dst.pitch(), size_of(dst), xf, yf, interp));
     Errors e;
     double sum = 0;
     for (int y = 0; y < dh; ++y)

@@ -12,6 +12,8 @@ namespace {
 
 using vframe_test::GuardedBuffer;
 using zt_test::Plane;
+using zt_test::size_of;
+using zt_test::whole_of;
 
 struct RefCase {
     int src_w, src_h;
@@ -41,12 +43,12 @@ TEST_P(ZtResizeReference, MatchesTheDoubleModel) {
         int seed = 1;
         for (const RefCase& c : kRefCases) {
             Plane src(c.src_w, c.src_h, c.src_w + (seed & 3), place);
-            src.buf->fill_random(seed++);
+            src.fill_random(seed++);
             Plane dst(c.dst_w, c.dst_h, c.dst_w + (seed & 1) * 3, place);
-            dst.buf->fill(0xEE);
+            dst.fill(0xEE);
             ASSERT_EQ(ztStsNoErr,
-                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                           dst.step, dst.size(), c.xf, c.yf, interp));
+                      zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                           dst.pitch(), size_of(dst), c.xf, c.yf, interp));
             const int nx = std::min(c.dst_w, int(std::ceil(c.roi.width * c.xf - 1e-9)));
             const int ny = std::min(c.dst_h, int(std::ceil(c.roi.height * c.yf - 1e-9)));
             for (int y = 0; y < c.dst_h; ++y)
@@ -82,12 +84,12 @@ TEST_P(ZtResizeReference, CentreMatchesTheDoubleModel) {
     int seed = 100;
     for (const Case& c : cases) {
         Plane src(c.w, c.h, c.w + 1);
-        src.buf->fill_random(seed++);
+        src.fill_random(seed++);
         Plane dst(c.dst_w, c.dst_h, c.dst_w + 2);
-        dst.buf->fill(0xEE);
-        ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResizeCenter_8u_C1R(src.data(), src.size(), src.step, c.roi, dst.data(),
-                                             dst.step, dst.size(), c.f, c.f, c.xc, c.yc, interp));
+        dst.fill(0xEE);
+        ASSERT_EQ(ztStsNoErr, zt_ippiResizeCenter_8u_C1R(
+                                  src.data(), size_of(src), src.pitch(), c.roi, dst.data(),
+                                  dst.pitch(), size_of(dst), c.f, c.f, c.xc, c.yc, interp));
         int written = 0;
         for (int y = 0; y < c.dst_h; ++y)
             for (int x = 0; x < c.dst_w; ++x) {
@@ -120,19 +122,19 @@ TEST(ZtResizeBands, BandsEqualTheWholePicture) {
         {96, 108, 64, 72, 2}, {64, 72, 96, 108, 2}, {50, 90, 35, 60, 3}, {31, 40, 31, 100, 2}};
     for (const Case& c : cases) {
         Plane src(c.sw, c.sh, c.sw + 2);
-        src.buf->fill_random(c.sw + c.sh);
+        src.fill_random(c.sw + c.sh);
         for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
             const double xf = double(c.dw) / c.sw, yf = double(c.dh) / c.sh;
             std::vector<unsigned char> whole(std::size_t(c.dw) * c.dh, 0), banded(whole.size(), 0);
-            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), src.step,
-                                                       src.whole(), whole.data(), c.dw,
+            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                       whole_of(src), whole.data(), c.dw,
                                                        IppiSize{c.dw, c.dh}, xf, yf, interp));
             const int hs = c.sh / c.bands, hd = c.dh / c.bands;
             for (int b = 0; b < c.bands; ++b) {
                 const double bf = double(hd) / hs;
                 ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(
-                                          src.data() + std::ptrdiff_t(b) * hs * src.step,
-                                          IppiSize{c.sw, hs}, src.step, IppiRect{0, 0, c.sw, hs},
+                                          src.data() + std::ptrdiff_t(b) * hs * src.pitch(),
+                                          IppiSize{c.sw, hs}, src.pitch(), IppiRect{0, 0, c.sw, hs},
                                           banded.data() + std::size_t(b) * hd * c.dw, c.dw,
                                           IppiSize{c.dw, hd}, xf, bf, interp));
                 // Rows whose filter stays inside the band's own source rows.

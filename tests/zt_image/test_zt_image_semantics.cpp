@@ -11,6 +11,8 @@
 namespace {
 
 using zt_test::Plane;
+using zt_test::size_of;
+using zt_test::whole_of;
 using Bytes = std::vector<unsigned char>;
 
 Bytes resize_row(const Bytes& src, double factor, int interp, int dst_w) {
@@ -47,10 +49,10 @@ TEST(ZtResize, LinearTwoByTwo) {
 TEST(ZtResize, IdentityCopiesExactly) {
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
         Plane src(23, 17, 29), dst(23, 17, 31);
-        src.buf->fill_random(7);
+        src.fill_random(7);
         ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                       dst.step, dst.size(), 1.0, 1.0, interp));
+                  zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
+                                       dst.data(), dst.pitch(), size_of(dst), 1.0, 1.0, interp));
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 23; ++x)
                 ASSERT_EQ(src.at(x, y), dst.at(x, y)) << interp << " " << x << "," << y;
@@ -85,11 +87,11 @@ TEST(ZtResize, WritesOnlyTheCoveredExtent) {
     for (const Case& c : cases) {
         for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
             Plane src(c.roi_w, c.roi_h, c.roi_w + 3), dst(c.dst_w, c.dst_h, c.dst_w + 5);
-            src.buf->fill_random(3);
-            dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr,
-                      zt_ippiResize_8u_C1R(src.data(), src.size(), src.step, src.whole(),
-                                           dst.data(), dst.step, dst.size(), c.xf, c.yf, interp));
+            src.fill_random(3);
+            dst.fill(0xEE);
+            ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                       whole_of(src), dst.data(), dst.pitch(),
+                                                       size_of(dst), c.xf, c.yf, interp));
             int max_x = -1, max_y = -1;
             for (int y = 0; y < c.dst_h; ++y)
                 for (int x = 0; x < c.dst_w + 5 && (y < c.dst_h - 1 || x < c.dst_w); ++x) {
@@ -110,15 +112,16 @@ TEST(ZtResize, WritesOnlyTheCoveredExtent) {
 
 TEST(ZtResize, SourceRegionIsClippedToTheSourceSize) {
     Plane src(9, 7, 9);
-    src.buf->fill_random(11);
+    src.fill_random(11);
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC}) {
         Bytes a(64, 0xEE), b(64, 0xEE);
         // (-3, -2, 8, 6) clipped is (0, 0, 5, 4).
         ASSERT_EQ(ztStsNoErr,
-                  zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{-3, -2, 8, 6}, a.data(),
+                  zt_ippiResize_8u_C1R(src.data(), size_of(src), 9, IppiRect{-3, -2, 8, 6},
+                                       a.data(), 8, IppiSize{8, 8}, 1.5, 1.5, interp));
+        ASSERT_EQ(ztStsNoErr,
+                  zt_ippiResize_8u_C1R(src.data(), size_of(src), 9, IppiRect{0, 0, 5, 4}, b.data(),
                                        8, IppiSize{8, 8}, 1.5, 1.5, interp));
-        ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), src.size(), 9, IppiRect{0, 0, 5, 4},
-                                                   b.data(), 8, IppiSize{8, 8}, 1.5, 1.5, interp));
         EXPECT_EQ(a, b);
     }
 }
@@ -176,7 +179,7 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
          0.75, 0.8, 5},
     };
     Plane src(8, 6, 8);
-    src.buf->fill_random(5);
+    src.fill_random(5);
     for (bool centre : {false, true}) {
         for (const Case& c : cases) {
             Bytes dst(64, 0xEE);
@@ -198,7 +201,7 @@ TEST(ZtStatus, ResizeAndResizeCenter) {
 
 TEST(ZtStatus, RotateAndMirror) {
     Plane src(6, 4, 6);
-    src.buf->fill_random(9);
+    src.fill_random(9);
     Bytes dst(64, 0xEE);
     auto rot = [&](const unsigned char* s, IppiSize ss, int sstep, IppiRect roi, unsigned char* d,
                    int dstep, IppiRect droi, int interp) {
@@ -259,7 +262,7 @@ TEST(ZtRotate, RightAnglesArePermutations) {
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
         Plane src(w, h, w + 3);
-        src.buf->fill_random(w * 100 + h);
+        src.fill_random(w * 100 + h);
         for (int angle : {90, 180, 270, -90, 450}) {
             const int a = ((angle % 360) + 360) % 360;
             const bool quarter = a == 90 || a == 270;
@@ -267,10 +270,11 @@ TEST(ZtRotate, RightAnglesArePermutations) {
             const double xs = a == 180 || a == 270 ? dw : 0, ys = a == 90 || a == 180 ? dh : 0;
             for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
                 Plane dst(dw, dh, dw + 2);
-                dst.buf->fill(0xEE);
-                ASSERT_EQ(ztStsNoErr, zt_ippiRotate_8u_C1R(
-                                          src.data(), src.size(), src.step, src.whole(), dst.data(),
-                                          dst.step, IppiRect{0, 0, dw, dh}, angle, xs, ys, interp));
+                dst.fill(0xEE);
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiRotate_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
+                                               dst.data(), dst.pitch(), IppiRect{0, 0, dw, dh},
+                                               angle, xs, ys, interp));
                 for (int y = 0; y < dh; ++y)
                     for (int x = 0; x < dw; ++x) {
                         const unsigned char want = a == 90    ? src.at(w - 1 - y, x)
@@ -295,11 +299,11 @@ TEST(ZtRotate, ShiftsAndRegions) {
     // Whole shifts translate; the part of the destination no source pixel
     // reaches stays untouched.
     Plane src(5, 4, 5);
-    src.buf->fill_random(21);
+    src.fill_random(21);
     Plane out(7, 6, 7);
-    out.buf->fill(0xEE);
+    out.fill(0xEE);
     ASSERT_EQ(ztStsNoErr,
-              zt_ippiRotate_8u_C1R(src.data(), src.size(), 5, IppiRect{1, 1, 3, 2}, out.data(), 7,
+              zt_ippiRotate_8u_C1R(src.data(), size_of(src), 5, IppiRect{1, 1, 3, 2}, out.data(), 7,
                                    IppiRect{0, 0, 7, 6}, 0, 2, 1, ZT_INTER_NN));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 7; ++x) {
@@ -311,12 +315,12 @@ TEST(ZtRotate, ShiftsAndRegions) {
 
 TEST(ZtRotate, GeneralAngleOfAFlatPictureIsFlatInsideItsImage) {
     Plane src(20, 12, 20);
-    src.buf->fill(77);
+    src.fill(77);
     for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR}) {
         Plane dst(40, 40, 40);
-        dst.buf->fill(0);
+        dst.fill(0);
         ASSERT_EQ(ztStsNoErr,
-                  zt_ippiRotate_8u_C1R(src.data(), src.size(), 20, src.whole(), dst.data(), 40,
+                  zt_ippiRotate_8u_C1R(src.data(), size_of(src), 20, whole_of(src), dst.data(), 40,
                                        IppiRect{0, 0, 40, 40}, 30, 10, 20, interp));
         int written = 0;
         for (int y = 0; y < 40; ++y)
@@ -336,18 +340,19 @@ TEST(ZtMirror, AllAxesInAndOutOfPlace) {
         const int w = sz[0], h = sz[1];
         for (int axis : {0, 1, 2}) {
             Plane src(w, h, w + 5);
-            src.buf->fill_random(w + 7 * h + axis);
+            src.fill_random(w + 7 * h + axis);
             auto want = [&](int x, int y) {
                 return src.at(axis == 0 ? x : w - 1 - x, axis == 1 ? y : h - 1 - y);
             };
             Plane dst(w, h, w + 1);
-            dst.buf->fill(0xEE);
-            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.step, dst.data(), dst.step,
-                                                       src.size(), axis));
+            dst.fill(0xEE);
+            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(src.data(), src.pitch(), dst.data(),
+                                                       dst.pitch(), size_of(src), axis));
             Plane inplace(w, h, w + 5);
-            std::memcpy(inplace.data(), src.data(), src.buf->size());
-            ASSERT_EQ(ztStsNoErr, zt_ippiMirror_8u_C1R(inplace.data(), inplace.step, inplace.data(),
-                                                       inplace.step, inplace.size(), axis));
+            std::memcpy(inplace.data(), src.data(), src.size());
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiMirror_8u_C1R(inplace.data(), inplace.pitch(), inplace.data(),
+                                           inplace.pitch(), size_of(inplace), axis));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     ASSERT_EQ(want(x, y), dst.at(x, y)) << w << "x" << h << " axis " << axis;

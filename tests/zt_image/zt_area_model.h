@@ -37,8 +37,8 @@ inline std::vector<std::pair<int, double>> model_axis(double p0, double p1, doub
 inline double area_model(const Plane& s, int x, int y, double xf, double yf, double xc, double yc,
                          int ox, int oy) {
     auto pos = [](int i, double c, double f) { return c + (i - c) / f; };
-    const auto wx = model_axis(ox + pos(x, xc, xf), ox + pos(x + 1, xc, xf), xf, s.w);
-    const auto wy = model_axis(oy + pos(y, yc, yf), oy + pos(y + 1, yc, yf), yf, s.h);
+    const auto wx = model_axis(ox + pos(x, xc, xf), ox + pos(x + 1, xc, xf), xf, s.width());
+    const auto wy = model_axis(oy + pos(y, yc, yf), oy + pos(y + 1, yc, yf), yf, s.rows());
     double v = 0;
     for (const auto& b : wy)
         for (const auto& a : wx) v += b.second * a.second * s.at(a.first, b.first);

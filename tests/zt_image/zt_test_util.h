@@ -1,4 +1,4 @@
-// Planes in guarded memory and the plain double-precision model of the imaging
+// Guarded planes and the plain double-precision model of the imaging
 // stand-in's resize, shared by its tests.
 #ifndef VFRAME_TESTS_ZT_TEST_UTIL_H
 #define VFRAME_TESTS_ZT_TEST_UTIL_H
@@ -6,34 +6,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "cpu_path_scope.h"
-#include "guarded_buffer.h"
+#include "plane.h"
 #include "zt_image.h"
 
 namespace zt_test {
 
-// A w x h plane with rows `step` bytes apart whose last byte is followed by
-// an inaccessible page (or whose first byte follows one).
-struct Plane {
-    int w, h, step;
-    std::unique_ptr<vframe_test::GuardedBuffer> buf;
-    Plane(int w_, int h_, int step_,
-          vframe_test::GuardedBuffer::Placement p = vframe_test::GuardedBuffer::kEndAtGuard)
-        : w(w_),
-          h(h_),
-          step(step_),
-          buf(new vframe_test::GuardedBuffer(std::size_t(step_) * (h_ - 1) + w_, p)) {}
-    unsigned char* data() { return buf->data(); }
-    const unsigned char* data() const { return buf->data(); }
-    unsigned char at(int x, int y) const { return data()[std::ptrdiff_t(y) * step + x]; }
-    unsigned char& at(int x, int y) { return data()[std::ptrdiff_t(y) * step + x]; }
-    std::vector<unsigned char> bytes() const { return buf->copy(); }
-    IppiSize size() const { return IppiSize{w, h}; }
-    IppiRect whole() const { return IppiRect{0, 0, w, h}; }
-};
+using vframe_test::Plane;
+
+// The plane's extent and its whole rectangle, as the imaging library takes them.
+inline IppiSize size_of(const Plane& p) { return IppiSize{p.width(), p.rows()}; }
+inline IppiRect whole_of(const Plane& p) { return IppiRect{0, 0, p.width(), p.rows()}; }
 
 using vframe_test::CpuPath;
 
@@ -41,7 +26,7 @@ using vframe_test::CpuPath;
 template <class Call>
 std::vector<unsigned char> run_on(CpuPath path, Plane& dst, Call call) {
     vframe_test::ScopedCpuPath scope(path);
-    dst.buf->fill(0xA5);
+    dst.fill(0xA5);
     call();
     return dst.bytes();
 }
@@ -82,7 +67,8 @@ inline double model_value(const Plane& s, double px, double py, int interp) {
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
             v += wy[j] * wx[i] *
-                 s.at(clampi(bx + first + i, 0, s.w - 1), clampi(by + first + j, 0, s.h - 1));
+                 s.at(clampi(bx + first + i, 0, s.width() - 1),
+                      clampi(by + first + j, 0, s.rows() - 1));
     return v;
 }
 
@@ -99,8 +85,8 @@ inline bool model_matches(const Plane& s, double px, double py, int interp, int 
             if (std::fabs(f - 0.5) < 1e-9) out[1] = clampi(int(std::floor(p)), 0, size - 1);
         };
         int cx[2], cy[2];
-        cands(px, s.w, cx);
-        cands(py, s.h, cy);
+        cands(px, s.width(), cx);
+        cands(py, s.rows(), cy);
         for (int a : cx)
             for (int b : cy)
                 if (s.at(a, b) == got) return true;
