@@ -20,7 +20,10 @@
 // A method set while playing (from any thread) applies at the next frame;
 // where it needs other caps (into or out of a quarter turn, unless the frames
 // are square), at the next frame after the renegotiation it asks for, the
-// frames before that keeping a method the negotiated caps fit.
+// frames before that keeping a method the negotiated caps fit. Each step of a
+// negotiation (a caps query, a caps event, the renegotiation before a frame)
+// takes the method once and computes all its caps, and the frames' method,
+// from it.
 //
 // Frames are read and written at the negotiated size only: a buffer whose
 // video meta gives another size is an error on the bus. Only progressive
@@ -137,7 +140,6 @@ struct VframeFlip {
     // Under the object lock.
     Method method;
     Method tag_orientation;  // from the last image-orientation tag, of either scope
-    Method latest[2];        // the last method in force that keeps [0], exchanges [1] the axes
     int threads;
     bool threads_pending;  // SetThreadCount before the next turn
     // Streaming thread only.
@@ -170,11 +172,46 @@ Method current_method(VframeFlip* self) {
     return m;
 }
 
-// Records the method in force as the latest of its kind. Object lock held.
-void note_method_in_force(VframeFlip* self) {
-    const Method m = resolved_method(self);
-    self->latest[exchanges_axes(m)] = m;
-}
+// A step of a negotiation that calls transform_caps more than once or then
+// set_info: a caps query (the caps of one pad turned, downstream's answer
+// turned back), a caps event and the renegotiation before a frame (the input
+// caps turned, then the frames configured). The step takes the method in
+// force once, at its first use, and keeps it to the end, so that a change
+// from another thread in the middle cannot answer a query with one method's
+// caps turned back by the other's (empty caps: upstream stops, not
+// negotiated) or configure frames for caps made for another method. A change
+// during a step has asked for a renegotiation, which the next frame does.
+// Steps nest on a thread (a query through two elements), one per element.
+class Negotiation {
+public:
+    explicit Negotiation(VframeFlip* self) : self_(self), outer_(innermost_) { innermost_ = this; }
+    ~Negotiation() { innermost_ = outer_; }
+    Negotiation(const Negotiation&) = delete;
+    Negotiation& operator=(const Negotiation&) = delete;
+
+    // The method for caps and frames: that of the element's outermost step on
+    // this thread, else the one in force.
+    static Method method(VframeFlip* self) {
+        Negotiation* step = nullptr;
+        for (Negotiation* n = innermost_; n; n = n->outer_)
+            if (n->self_ == self) step = n;
+        if (!step) return current_method(self);
+        if (!step->taken_) {
+            step->method_ = current_method(self);
+            step->taken_ = true;
+        }
+        return step->method_;
+    }
+
+private:
+    VframeFlip* const self_;
+    Negotiation* const outer_;
+    Method method_ = kNone;
+    bool taken_ = false;
+    static thread_local Negotiation* innermost_;
+};
+
+thread_local Negotiation* Negotiation::innermost_ = nullptr;
 
 // A change of the method in force asks for renegotiation before the next
 // frame. The base class configures again only when the caps change (into or
@@ -187,7 +224,7 @@ void reconfigure_if_changed(VframeFlip* self, Method before) {
 // --- caps -------------------------------------------------------------------
 
 GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps, GstCaps* filter) {
-    const Method m = current_method(self_of(trans));
+    const Method m = Negotiation::method(self_of(trans));
     GstCaps* out = turned_caps(exchanges_axes(m), caps, filter);
     GST_DEBUG_OBJECT(trans, "%s: %" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT, method_name(m), caps,
                      out);
@@ -228,17 +265,11 @@ void activate(VframeFlip* self, Method m) {
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), m == kNone);
 }
 
-// The caps were made for the method then in force. When the method changes
-// while they are negotiated (from another thread) into one of the other kind,
-// the change has asked for a renegotiation that is still to come: until then
-// the frames get the latest method of the caps' kind.
+// The frames get the method the caps were made for, the one the negotiation
+// step took.
 gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out) {
     VframeFlip* self = self_of(filter);
-    GST_OBJECT_LOCK(self);
-    Method m = resolved_method(self);
-    if (!fits_caps(m, in, out)) m = self->latest[!exchanges_axes(m)];
-    GST_OBJECT_UNLOCK(self);
-    m = effective_method(self, m);
+    const Method m = effective_method(self, Negotiation::method(self));
     const bool quarter = exchanges_axes(m);
     const int want_w = quarter ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in);
     const int want_h = quarter ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in);
@@ -260,14 +291,32 @@ gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, 
 // A change of method that keeps the caps (any change but into or out of a
 // quarter turn, and every change on square frames) renegotiates nothing: the
 // base class keeps the configured caps, so the change is taken up here,
-// before the next frame. A change that needs other caps waits for them.
+// before the next frame. A change that needs other caps waits for them, and
+// asks for them again in case the renegotiation before this frame took the
+// method just before the change.
 void before_transform(GstBaseTransform* trans, GstBuffer*) {
     VframeFlip* self = self_of(trans);
     GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
     const Method m = effective_method(self, current_method(self));
-    if (m != self->active && filter->negotiated &&
-        fits_caps(m, &filter->in_info, &filter->out_info))
+    if (m == self->active || !filter->negotiated) return;
+    if (fits_caps(m, &filter->in_info, &filter->out_info))
         activate(self, m);
+    else
+        gst_base_transform_reconfigure_src(trans);
+}
+
+// The renegotiation a reconfigure asks for happens here, before the frame.
+GstFlowReturn submit_input_buffer(GstBaseTransform* trans, gboolean discont, GstBuffer* input) {
+    Negotiation step(self_of(trans));
+    return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)
+        ->submit_input_buffer(trans, discont, input);
+}
+
+// Each query is one step: a caps query turns caps both ways, and an
+// allocation query from upstream does a pending renegotiation first.
+gboolean query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* q) {
+    Negotiation step(self_of(trans));
+    return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)->query(trans, direction, q);
 }
 
 // --- events -----------------------------------------------------------------
@@ -280,6 +329,7 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
     GstBaseTransform* trans = GST_BASE_TRANSFORM(data);
+    Negotiation step(self_of(trans));
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
     GstCaps* accepted = gst_pad_get_pad_template_caps(pad);
@@ -297,7 +347,7 @@ GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer 
             gchar* turned_text = gst_caps_to_string(turned);
             GST_ELEMENT_ERROR(trans, CORE, NEGOTIATION,
                               ("vframeflip %s: downstream does not take the frames it makes",
-                               method_name(current_method(self_of(trans)))),
+                               method_name(Negotiation::method(self_of(trans)))),
                               ("input %s, output %s", text, turned_text));
             g_free(turned_text);
         }
@@ -315,7 +365,6 @@ void take_orientation(VframeFlip* self, GstTagList* tags) {
     GST_OBJECT_LOCK(self);
     const Method before = resolved_method(self);
     self->tag_orientation = from_orientation(o);
-    note_method_in_force(self);
     const Method after = resolved_method(self);
     GST_OBJECT_UNLOCK(self);
     GST_DEBUG_OBJECT(self, "image-orientation: %s", method_name(from_orientation(o)));
@@ -330,6 +379,11 @@ gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
             gst_event_parse_tag(event, &tags);
             take_orientation(self, tags);
             break;
+        }
+        case GST_EVENT_CAPS: {
+            // The input caps turned and the frames configured: one step.
+            Negotiation step(self);
+            return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)->sink_event(trans, event);
         }
         default: break;
     }
@@ -409,7 +463,6 @@ void set_property(GObject* object, guint id, const GValue* value, GParamSpec* ps
             GST_OBJECT_LOCK(self);
             const Method before = resolved_method(self);
             self->method = static_cast<Method>(g_value_get_enum(value));
-            note_method_in_force(self);
             GST_OBJECT_UNLOCK(self);
             reconfigure_if_changed(self, before);
             break;
@@ -489,6 +542,8 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
     transform_class->transform_caps = transform_caps;
     transform_class->sink_event = sink_event;
     transform_class->before_transform = before_transform;
+    transform_class->submit_input_buffer = submit_input_buffer;
+    transform_class->query = query;
     filter_class->set_info = set_info;
     filter_class->transform_frame = transform_frame;
 }
@@ -496,8 +551,6 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
     self->tag_orientation = kNone;
-    self->latest[0] = kNone;
-    self->latest[1] = kClockwise;
     self->threads = kDefaultThreads;
     self->threads_pending = true;
     self->active = kNone;

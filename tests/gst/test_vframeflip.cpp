@@ -563,6 +563,58 @@ TEST(VframeFlip, MethodChangesFromAnotherThreadKeepTheStreamGoing) {
     gst_object_unref(pipeline);
 }
 
+// A method set while a negotiation is under way (here by downstream while it
+// answers a caps query, as another thread may at that moment) leaves that
+// negotiation to the method it began with: upstream's caps query gets the
+// caps of one method, not one method's caps turned back by the other (empty:
+// upstream would stop, not negotiated). The next frame has the new method.
+TEST(VframeFlip, MethodChangeDuringANegotiationAppliesAtTheNextFrame) {
+    const Size s{64, 36};
+    Element run("vframeflip", {{"method", "none"}});
+    struct Change {
+        GstElement* flip;
+        const char* method;
+    } change{run.element(), nullptr};
+    gst_pad_add_probe(
+        run.harness()->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            Change* c = static_cast<Change*>(data);
+            if (c->method && GST_QUERY_TYPE(GST_PAD_PROBE_INFO_QUERY(info)) == GST_QUERY_CAPS) {
+                gst_util_set_object_arg(G_OBJECT(c->flip), "method", c->method);
+                c->method = nullptr;
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        &change, nullptr);
+    GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+    GstBuffer* frame = make_frame(GST_VIDEO_FORMAT_I420, s, false, 40);
+    struct Step {
+        const char* method;  // set during the step's caps query
+        Size out;            // of the frame after
+    };
+    for (const Step& step : {Step{"clockwise", {36, 64}}, Step{"vertical-flip", {64, 36}},
+                             Step{"counterclockwise", {36, 64}}}) {
+        SCOPED_TRACE(step.method);
+        change.method = step.method;
+        GstCaps* taken = gst_pad_peer_query_caps(run.harness()->srcpad, caps);
+        EXPECT_TRUE(gst_caps_can_intersect(caps, taken)) << caps_text(taken);
+        gst_caps_unref(taken);
+        EXPECT_EQ(change.method, nullptr);
+        if (std::string(step.method) == "clockwise") run.set_caps(gst_caps_ref(caps));
+        ASSERT_EQ(run.push(gst_buffer_ref(frame)), GST_FLOW_OK);
+        gst_buffer_unref(run.pull());
+        GstCaps* out = run.output_caps();
+        GstVideoInfo info;
+        ASSERT_TRUE(gst_video_info_from_caps(&info, out)) << caps_text(out);
+        EXPECT_EQ(GST_VIDEO_INFO_WIDTH(&info), step.out.width) << caps_text(out);
+        EXPECT_EQ(GST_VIDEO_INFO_HEIGHT(&info), step.out.height) << caps_text(out);
+        gst_caps_unref(out);
+    }
+    EXPECT_EQ(run.message(GST_MESSAGE_ERROR), "");
+    gst_buffer_unref(frame);
+    gst_caps_unref(caps);
+}
+
 // none is negotiated as passthrough: the input buffer itself comes out.
 TEST(VframeFlip, NoneIsPassthrough) {
     Element run("vframeflip", {{"method", "none"}});
