@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,13 +80,32 @@ struct Checks {
     }
 };
 
+// The calling thread's kernel id, its name in /proc/self/task.
+inline pid_t kernel_thread_id() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// pthread_join returns once the thread has left user space, but the kernel
+// lists it in /proc/self/task until it has released it, a moment later (later
+// still on a loaded machine). Waits until `tid` is no longer listed; false if
+// it still is after `limit`, which guards only against a hang.
+inline bool wait_until_thread_gone(pid_t tid,
+                                   std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (access(path.c_str(), F_OK) == 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 // Threads of this process. A thread is started and joined once first, so that
 // helper threads a sanitizer runtime starts with the first thread are counted
-// in every figure.
+// in every figure (and that thread itself in none).
 inline int thread_count_of_process() {
     static const bool primed = [] {
-        std::thread([] {}).join();
-        return true;
+        pid_t tid = 0;
+        std::thread([&tid] { tid = kernel_thread_id(); }).join();
+        return wait_until_thread_gone(tid);
     }();
     (void)primed;
     int n = 0;
@@ -97,6 +117,21 @@ inline int thread_count_of_process() {
     return n;
 }
 
+// The thread count once it is `expected`, or the count still seen after
+// `limit` (a guard against hangs only). Threads that were joined just before
+// leave the count a moment after their join (see wait_until_thread_gone); a
+// thread that still runs never leaves it, so a worker that was not stopped,
+// or one started again, is still found.
+inline int thread_count_settling_at(int expected,
+                                    std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const int n = thread_count_of_process();
+        if (n == expected || std::chrono::steady_clock::now() >= end) return n;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 inline bool fd_is_open(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 
 // Aborts the process with a message when not disarmed in time: a batch that
@@ -105,6 +140,7 @@ class Watchdog {
 public:
     Watchdog(const char* what, std::chrono::seconds limit)
         : thread_([this, what, limit] {
+              tid_ = kernel_thread_id();
               std::unique_lock<std::mutex> lock(mutex_);
               if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
                   std::fprintf(stderr, "watchdog: %s did not finish\n", what);
@@ -118,12 +154,15 @@ public:
         }
         cv_.notify_all();
         thread_.join();
+        // So that a thread count taken next does not find it still listed.
+        wait_until_thread_gone(tid_);
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool done_ = false;
+    pid_t tid_ = 0;  // written by the watchdog thread, read after its join
     std::thread thread_;
 };
 

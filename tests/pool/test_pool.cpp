@@ -251,7 +251,8 @@ TEST_F(PoolTest, ShutDownOfTheProcessPoolClosesItsDescriptorsAndStaysStopped) {
         c.expect(fds.size() == 4, "four descriptors");
         g_work_thread_pool.free_threads();
         for (int fd : fds) c.expect(!fd_is_open(fd), "descriptor closed");
-        c.expect(thread_count_of_process() == threads_before, "worker gone");
+        c.expect(pool_test::thread_count_settling_at(threads_before) == threads_before,
+                 "worker gone");
         c.expect(g_work_thread_pool.initialised == 1, "stays initialised");
         c.expect(CWorkThreadPool::best_work_count() == 1, "no worker left");
         JobSet later(2);
@@ -644,7 +645,7 @@ TEST_F(PoolTest, WorkersThatCannotStartAreLeftOut) {
         }
         pool->free_threads();
         for (int fd : g_made_fds) EXPECT_FALSE(fd_is_open(fd)) << "descriptor " << fd;
-        EXPECT_EQ(thread_count_of_process(), threads_before);
+        EXPECT_EQ(pool_test::thread_count_settling_at(threads_before), threads_before);
     }
 }
 
@@ -782,7 +783,7 @@ TEST_F(PoolTest, FreeThreadsEndsEveryWorkerAndClosesAllFourDescriptorsOfEach) {
         EXPECT_TRUE(pool.channels_a.empty());
         EXPECT_TRUE(pool.channels_b.empty());
         EXPECT_EQ(pool.initialised, 1);
-        EXPECT_EQ(thread_count_of_process(), threads_before);
+        EXPECT_EQ(pool_test::thread_count_settling_at(threads_before), threads_before);
         pool.free_threads();  // a second stop has nothing left to do
     }
 }

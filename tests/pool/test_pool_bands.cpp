@@ -225,7 +225,8 @@ TEST(ThreadCount, AStartedPoolTakesTheNewCountAtTheNextParallelCall) {
             const std::string at = "count " + std::to_string(n) + ": ";
             c.expect(SetThreadCount(n) == n, at + "set");
             c.expect(CWorkThreadPool::best_work_count() == 1, at + "workers stopped");
-            c.expect(pool_test::thread_count_of_process() == threads_before, at + "threads ended");
+            c.expect(pool_test::thread_count_settling_at(threads_before) == threads_before,
+                     at + "threads ended");
             c.expect(f.rotate_ok(), at + "the call that starts the pool");
             c.expect(CWorkThreadPool::best_work_count() == n, at + "started with the new count");
             c.expect(pool_test::thread_count_of_process() == threads_before + n - 1,

@@ -42,7 +42,7 @@ TEST(PoolUnload, UnloadingTheLibraryEndsTheWorkerAndClosesItsDescriptors) {
     EXPECT_EQ(dlopen(VFRAME_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
         << "the library stayed loaded";
     for (int fd : fds) EXPECT_FALSE(pool_test::fd_is_open(fd)) << "descriptor " << fd;
-    EXPECT_EQ(pool_test::thread_count_of_process(), threads_before);
+    EXPECT_EQ(pool_test::thread_count_settling_at(threads_before), threads_before);
 }
 
 }  // namespace
