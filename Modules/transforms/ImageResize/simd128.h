@@ -7,18 +7,15 @@
 
 #include <emmintrin.h>
 
-#include "isa_namespace.h"
+#include "simd_bytes128.h"
 
 namespace vframe_internal {
 namespace VFRAME_ISA {
 
-static inline __m128i load128(const void* p) {
-    return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
+// load128 and store128 come from simd_bytes128.h.
 static inline __m128i load64(const void* p) {
     return _mm_loadl_epi64(static_cast<const __m128i*>(p));
 }
-static inline void store128(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 // The 12-bit blend of 16-bit lanes: a + floor((b - a) * f / 4096) with
 // w8 = 8 * f, f in 0..4095. mulhi(2 (b - a), 8 f) is the high half of

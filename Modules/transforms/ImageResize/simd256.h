@@ -6,17 +6,12 @@
 
 #include <immintrin.h>
 
-#include "isa_namespace.h"
+#include "simd_bytes256.h"
 
 namespace vframe_internal {
 namespace VFRAME_ISA {
 
-static inline __m256i load256(const void* p) {
-    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
-}
-static inline void store256(void* p, __m256i v) {
-    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
-}
+// load256 and store256 come from simd_bytes256.h.
 
 // a + floor((b - a) * f / 4096) with w8 = 8 * f; see blend12_128.
 static inline __m256i blend12_256(__m256i a, __m256i b, __m256i w8) {
