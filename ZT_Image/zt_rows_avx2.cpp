@@ -395,7 +395,9 @@ static void down32_blocks(const std::uint8_t* a, const std::uint8_t* b, std::uin
             _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h1a, h2a), _mm256_add_epi16(h1b, h2b)), two), 2);
         store256(out + 2 * k, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
     }
-    down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
+    // Only when a block is left: the call runs once per row, and its own
+    // any_row costs more than the block test.
+    if (k < pairs) down32_ssse3(a + 3 * k, b + 3 * k, out + 2 * k, pairs - k);
 }
 
 // Whole 16-pair blocks of the 3:2 row, an 8-pair block left to the SSSE3 row,
