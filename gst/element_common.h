@@ -12,7 +12,7 @@ namespace vframe_gst {
 constexpr int kMaxThreads = 64;
 constexpr int kDefaultThreads = 1;
 
-// The property's spec with the element's blurb and flags: vframescale's holds
+// The property's GParamSpec with the element's blurb and flags: vframescale's holds
 // a guint (value_type G_TYPE_UINT), vframeflip's a gint (G_TYPE_INT).
 GParamSpec* threads_param_spec(GType value_type, const char* blurb, GParamFlags flags);
 

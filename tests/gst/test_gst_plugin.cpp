@@ -82,27 +82,27 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         EXPECT_EQ(own, (std::vector<std::string>{"method", "threads"}));
         for (const Property& p : {e.method, e.threads}) {
             SCOPED_TRACE(p.name);
-            GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), p.name);
-            ASSERT_NE(spec, nullptr);
-            EXPECT_TRUE(g_type_is_a(G_PARAM_SPEC_VALUE_TYPE(spec), p.type));
-            EXPECT_EQ((spec->flags & G_PARAM_READWRITE), G_PARAM_READWRITE);
-            EXPECT_EQ((spec->flags & GST_PARAM_MUTABLE_PLAYING) != 0, p.mutable_playing);
-            const GValue* value = g_param_spec_get_default_value(spec);
+            GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), p.name);
+            ASSERT_NE(pspec, nullptr);
+            EXPECT_TRUE(g_type_is_a(G_PARAM_SPEC_VALUE_TYPE(pspec), p.type));
+            EXPECT_EQ((pspec->flags & G_PARAM_READWRITE), G_PARAM_READWRITE);
+            EXPECT_EQ((pspec->flags & GST_PARAM_MUTABLE_PLAYING) != 0, p.mutable_playing);
+            const GValue* value = g_param_spec_get_default_value(pspec);
             gchar* text = gst_value_serialize(value);
             EXPECT_STREQ(text, p.default_value);
             g_free(text);
             // The element starts at the default.
             GValue current = G_VALUE_INIT;
-            g_value_init(&current, G_PARAM_SPEC_VALUE_TYPE(spec));
+            g_value_init(&current, G_PARAM_SPEC_VALUE_TYPE(pspec));
             g_object_get_property(G_OBJECT(element), p.name, &current);
-            EXPECT_EQ(g_param_values_cmp(spec, &current, value), 0);
+            EXPECT_EQ(g_param_values_cmp(pspec, &current, value), 0);
             g_value_unset(&current);
             if (p.type == G_TYPE_UINT) {
-                EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->minimum, static_cast<guint>(p.min));
-                EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->maximum, static_cast<guint>(p.max));
+                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->minimum, static_cast<guint>(p.min));
+                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->maximum, static_cast<guint>(p.max));
             } else if (p.type == G_TYPE_INT) {
-                EXPECT_EQ(G_PARAM_SPEC_INT(spec)->minimum, p.min);
-                EXPECT_EQ(G_PARAM_SPEC_INT(spec)->maximum, p.max);
+                EXPECT_EQ(G_PARAM_SPEC_INT(pspec)->minimum, p.min);
+                EXPECT_EQ(G_PARAM_SPEC_INT(pspec)->maximum, p.max);
             }
         }
         gst_object_unref(element);
