@@ -292,7 +292,9 @@ static void up2_groups(const std::uint8_t* a, const std::uint8_t* b, std::uint8_
         store256(out + 2 * k + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
     }
     const int sixteens = (pairs - k) / 16 * 16;  // whole blocks: the SSE2 row has no rest
-    up2_sse2(a + k, b + k, out + 2 * k, sixteens);
+    // Only when a block is left: the call runs once per row, and its own
+    // any_row costs more than the test.
+    if (sixteens) up2_sse2(a + k, b + k, out + 2 * k, sixteens);
     k += sixteens;
     for (; k + 8 <= pairs; k += 8)
         store128(out + 2 * k, up2_pairs8(load64(a + k), load64(a + k + 1), load64(b + k), load64(b + k + 1)));
@@ -322,7 +324,7 @@ void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
             const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
             store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
         }
-        down2_sse2(a + 2 * i, out + i, whole - i);
+        if (i < whole) down2_sse2(a + 2 * i, out + i, whole - i);  // a 16-output block left
     };
     any_row<16>(n, blocks, [&](int i, int end) { down2_c(a + 2 * i, out + i, end - i); });
 }
