@@ -312,8 +312,8 @@ void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, i
         [&](int k, int n) { up2_c(a + k, b + k, out + 2 * k, n - k); });
 }
 
-// Whole 32-output blocks of the 2:1 row, a 16-output block left to the SSE2
-// row, then the byte form.
+// Whole 32-output blocks of the 2:1 row, then one 16-output block, then the
+// byte form.
 void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
     auto blocks = [&](int whole) {
         const __m256i low = _mm256_set1_epi16(0x00FF);
@@ -324,7 +324,13 @@ void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n) {
             const __m256i p = _mm256_packus_epi16(_mm256_and_si256(v0, low), _mm256_and_si256(v1, low));
             store256(out + i, _mm256_permute4x64_epi64(p, 0xD8));
         }
-        if (i < whole) down2_sse2(a + 2 * i, out + i, whole - i);  // a 16-output block left
+        if (i < whole) {
+            // The one 16-output block left, here rather than through the SSE2
+            // row: without a call the row needs no stack frame.
+            const __m128i low8 = _mm_set1_epi16(0x00FF);
+            store128(out + i, _mm_packus_epi16(_mm_and_si128(load128(a + 2 * i), low8),
+                                               _mm_and_si128(load128(a + 2 * i + 16), low8)));
+        }
     };
     any_row<16>(n, blocks, [&](int i, int end) { down2_c(a + 2 * i, out + i, end - i); });
 }
