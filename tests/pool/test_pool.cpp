@@ -123,16 +123,28 @@ ssize_t read_interrupted(int fd, void* buf, size_t n) {
     return read(fd, buf, n);
 }
 
-// Read call number g_fail_from (counted from 1 since the hook was set) and
-// every later one fail with EIO; when g_fail_when_assigned is set, the failing
-// call first waits until the pool has given that worker a job. Set before the
-// pool starts, so that no read is already under way when the count begins.
+// Read call number g_fail_from (counted from 1 since the hook was set, on the
+// workers of the pool under test) and every later one fail with EIO; when g_fail_when_assigned is
+// set, the failing call first waits until the pool has given that worker a job. Set before the pool
+// starts, so that no read is already under way when the count begins.
 std::atomic<int> g_read_calls{0};
 std::atomic<int> g_fail_from{1 << 30};
 std::atomic<TWorkThread*> g_fail_when_assigned{nullptr};
 std::atomic<int> g_failed_reads{0};
 
+// True on a worker of the process's own pool, which an earlier test may have
+// started: such a worker goes back to its pipe when its spin after a batch
+// ends, which can be after the next test has set the hook.
+bool on_process_pool_worker() {
+    for (const TWorkThread& t : g_work_thread_pool.workers)
+        if (t.thread_handle &&
+            pthread_equal(*static_cast<pthread_t*>(t.thread_handle), pthread_self()))
+            return true;
+    return false;
+}
+
 ssize_t read_failing(int fd, void* buf, size_t n) {
+    if (on_process_pool_worker()) return read(fd, buf, n);  // not the pool under test
     if (g_read_calls.fetch_add(1) + 1 < g_fail_from.load()) return read(fd, buf, n);
     if (TWorkThread* t = g_fail_when_assigned.load()) {
         while (__atomic_load_n(&t->state, __ATOMIC_ACQUIRE) != 2) std::this_thread::yield();
