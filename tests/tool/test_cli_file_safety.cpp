@@ -443,16 +443,12 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
         for (const auto& a : row.args) args.push_back(replace_all(a, "@", d.path()));
         RunOptions how = row.how;
         std::string fifo_got, stdout_got;
-        std::thread fifo_reader;
-        int fifo_held = -1;  // the FIFO itself, whatever its name comes to mean
-        if (name.rfind("2 a FIFO", 0) == 0) {
+        // The FIFO's reader, open for the whole run: the tool's open for writing
+        // finds it, and the stream (far less than a pipe holds) waits in the
+        // pipe until the run has ended and it is read.
+        int fifo_held = -1;
+        if (name.rfind("2 a FIFO", 0) == 0)
             fifo_held = open((d / "pipe.y4m").c_str(), O_RDONLY | O_NONBLOCK);
-            fifo_reader = std::thread([&] {
-                const int fd = open((d / "pipe.y4m").c_str(), O_RDONLY);
-                fifo_got = read_all(fd);
-                close(fd);
-            });
-        }
         if (name.rfind("2 /dev/stdout writes", 0) == 0)
             how.in_child = [path = d / "log.y4m"] {
                 dup2(open(path.c_str(), O_WRONLY | O_APPEND), 1);
@@ -486,12 +482,8 @@ TEST_F(FileSafety, EveryRuleOnRealFilesFifosTerminalsAndSignals) {
             };
         const RunResult r = run_vframe(args, how);
         if (master >= 0) close(master);
-        if (fifo_reader.joinable()) {
-            // A tool that never opened the FIFO leaves the reader waiting.
-            const std::string held = "/proc/self/fd/" + std::to_string(fifo_held);
-            const int unblock = open(held.c_str(), O_WRONLY | O_NONBLOCK);
-            if (unblock >= 0) close(unblock);
-            fifo_reader.join();
+        if (fifo_held >= 0) {
+            fifo_got = read_all(fifo_held);  // no writer is left: the data, then the end
             close(fifo_held);
         }
         EXPECT_EQ(r.status, row.status);
