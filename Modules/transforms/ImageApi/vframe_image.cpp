@@ -1,0 +1,1 @@
+#include "vframe_image.h"
