@@ -1,0 +1,295 @@
+// The plane loops of interleaved chroma (rows of two-byte pairs): split, merge,
+// swap, mirror and the three turns, on every path this processor runs,
+// against the index mapping of each operation. Every plane lies in a guarded
+// buffer that ends at (or starts after) an inaccessible page, so a read or
+// write outside a plane's rows faults; padding between rows must come back
+// unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cpu_path.h"
+#include "cpu_paths.h"
+#include "ImageApi/pair_planes.h"
+#include "plane.h"
+
+namespace {
+
+using vframe_internal::PairRows;
+using vframe_test::CpuPath;
+using vframe_test::for_each_path;
+using vframe_test::GuardedBuffer;
+using vframe_test::Plane;
+
+// The table the plane calls take under the path in force (cpu_path(), which
+// for_each_path caps), checked to be the table of that path.
+PairRows path_rows(CpuPath p) {
+    EXPECT_EQ(vframe_internal::cpu_path(), p);
+    return vframe_internal::pair_rows(vframe_internal::cpu_path());
+}
+
+constexpr GuardedBuffer::Placement kPlacements[] = {GuardedBuffer::kEndAtGuard,
+                                                    GuardedBuffer::kStartAfterGuard};
+
+// A plane of w pairs a row, rows padded by pad bytes, filled at random.
+Plane pair_plane(int w, int rows, int pad, GuardedBuffer::Placement at, unsigned seed) {
+    Plane p(2 * w, rows, 2 * w + pad, at);
+    p.fill_random(seed);
+    p.mark();
+    return p;
+}
+Plane byte_plane(int w, int rows, int pad, GuardedBuffer::Placement at, unsigned seed) {
+    Plane p(w, rows, w + pad, at);
+    p.fill_random(seed);
+    p.mark();
+    return p;
+}
+
+// Widths 1..70 pairs over a few row counts, padding by turns, and rows of
+// whole 1080p and 4K chroma widths and odd widths past several steps.
+struct RowCase {
+    int w, rows, pad_a, pad_b;
+};
+std::vector<RowCase> row_cases() {
+    std::vector<RowCase> cases;
+    const int pads[] = {0, 3, 16, 1};
+    int n = 0;
+    for (int w = 1; w <= 70; ++w)
+        for (int rows : {1, 2, 5}) {
+            cases.push_back({w, rows, pads[n % 4], pads[(n + 1) % 4]});
+            ++n;
+        }
+    const RowCase large[] = {{960, 3, 0, 0}, {1920, 2, 64, 7}, {961, 3, 5, 0}, {1023, 4, 0, 33}};
+    cases.insert(cases.end(), std::begin(large), std::end(large));
+    return cases;
+}
+
+std::string describe(const RowCase& c, GuardedBuffer::Placement at) {
+    return "w " + std::to_string(c.w) + " rows " + std::to_string(c.rows) + " pads " +
+           std::to_string(c.pad_a) + "," + std::to_string(c.pad_b) +
+           (at == GuardedBuffer::kEndAtGuard ? " end" : " start");
+}
+
+// Split into two planes, then merged back: each byte where the mapping puts
+// it, nothing outside the rows written.
+TEST(PairPlanes, SplitAndMergeMatchTheMapping) {
+    const std::vector<RowCase> cases = row_cases();
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        unsigned seed = 1;
+        for (const RowCase& c : cases)
+            for (auto at : kPlacements) {
+                SCOPED_TRACE(describe(c, at));
+                const Plane src = pair_plane(c.w, c.rows, c.pad_a, at, seed++);
+                Plane a = byte_plane(c.w, c.rows, c.pad_b, at, seed++);
+                Plane b = byte_plane(c.w, c.rows, c.pad_a + 2, at, seed++);
+                vframe_internal::split_pair_rows(k, src.data(), src.pitch(), a.data(), a.pitch(),
+                                                 b.data(), b.pitch(), c.w, 0, c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        ASSERT_EQ(a.at(x, y), src.at(2 * x, y)) << x << "," << y;
+                        ASSERT_EQ(b.at(x, y), src.at(2 * x + 1, y)) << x << "," << y;
+                    }
+                ASSERT_EQ(a.changed_outside(0, c.w, 0, c.rows), 0);
+                ASSERT_EQ(b.changed_outside(0, c.w, 0, c.rows), 0);
+
+                Plane back = pair_plane(c.w, c.rows, c.pad_b, at, seed++);
+                vframe_internal::merge_pair_rows(k, a.data(), a.pitch(), b.data(), b.pitch(),
+                                                 back.data(), back.pitch(), c.w, 0, c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    ASSERT_TRUE(std::equal(src.row(y), src.row(y) + 2 * c.w, back.row(y))) << y;
+                ASSERT_EQ(back.changed_outside(0, 2 * c.w, 0, c.rows), 0);
+            }
+    });
+}
+
+// The byte swap (NV12 to NV21) into another plane and in place.
+TEST(PairPlanes, SwapMatchesTheMappingAlsoInPlace) {
+    const std::vector<RowCase> cases = row_cases();
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        unsigned seed = 100;
+        for (const RowCase& c : cases)
+            for (auto at : kPlacements) {
+                SCOPED_TRACE(describe(c, at));
+                const Plane src = pair_plane(c.w, c.rows, c.pad_a, at, seed++);
+                Plane dst = pair_plane(c.w, c.rows, c.pad_b, at, seed++);
+                vframe_internal::swap_pair_rows(k, src.data(), src.pitch(), dst.data(), dst.pitch(),
+                                                c.w, 0, c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        ASSERT_EQ(dst.at(2 * x, y), src.at(2 * x + 1, y)) << x << "," << y;
+                        ASSERT_EQ(dst.at(2 * x + 1, y), src.at(2 * x, y)) << x << "," << y;
+                    }
+                ASSERT_EQ(dst.changed_outside(0, 2 * c.w, 0, c.rows), 0);
+
+                Plane same = src;
+                same.mark();
+                vframe_internal::swap_pair_rows(k, same.data(), same.pitch(), same.data(),
+                                                same.pitch(), c.w, 0, c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    ASSERT_TRUE(std::equal(dst.row(y), dst.row(y) + 2 * c.w, same.row(y))) << y;
+                ASSERT_EQ(same.changed_outside(0, 2 * c.w, 0, c.rows), 0);
+            }
+    });
+}
+
+// Pairs reversed whole into another plane and in place (from both ends, the
+// middle pair of an odd row left).
+TEST(PairPlanes, MirrorMatchesTheMappingAlsoInPlace) {
+    const std::vector<RowCase> cases = row_cases();
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        unsigned seed = 200;
+        for (const RowCase& c : cases)
+            for (auto at : kPlacements) {
+                SCOPED_TRACE(describe(c, at));
+                const Plane src = pair_plane(c.w, c.rows, c.pad_a, at, seed++);
+                Plane dst = pair_plane(c.w, c.rows, c.pad_b, at, seed++);
+                vframe_internal::mirror_pair_rows(k, src.data(), src.pitch(), dst.data(),
+                                                  dst.pitch(), c.w, 0, c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        const int from = c.w - 1 - x;
+                        ASSERT_EQ(dst.at(2 * x, y), src.at(2 * from, y)) << x << "," << y;
+                        ASSERT_EQ(dst.at(2 * x + 1, y), src.at(2 * from + 1, y)) << x << "," << y;
+                    }
+                ASSERT_EQ(dst.changed_outside(0, 2 * c.w, 0, c.rows), 0);
+
+                Plane same = src;
+                same.mark();
+                vframe_internal::mirror_pair_rows_in_place(k, same.data(), same.pitch(), c.w, 0,
+                                                           c.rows);
+                for (int y = 0; y < c.rows; ++y)
+                    ASSERT_TRUE(std::equal(dst.row(y), dst.row(y) + 2 * c.w, same.row(y))) << y;
+                ASSERT_EQ(same.changed_outside(0, 2 * c.w, 0, c.rows), 0);
+            }
+    });
+}
+
+// A turn's destination is w x h pairs; its source is h pairs wide and w rows
+// high for the quarter turns, w x h for the half turn. The source plane is
+// exactly the rows the turn may read.
+struct TurnCase {
+    int w, h, pad_d, pad_s;
+};
+
+void turn_rows(int angle, const PairRows& k, const Plane& src, Plane& dst, int w, int h, int y0,
+               int y1) {
+    auto turn = angle == 90    ? vframe_internal::turn90_pair_rows
+                : angle == 180 ? vframe_internal::turn180_pair_rows
+                               : vframe_internal::turn270_pair_rows;
+    turn(k, src.data(), src.pitch(), dst.data(), dst.pitch(), w, h, y0, y1);
+}
+
+// The source pair (column, row) that lands on destination pair (x, y).
+void source_of(int angle, int x, int y, int w, int h, int* sx, int* sy) {
+    switch (angle) {
+        case 90: *sx = h - 1 - y, *sy = x; break;
+        case 270: *sx = y, *sy = w - 1 - x; break;
+        default: *sx = w - 1 - x, *sy = h - 1 - y; break;
+    }
+}
+
+// Runs one turn in both placements, the destination written whole or (odd
+// seeds) in three bands of rows; a failure names the case.
+::testing::AssertionResult check_turn(int angle, const PairRows& k, const TurnCase& c,
+                                      unsigned seed) {
+    const bool quarter = angle != 180;
+    const int sw = quarter ? c.h : c.w, sh = quarter ? c.w : c.h;
+    for (auto at : kPlacements) {
+        const Plane src = pair_plane(sw, sh, c.pad_s, at, seed);
+        Plane dst = pair_plane(c.w, c.h, c.pad_d, at, seed ^ 0x5a5a5a5au);
+        if (seed % 2 == 0) {
+            turn_rows(angle, k, src, dst, c.w, c.h, 0, c.h);
+        } else {
+            const int cuts[] = {0, c.h / 3, (2 * c.h) / 3, c.h};
+            for (int i = 0; i < 3; ++i)
+                if (cuts[i] < cuts[i + 1])
+                    turn_rows(angle, k, src, dst, c.w, c.h, cuts[i], cuts[i + 1]);
+        }
+        bool same = dst.changed_outside(0, 2 * c.w, 0, c.h) == 0;
+        for (int y = 0; same && y < c.h; ++y)
+            for (int x = 0; same && x < c.w; ++x) {
+                int sx = 0, sy = 0;
+                source_of(angle, x, y, c.w, c.h, &sx, &sy);
+                same = dst.at(2 * x, y) == src.at(2 * sx, sy) &&
+                       dst.at(2 * x + 1, y) == src.at(2 * sx + 1, sy);
+            }
+        if (!same)
+            return ::testing::AssertionFailure()
+                   << "angle " << angle << " w " << c.w << " h " << c.h << " pads " << c.pad_d
+                   << "," << c.pad_s << (seed % 2 ? " bands" : " whole")
+                   << (at == GuardedBuffer::kEndAtGuard ? " end" : " start");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PairPlanes, TurnsMatchTheMappingOverSizesAndPitches) {
+    // Every size up to 70 x 70 pairs, strides packed or padded by turns, and a
+    // few planes that span several 32-row bands of tiles.
+    std::vector<TurnCase> cases;
+    for (int w = 1; w <= 70; ++w)
+        for (int h = 1; h <= 70; ++h)
+            cases.push_back({w, h, (w * h) % 3 == 0 ? 0 : 6, (w + h) % 2 ? 0 : 3});
+    const TurnCase large[] = {{129, 67, 0, 0},  {67, 129, 7, 1},  {200, 35, 0, 24},
+                              {35, 200, 13, 0}, {257, 144, 3, 3}, {270, 480, 0, 0}};
+    cases.insert(cases.end(), std::begin(large), std::end(large));
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        for (int angle : {90, 180, 270}) {
+            unsigned seed = 1;
+            for (const TurnCase& c : cases) ASSERT_TRUE(check_turn(angle, k, c, seed++));
+        }
+    });
+}
+
+// The quarter turns walk each band of 32 input rows (destination columns) 8
+// pairs (destination rows) a step, from either end, and prefetch 64 pairs
+// ahead every 32 pairs: destination heights around those edges and a 4K
+// chroma row, widths around the bands, the 16-row tiles and the 8-row ones.
+TEST(PairPlanes, QuarterTurnWalkEdges) {
+    std::vector<TurnCase> cases;
+    unsigned n = 0;
+    for (int h : {63, 64, 65, 71, 72, 73, 95, 96, 97, 104, 128, 129, 1920})
+        for (int w : {8, 16, 17, 24, 31, 32, 33, 40, 48, 65}) {
+            cases.push_back({w, h, n % 3 == 0 ? 0 : 9, n % 2 ? 0 : 5});
+            ++n;
+        }
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        for (int angle : {90, 270}) {
+            unsigned seed = 7;
+            for (const TurnCase& c : cases) ASSERT_TRUE(check_turn(angle, k, c, seed++));
+        }
+    });
+}
+
+// Source rows "aAbBcC" and "dDeEfF" (three pairs each): pairs move whole.
+TEST(PairPlanes, WorkedExampleThreePairsByTwoRows) {
+    struct Example {
+        int angle, w, h;
+        const char* rows;  // destination rows, top to bottom, packed
+    };
+    const Example examples[] = {
+        {90, 2, 3, "cCfFbBeEaAdD"}, {270, 2, 3, "dDaAeEbBfFcC"}, {180, 3, 2, "fFeEdDcCbBaA"}};
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        for (const Example& e : examples) {
+            const std::uint8_t src[] = {'a', 'A', 'b', 'B', 'c', 'C', 'd', 'D', 'e', 'E', 'f', 'F'};
+            std::uint8_t dst[12] = {};
+            auto turn = e.angle == 90    ? vframe_internal::turn90_pair_rows
+                        : e.angle == 180 ? vframe_internal::turn180_pair_rows
+                                         : vframe_internal::turn270_pair_rows;
+            turn(k, src, 6, dst, 2 * e.w, e.w, e.h, 0, e.h);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 12), e.rows) << e.angle;
+        }
+    });
+}
+
+}  // namespace
