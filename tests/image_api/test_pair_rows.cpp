@@ -15,6 +15,7 @@
 
 #include "cpu_path.h"
 #include "cpu_paths.h"
+#include "ImageApi/pair_convert.h"
 #include "ImageApi/pair_planes.h"
 #include "plane.h"
 
@@ -289,6 +290,71 @@ TEST(PairPlanes, WorkedExampleThreePairsByTwoRows) {
             turn(k, src, 6, dst, 2 * e.w, e.w, e.h, 0, e.h);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 12), e.rows) << e.angle;
         }
+    });
+}
+
+// Chroma of one layout in guarded planes: two planes, or one plane of pairs.
+struct Chroma {
+    vframe_internal::ChromaLayout layout;
+    std::vector<Plane> planes;
+    Chroma(vframe_internal::ChromaLayout l, int cw, int ch, int pad, GuardedBuffer::Placement at,
+           unsigned seed)
+        : layout(l) {
+        if (l == vframe_internal::ChromaLayout::kPlanar) {
+            planes.push_back(byte_plane(cw, ch, pad, at, seed));
+            planes.push_back(byte_plane(cw, ch, pad + 5, at, seed + 1));
+        } else {
+            planes.push_back(pair_plane(cw, ch, pad, at, seed));
+        }
+    }
+    vframe_internal::ChromaPlanes view() {
+        Plane& second = planes.back();
+        return {layout, planes[0].data(), planes[0].pitch(), second.data(), second.pitch()};
+    }
+    // U (c = 0) or V (c = 1) at (x, y) whatever the layout.
+    unsigned char sample(int c, int x, int y) const {
+        switch (layout) {
+            case vframe_internal::ChromaLayout::kPlanar: return planes[c].at(x, y);
+            case vframe_internal::ChromaLayout::kPairsUV: return planes[0].at(2 * x + c, y);
+            case vframe_internal::ChromaLayout::kPairsVU: return planes[0].at(2 * x + 1 - c, y);
+        }
+        return 0;
+    }
+};
+
+// Every pair of layouts, odd and even chroma sizes, in bands of rows: each
+// destination sample is the source's U or V, and nothing outside the rows is
+// written.
+TEST(PairPlanes, ChromaConversionsBetweenEveryLayout) {
+    using vframe_internal::ChromaLayout;
+    const ChromaLayout layouts[] = {ChromaLayout::kPlanar, ChromaLayout::kPairsUV,
+                                    ChromaLayout::kPairsVU};
+    const int sizes[][2] = {{1, 1}, {3, 2}, {17, 5}, {33, 9}, {64, 3}, {70, 7}, {427, 4}};
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        unsigned seed = 300;
+        for (ChromaLayout from : layouts)
+            for (ChromaLayout to : layouts)
+                for (const auto& size : sizes)
+                    for (auto at : kPlacements) {
+                        const int cw = size[0], ch = size[1];
+                        SCOPED_TRACE(testing::Message()
+                                     << int(from) << " to " << int(to) << " " << cw << "x" << ch);
+                        Chroma src(from, cw, ch, 3, at, seed);
+                        Chroma dst(to, cw, ch, 7, at, seed + 2);
+                        seed += 4;
+                        const int cut = ch / 2;
+                        vframe_internal::convert_chroma_rows(k, src.view(), dst.view(), cw, 0, cut);
+                        vframe_internal::convert_chroma_rows(k, src.view(), dst.view(), cw, cut,
+                                                             ch);
+                        for (int c = 0; c < 2; ++c)
+                            for (int y = 0; y < ch; ++y)
+                                for (int x = 0; x < cw; ++x)
+                                    ASSERT_EQ(dst.sample(c, x, y), src.sample(c, x, y))
+                                        << "channel " << c << " at " << x << "," << y;
+                        for (const Plane& plane : dst.planes)
+                            ASSERT_EQ(plane.changed_outside(0, plane.width(), 0, ch), 0);
+                    }
     });
 }
 
