@@ -3,15 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "vframe_common.h"
-
 namespace vframe_host {
 
 int auto_interpolation(int source_width, int source_height, int destination_width,
                        int destination_height) {
     return destination_width < source_width && destination_height < source_height
-               ? INTERPOLATION_SUPER
-               : INTERPOLATION_BILINEAR;
+               ? VFRAME_FILTER_AREA
+               : VFRAME_FILTER_BILINEAR;
 }
 
 void complete_chroma_edges(std::uint8_t* u, std::uint8_t* v, int width, int height,

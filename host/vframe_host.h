@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vframe_image.h"
+
 namespace vframe_host {
 
 // The largest width and height the tool and the plugin take.
@@ -15,8 +17,10 @@ constexpr int kMaxDimension = 16384;
 // source and destination sizes are known.
 constexpr int kInterpolationAuto = -1;
 
-// auto: area (INTERPOLATION_SUPER) where the destination is smaller than the
-// source in both directions, else bilinear (INTERPOLATION_BILINEAR).
+// auto: VFRAME_FILTER_AREA where the destination is smaller than the source
+// in both directions, else VFRAME_FILTER_BILINEAR (the library's own
+// VFRAME_FILTER_AUTO rule, settled here so that the tool and the plugin can
+// name the filter a run uses).
 int auto_interpolation(int source_width, int source_height, int destination_width,
                        int destination_height);
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "vframe_common.h"
 #include "vframe_host.h"
 
 namespace {
@@ -16,10 +15,10 @@ TEST(VframeHost, AutoIsAreaOnlyWhereTheFrameShrinksBothWays) {
         int sw, sh, dw, dh, expected;
     };
     const Case cases[] = {
-        {640, 480, 320, 240, INTERPOLATION_SUPER},    {640, 480, 639, 479, INTERPOLATION_SUPER},
-        {640, 480, 640, 240, INTERPOLATION_BILINEAR}, {640, 480, 320, 480, INTERPOLATION_BILINEAR},
-        {640, 480, 320, 960, INTERPOLATION_BILINEAR}, {640, 480, 1280, 960, INTERPOLATION_BILINEAR},
-        {640, 480, 640, 480, INTERPOLATION_BILINEAR},
+        {640, 480, 320, 240, VFRAME_FILTER_AREA},     {640, 480, 639, 479, VFRAME_FILTER_AREA},
+        {640, 480, 640, 240, VFRAME_FILTER_BILINEAR}, {640, 480, 320, 480, VFRAME_FILTER_BILINEAR},
+        {640, 480, 320, 960, VFRAME_FILTER_BILINEAR}, {640, 480, 1280, 960, VFRAME_FILTER_BILINEAR},
+        {640, 480, 640, 480, VFRAME_FILTER_BILINEAR},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vframe_host::auto_interpolation(c.sw, c.sh, c.dw, c.dh), c.expected)
