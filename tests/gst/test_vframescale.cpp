@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "gst_test_util.h"
-#include "plane_psnr.h"
+#include "resize_quality.h"
 #include "thread_Parallel/WorkThreadPool.h"
 #include "vframe_image.h"
 
@@ -281,11 +281,12 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
         int sw, sh;
         const char* to;
     };
-    // Factors up to 2 (enlarging) and 1.5 (shrinking): the library's resize lines up the corners
-    // of the two sample grids (source x = destination x / factor) where
-    // videoscale lines up their centres, a shift of up to half a source
-    // pixel that blurs the comparison of sharp edges enlarged further; and
-    // videoscale widens its bilinear footprint when shrinking by more.
+    // Factors up to 2 (enlarging) and 1.5 (shrinking). Both elements line up
+    // the pixel centres of the two sizes in every plane, chroma sited at the
+    // centre of each 2x2 block of luma (videoscale's default); what is left
+    // is videoscale's bilinear footprint, wider than two samples at sharp
+    // edges and wider still when shrinking by more: luma agrees at 38 dB or
+    // more, chroma at 34 dB or more (the smallest frame, all edges, lowest).
     const Case cases[] = {{1920, 1080, "video/x-raw,width=1280,height=720"},
                           {640, 480, "video/x-raw,width=1024,height=768"},
                           {1280, 720, "video/x-raw,width=1920,height=1080"},
@@ -315,7 +316,7 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
             std::printf("%-5s %4dx%-4d -> %-34s PSNR Y %.1f U %.1f V %.1f dB (whole Y %.1f)\n",
                         pattern, c.sw, c.sh, c.to, y, u, v,
                         psnr(ours.y, theirs.y, ours.width, ours.height, in.width, in.height, none));
-            EXPECT_GE(y, 30.0) << "Y";
+            EXPECT_GE(y, 36.0) << "Y";
             EXPECT_GE(u, 30.0) << "U";
             EXPECT_GE(v, 30.0) << "V";
         }
@@ -376,7 +377,7 @@ TEST(VframeScalePicture, EveryMethodReachesTheLibrary) {
     const Size sizes[] = {{640, 480, 200, 150, true},
                           {1366, 767, 35, 17, true},
                           {35, 17, 100, 51, false},
-                          {320, 240, 160, 480, false}};
+                          {320, 240, 150, 480, false}};
     for (const Size& z : sizes) {
         const Image in = test_pattern("smpte", z.sw, z.sh);
         const std::string to =
@@ -467,7 +468,9 @@ TEST(VframeScalePicture, GridChoosesTheLibrarysMapping) {
 
 // FFmpeg's area scaler (scale=W:H:flags=area) on a 1920x1080 frame of its
 // testsrc2: vframescale's area resize agrees at 60 dB or more on every plane,
-// at odd and tiny sizes too, where each chroma plane has its own exact size.
+// at odd and tiny sizes too, where each chroma plane has its own exact size;
+// where FFmpeg's rounding strays from the exact mean, the element keeps to
+// the exact mean (resize_quality.h).
 TEST(VframeScalePicture, AreaAgreesWithFFmpegOnEveryPlane) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -516,15 +519,8 @@ TEST(VframeScalePicture, AreaAgreesWithFFmpegOnEveryPlane) {
         std::vector<std::uint8_t> packed = ours.y;
         packed.insert(packed.end(), ours.u.begin(), ours.u.end());
         packed.insert(packed.end(), ours.v.begin(), ours.v.end());
-        const vframe_test::FramePsnr p =
-            vframe_test::i420_psnr(packed.data(), reference.data(), w, h);
-        std::printf(
-            "vframescale method=area 1920x1080 -> %s against FFmpeg flags=area: PSNR Y %.1f "
-            "U %.1f V %.1f dB\n",
-            size.c_str(), p.y, p.u, p.v);
-        EXPECT_GE(p.y, 60.0) << "Y";
-        EXPECT_GE(p.u, 60.0) << "U";
-        EXPECT_GE(p.v, 60.0) << "V";
+        vframe_test::expect_area_like_ffmpeg("vframescale method=area", raw.data(), 1920, 1080,
+                                             packed.data(), reference.data(), w, h);
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }

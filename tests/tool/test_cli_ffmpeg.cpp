@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "plane_psnr.h"
+#include "resize_quality.h"
 #include "tool_runner.h"
 #include "tool_test_util.h"
 
@@ -145,13 +145,16 @@ TEST_F(WithFFmpeg, QuarterTurnsAgreeWithFFmpegsTransposeThroughPipes) {
 // testsrc2: the tool's area resize agrees at 60 dB or more on every plane,
 // at odd and tiny sizes too, where each chroma plane has its own exact size
 // (an edge column or row copied from its neighbour, or chroma sampled at the
-// luma's positions, fall far below that).
+// luma's positions, fall far below that); where FFmpeg's rounding strays from
+// the exact mean, the tool keeps to the exact mean (resize_quality.h).
 TEST_F(WithFFmpeg, AreaResizeAgreesWithFFmpegsOnEveryPlane) {
     const std::string src = dir / "src.yuv";
     ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
                         "-frames:v 1 -pix_fmt yuv420p -f rawvideo '" +
                         src + "'"),
               0);
+    const std::string source = read_file(src);
+    ASSERT_EQ(source.size(), static_cast<std::size_t>(frame_bytes({1920, 1080})));
     for (const FrameSize d : {FrameSize{853, 480}, FrameSize{854, 480}, FrameSize{3, 3}}) {
         SCOPED_TRACE(to_string(d));
         const std::string ours = dir / "ours.yuv", theirs = dir / "theirs.yuv";
@@ -167,16 +170,10 @@ TEST_F(WithFFmpeg, AreaResizeAgreesWithFFmpegsOnEveryPlane) {
         const std::string a = read_file(ours), b = read_file(theirs);
         ASSERT_EQ(a.size(), static_cast<std::size_t>(frame_bytes(d)));
         ASSERT_EQ(b.size(), a.size());
-        const vframe_test::FramePsnr p = vframe_test::i420_psnr(
-            reinterpret_cast<const std::uint8_t*>(a.data()),
+        vframe_test::expect_area_like_ffmpeg(
+            "vframe resize --interp area", reinterpret_cast<const std::uint8_t*>(source.data()),
+            1920, 1080, reinterpret_cast<const std::uint8_t*>(a.data()),
             reinterpret_cast<const std::uint8_t*>(b.data()), d.width, d.height);
-        std::printf(
-            "vframe resize --interp area 1920x1080 -> %s against FFmpeg flags=area: "
-            "PSNR Y %.1f U %.1f V %.1f dB\n",
-            to_string(d).c_str(), p.y, p.u, p.v);
-        EXPECT_GE(p.y, 60.0) << "Y";
-        EXPECT_GE(p.u, 60.0) << "U";
-        EXPECT_GE(p.v, 60.0) << "V";
     }
 }
 

@@ -619,9 +619,11 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
 
 namespace {
 
-// --interp area gives the mean of each covered area (a 2:1 shrink of the test
-// picture differs from bilinear's single samples); auto is area when both
-// directions shrink and bilinear otherwise, with or without a crop.
+// --interp area gives the mean of each covered area: at 2:1 that is the 2x2
+// mean, which the centre grid's bilinear takes too (the corner grid's takes
+// single samples), and at 8:3 it differs from bilinear's two samples. auto is
+// area when both directions shrink and bilinear otherwise, with or without a
+// crop.
 TEST_F(ToolRun, AreaAndAutoInterpolation) {
     auto run = [&](const std::string& to, const char* interp, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"resize", "testsrc:64x48:2", dir / "out.yuv", "--to", to};
@@ -634,7 +636,10 @@ TEST_F(ToolRun, AreaAndAutoInterpolation) {
     };
     const std::string area = run("32x24", "area");
     EXPECT_EQ(area.size(), 2u * static_cast<std::size_t>(frame_bytes({32, 24})));
-    EXPECT_FALSE(area == run("32x24", "bilinear"));
+    EXPECT_TRUE(area == run("32x24", "bilinear"));
+    EXPECT_FALSE(area == run("32x24", "bilinear", {"--grid", "corner"}));
+    EXPECT_TRUE(area == run("32x24", "area", {"--grid", "corner"}));
+    EXPECT_FALSE(run("24x18", "area") == run("24x18", "bilinear"));
     EXPECT_TRUE(area == run("32x24", "auto"));
     EXPECT_TRUE(area == run("32x24", nullptr));
     // bicubic is cubic by FFmpeg's name.
