@@ -48,4 +48,19 @@ bool negotiated_size(GstElement* element, const char* name, const GstVideoFrame*
     return false;
 }
 
+bool call_succeeded(GstElement* element, const char* name, int result, const vframe_image& src,
+                    const vframe_image& dst) {
+    if (result == VFRAME_OK) return true;
+    const char* reason = vframe_strerror(result);
+    if (result == VFRAME_ENOMEM) {
+        GST_ELEMENT_ERROR(element, RESOURCE, NO_SPACE_LEFT, ("%s: %s", name, reason), (nullptr));
+    } else {
+        GST_ELEMENT_ERROR(element, STREAM, FAILED, ("%s: %s", name, reason),
+                          ("%dx%d, strides %td/%td/%td, to %dx%d, strides %td/%td/%td", src.width,
+                           src.height, src.stride[0], src.stride[1], src.stride[2], dst.width,
+                           dst.height, dst.stride[0], dst.stride[1], dst.stride[2]));
+    }
+    return false;
+}
+
 }  // namespace vframe_gst

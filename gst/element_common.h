@@ -1,10 +1,13 @@
 // What vframescale and vframeflip share as elements: the threads property,
-// the pad templates, and the check that a frame has the negotiated size.
+// the pad templates, the check that a frame has the negotiated size, and the
+// library's result codes as bus errors.
 #ifndef VFRAME_GST_ELEMENT_COMMON_H
 #define VFRAME_GST_ELEMENT_COMMON_H
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
+
+#include "vframe_image.h"
 
 namespace vframe_gst {
 
@@ -16,9 +19,16 @@ constexpr int kDefaultThreads = 1;
 // a guint (value_type G_TYPE_UINT), vframeflip's a gint (G_TYPE_INT).
 GParamSpec* threads_param_spec(GType value_type, const char* blurb, GParamFlags flags);
 
-// The flag of the library's dispatchers: 1 (the worker pool) for more than one
-// thread, else 0 (the calling thread alone).
-inline int pool_flag(int threads) { return threads > 1 ? 1 : 0; }
+// The flags of the library's plane calls for the threads property: more than
+// one thread runs this call's bands on up to that many pool threads, whatever
+// the process-wide count; one runs it on the calling thread.
+inline unsigned thread_flags(int threads) { return threads > 1 ? VFRAME_THREADS(threads) : 0u; }
+
+// Whether a plane call returned VFRAME_OK; if not, an error on the bus from
+// `element`, whose factory name begins the message, with the library's reason
+// and, as debug text, the frames' sizes and strides.
+bool call_succeeded(GstElement* element, const char* name, int result, const vframe_image& src,
+                    const vframe_image& dst);
 
 // The caps of a pad template: I420 and YV12 of 1 to max_side samples a side,
 // any frame rate. The sink pad takes progressive video only: a resize or a

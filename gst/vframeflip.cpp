@@ -1,21 +1,15 @@
 // vframeflip: quarter turns, half turns and mirrors of I420 and YV12 video,
 // the pixels done by the library.
 //
-// Library call per method, and what it needs of the frames:
-//   clockwise         Rotate_dispatch at 270 degrees
-//   rotate-180        Rotate_dispatch at 180 degrees
-//   counterclockwise  Rotate_dispatch at 90 degrees; its source must be packed
-//                     (Y stride = width, chroma stride = (width + 1) / 2): the
-//                     90-degree turn takes the source pitch as the row length
-//   horizontal-flip   FlipImageHorz_dispatch; source and destination packed
-//   vertical-flip     FlipImageVert_dispatch, in place on the output, packed:
-//                     the input is first copied into it
-// Otherwise the turns take any Y stride P whose chroma strides are (P + 1) / 2
-// in source and destination. GStreamer's default I420/YV12 strides satisfy
-// that for widths of 8k, 8k + 5, 8k + 6 and 8k + 7 samples, and are packed for
-// widths of 8k; a frame that does not fit (odd widths such as 35, padded
-// buffers from decoders) goes through a packed scratch frame that the element
-// keeps: one plane-by-plane copy on each side that does not fit.
+// Library call per method, each on the frames where they lie (every plane
+// with its own stride, whatever the padding; no copy):
+//   clockwise         vframe_rotate at 270 degrees (counter-clockwise)
+//   rotate-180        vframe_rotate at 180 degrees
+//   counterclockwise  vframe_rotate at 90 degrees
+//   horizontal-flip   vframe_mirror
+//   vertical-flip     vframe_flip
+// Each plane is turned or mirrored at its own exact size, so odd sizes keep
+// every chroma sample.
 //
 // A method set while playing (from any thread) applies at the next frame;
 // where it needs other caps (into or out of a quarter turn, unless the frames
@@ -34,26 +28,21 @@
 // starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
 // library does not do, pass the frames unchanged with a warning on the bus.
 //
-// threads > 1 runs the turns on the library's worker pool (Rotate_dispatch
-// with flag 1, SetThreadCount(threads) before the element's first frame and
-// after each change). The pool belongs to the process: every element and the
-// host share it, and the count set last is the one in force for all of them.
-// The flips always run on the streaming thread.
+// threads > 1 runs each frame's bands on up to that many threads of the
+// library's worker pool (VFRAME_THREADS), for this element's calls alone:
+// elements with different counts each get theirs, and the process-wide count
+// is left alone.
 //
 // The caps arithmetic (axes exchanged, aspect ratio inverted) is in flip_caps.
 #include <gst/video/video.h>
 #include <gst/video/gstvideofilter.h>
 
-#include <new>
-
-#include "DataProcess_Flip.h"
-#include "DataProcess_Rotate.h"
 #include "element_common.h"
 #include "elements.h"
 #include "flip_caps.h"
 #include "frame_bridge.h"
-#include "thread_Parallel/WorkThreadPool.h"
 #include "vframe_host.h"
+#include "vframe_image.h"
 
 #define GST_CAT_DEFAULT vframe_debug
 
@@ -129,23 +118,15 @@ GType method_get_type() {
     return type;
 }
 
-// The element's scratch frames, one for each side that may need one.
-struct Scratch {
-    ScratchFrame source;
-    ScratchFrame destination;
-};
-
 struct VframeFlip {
     GstVideoFilter parent;
     // Under the object lock.
     Method method;
     Method tag_orientation;  // from the last image-orientation tag, of either scope
     int threads;
-    bool threads_pending;  // SetThreadCount before the next turn
     // Streaming thread only.
     Method active;          // the method the frames get
     bool warned_transpose;  // the transpose warning is posted once per tag
-    Scratch* scratch;
 };
 
 struct VframeFlipClass {
@@ -392,36 +373,6 @@ gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
 
 // --- pixels -----------------------------------------------------------------
 
-void turn(Scratch& s, GstVideoFrame* in, GstVideoFrame* out, int angle, int flag) {
-    const Planes src =
-        source_planes(s.source, in, angle == 90 ? Layout::kPacked : Layout::kPitched);
-    const Planes dst = destination_planes(s.destination, out, Layout::kPitched);
-    Rotate_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, dst.width,
-                    dst.height, angle, flag);
-    finish_output(dst, out);
-}
-
-void mirror(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
-    const Planes dst = destination_planes(s.destination, out, Layout::kPacked);
-    if (fits(in, Layout::kPacked)) {
-        const Planes src = planes_of(in);
-        FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, src.y, src.u,
-                               src.v);
-    } else {
-        copy_in(in, dst);
-        FlipImageHorz_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height, dst.y, dst.u,
-                               dst.v);
-    }
-    finish_output(dst, out);
-}
-
-void upside_down(Scratch& s, GstVideoFrame* in, GstVideoFrame* out) {
-    const Planes dst = destination_planes(s.destination, out, Layout::kPacked);
-    copy_in(in, dst);
-    FlipImageVert_dispatch(dst.y, dst.u, dst.v, dst.width, dst.width, dst.height);
-    finish_output(dst, out);
-}
-
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
     VframeFlip* self = self_of(filter);
     GstElement* element = GST_ELEMENT(self);
@@ -430,28 +381,20 @@ GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVide
         return GST_FLOW_ERROR;
     GST_OBJECT_LOCK(self);
     const int threads = self->threads;
-    const bool set_count = self->threads_pending && threads > 1;
-    if (set_count) self->threads_pending = false;
     GST_OBJECT_UNLOCK(self);
-    if (set_count) SetThreadCount(threads);
-    const int flag = pool_flag(threads);
-    try {
-        switch (self->active) {
-            case kClockwise: turn(*self->scratch, in, out, 270, flag); break;
-            case kRotate180: turn(*self->scratch, in, out, 180, flag); break;
-            case kCounterclockwise: turn(*self->scratch, in, out, 90, flag); break;
-            case kHorizontalFlip: mirror(*self->scratch, in, out); break;
-            case kVerticalFlip: upside_down(*self->scratch, in, out); break;
-            default: gst_video_frame_copy(out, in); break;  // passthrough is negotiated for none
-        }
-    } catch (const std::bad_alloc&) {
-        GST_ELEMENT_ERROR(self, RESOURCE, FAILED,
-                          ("vframeflip: out of memory for a %dx%d scratch frame",
-                           GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in)),
-                          (nullptr));
-        return GST_FLOW_ERROR;
+    const unsigned flags = thread_flags(threads);
+    const vframe_image src = image_of(in);
+    vframe_image dst = image_of(out);
+    int result = VFRAME_OK;
+    switch (self->active) {
+        case kClockwise: result = vframe_rotate(&src, &dst, 270, flags); break;
+        case kRotate180: result = vframe_rotate(&src, &dst, 180, flags); break;
+        case kCounterclockwise: result = vframe_rotate(&src, &dst, 90, flags); break;
+        case kHorizontalFlip: result = vframe_mirror(&src, &dst, flags); break;
+        case kVerticalFlip: result = vframe_flip(&src, &dst, flags); break;
+        default: gst_video_frame_copy(out, in); break;  // passthrough is negotiated for none
     }
-    return GST_FLOW_OK;
+    return call_succeeded(element, "vframeflip", result, src, dst) ? GST_FLOW_OK : GST_FLOW_ERROR;
 }
 
 // --- object -----------------------------------------------------------------
@@ -470,7 +413,6 @@ void set_property(GObject* object, guint id, const GValue* value, GParamSpec* ps
         case PROP_THREADS:
             GST_OBJECT_LOCK(self);
             self->threads = g_value_get_int(value);
-            self->threads_pending = true;
             GST_OBJECT_UNLOCK(self);
             break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
@@ -494,11 +436,6 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     }
 }
 
-void finalize(GObject* object) {
-    delete self_of(object)->scratch;
-    G_OBJECT_CLASS(vframe_flip_parent_class)->finalize(object);
-}
-
 void vframe_flip_class_init(VframeFlipClass* klass) {
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
@@ -507,7 +444,6 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 
     object_class->set_property = set_property;
     object_class->get_property = get_property;
-    object_class->finalize = finalize;
 
     const auto mutable_flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
                                                         GST_PARAM_MUTABLE_PLAYING);
@@ -516,17 +452,16 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
         g_param_spec_enum(
             "method", "Method",
             "How frames are turned or mirrored (videoflip's names and values); a change takes "
-            "effect at the next frame. The library reads most strides as they are; the flips "
-            "need packed frames and the counter-clockwise turn a packed source; other frames "
-            "go through one copy into a scratch frame",
+            "effect at the next frame. Frames are read and written where they lie, whatever "
+            "their strides",
             method_get_type(), kNone,
             static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
     g_object_class_install_property(
         object_class, PROP_THREADS,
         threads_param_spec(G_TYPE_INT,
-                           "Threads that turn one frame, the streaming thread included (1: it "
-                           "alone). The worker pool is shared by the whole process: the count "
-                           "set last by any element is in force for all. Flips run on one thread",
+                           "Threads that turn or mirror one frame, the streaming thread "
+                           "included (1: it alone), on the library's worker pool, for this "
+                           "element alone (each element keeps its own count)",
                            mutable_flags));
 
     gst_element_class_set_static_metadata(
@@ -552,10 +487,8 @@ void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
     self->tag_orientation = kNone;
     self->threads = kDefaultThreads;
-    self->threads_pending = true;
     self->active = kNone;
     self->warned_transpose = false;
-    self->scratch = new Scratch();
     gst_pad_add_probe(GST_BASE_TRANSFORM_SINK_PAD(self), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
                       check_caps_event, self, nullptr);
 }

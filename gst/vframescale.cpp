@@ -1,4 +1,4 @@
-// vframescale: resizes I420 and YV12 frames with the library's Resize_dispatch.
+// vframescale: resizes I420 and YV12 frames with the library's vframe_scale.
 //
 // Caps: the same format on both pads; width, height and pixel-aspect-ratio
 // are free on the other side and fixated to what downstream asks for. Where
@@ -9,26 +9,27 @@
 // video is taken: the resize would blend or drop the fields of interlaced
 // frames.
 //
-// Strides: Resize_dispatch takes one Y pitch per frame and derives the chroma
-// pitch (pitch + 1) / 2 from it. A frame whose strides follow that rule is
-// handed to the library as it is (GStreamer's default layout does wherever
-// the width rounded up to 4 is a multiple of 8: 1920, 1366, 1280, 720, ...);
-// any other frame is copied into, or out of, a packed scratch frame kept by
-// the element.
+// Frames: each plane is read and written where it lies, with its own stride
+// (padded rows, gaps between planes, a pool's alignment): no copy. Every
+// plane has its exact size, chroma (width + 1) / 2 x (height + 1) / 2, sited
+// at the centre of each 2x2 block of luma. grid=centre (the default) aligns
+// the pixel centres of the two sizes, as videoscale does; grid=corner aligns
+// their first samples.
+//
+// threads > 1 cuts each frame into bands run on up to that many threads of
+// the library's worker pool, for this element's calls alone: elements with
+// different counts each get theirs, and the process-wide count is left alone.
 //
 // The caps arithmetic (transform, fixation, size limits) is in scale_caps.
 #include <gst/video/gstvideofilter.h>
 #include <gst/video/video.h>
 
-#include <new>
-
-#include "DataProcess_Resize.h"
 #include "element_common.h"
 #include "elements.h"
 #include "frame_bridge.h"
 #include "scale_caps.h"
-#include "thread_Parallel/WorkThreadPool.h"
 #include "vframe_host.h"
+#include "vframe_image.h"
 
 #define GST_CAT_DEFAULT vframe_debug
 
@@ -36,17 +37,17 @@ namespace vframe_gst {
 
 namespace {
 
-// The method property: the library's interpolation values, and auto.
+// The method property: the library's filter values, and auto.
 constexpr int kMethodAuto = vframe_host::kInterpolationAuto;
 constexpr int kDefaultMethod = kMethodAuto;
 
 GType method_get_type() {
     static gsize type = 0;
     static const GEnumValue values[] = {
-        {INTERPOLATION_NEAREST, "Nearest neighbour", "nearest"},
-        {INTERPOLATION_BILINEAR, "Bilinear", "bilinear"},
-        {INTERPOLATION_CONVOLVE, "Cubic", "cubic"},
-        {INTERPOLATION_SUPER, "Area (the mean of the source area each pixel covers)", "area"},
+        {VFRAME_FILTER_NEAREST, "Nearest neighbour", "nearest"},
+        {VFRAME_FILTER_BILINEAR, "Bilinear", "bilinear"},
+        {VFRAME_FILTER_CUBIC, "Cubic", "cubic"},
+        {VFRAME_FILTER_AREA, "Area (the mean of the source area each pixel covers)", "area"},
         {kMethodAuto, "Area when the frame shrinks in both directions, else bilinear", "auto"},
         {0, nullptr, nullptr}};
     if (g_once_init_enter(&type)) {
@@ -56,20 +57,35 @@ GType method_get_type() {
     return static_cast<GType>(type);
 }
 
-// Per-element state beyond the GObject fields: the geometry settled in
-// set_info and the scratch frames, used by the streaming thread only.
+// The grid property: where destination sample i falls on the source.
+enum Grid : int { kGridCentre = 0, kGridCorner = 1 };
+constexpr int kDefaultGrid = kGridCentre;
+
+GType grid_get_type() {
+    static gsize type = 0;
+    static const GEnumValue values[] = {
+        {kGridCentre, "Pixel centres aligned, at (i + 0.5) * S / D - 0.5 (as videoscale)",
+         "centre"},
+        {kGridCorner, "First samples aligned, at i * S / D", "corner"},
+        {0, nullptr, nullptr}};
+    if (g_once_init_enter(&type)) {
+        const GType t = g_enum_register_static("GstVframeScaleGrid", values);
+        g_once_init_leave(&type, t);
+    }
+    return static_cast<GType>(type);
+}
+
+// The sizes settled in set_info, used by the streaming thread only.
 struct State {
-    ScratchFrame in_scratch;
-    ScratchFrame out_scratch;
-    IMG_PARAM source{};
-    IMG_PARAM destination{};
-    int thread_count_set = 0;  // the count this element last gave SetThreadCount
+    int source_width = 0, source_height = 0;
+    int destination_width = 0, destination_height = 0;
 };
 
 struct GstVframeScale {
     GstVideoFilter parent;
     // Properties, guarded by the object lock.
     int method;
+    int grid;
     guint threads;
     State* state;
 };
@@ -78,7 +94,7 @@ struct GstVframeScaleClass {
     GstVideoFilterClass parent_class;
 };
 
-enum { PROP_0, PROP_METHOD, PROP_THREADS };
+enum { PROP_0, PROP_METHOD, PROP_GRID, PROP_THREADS };
 
 G_DEFINE_TYPE(GstVframeScale, gst_vframe_scale, GST_TYPE_VIDEO_FILTER)
 
@@ -129,10 +145,10 @@ gboolean scale_set_info(GstVideoFilter* filter, GstCaps* in_caps, GstVideoInfo* 
     }
 
     State& st = *self->state;
-    // The whole source frame onto the whole destination frame; the
-    // descriptors carry geometry only, the planes and pitches are arguments.
-    st.source = {nullptr, iw, ih, iw, 8, 0, 0, iw, ih};
-    st.destination = {nullptr, ow, oh, ow, 8, 0, 0, ow, oh};
+    st.source_width = iw;
+    st.source_height = ih;
+    st.destination_width = ow;
+    st.destination_height = oh;
     GST_INFO_OBJECT(self, "%s %dx%d to %dx%d", GST_VIDEO_INFO_NAME(in), iw, ih, ow, oh);
     return TRUE;
 }
@@ -145,42 +161,25 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
     if (!negotiated_size(element, "vframescale", in, &filter->in_info, "input") ||
         !negotiated_size(element, "vframescale", out, &filter->out_info, "output"))
         return GST_FLOW_ERROR;
-    State& st = *self->state;
+    const State& st = *self->state;
     GST_OBJECT_LOCK(self);
     const int method = self->method;
+    const int grid = self->grid;
     const int threads = static_cast<int>(self->threads);
     GST_OBJECT_UNLOCK(self);
-    const int interp = method != kMethodAuto ? method
-                                             : vframe_host::auto_interpolation(
-                                                   st.source.width, st.source.height,
-                                                   st.destination.width, st.destination.height);
-    // The pool is the process's: the count set last, by any element or host
-    // code, is the one every parallel call runs with. Set only on a change,
-    // since a new count restarts the pool's workers.
-    if (threads > 1 && threads != st.thread_count_set) {
-        SetThreadCount(threads);
-        st.thread_count_set = threads;
-    }
-    const int flag = pool_flag(threads);
-    try {
-        const Planes src = source_planes(st.in_scratch, in, Layout::kPitched);
-        const Planes dst = destination_planes(st.out_scratch, out, Layout::kPitched);
-        GST_LOG_OBJECT(
-            filter, "input %s, output %s",
-            src.y == GST_VIDEO_FRAME_COMP_DATA(in, GST_VIDEO_COMP_Y) ? "direct" : "through scratch",
-            dst.y == GST_VIDEO_FRAME_COMP_DATA(out, GST_VIDEO_COMP_Y) ? "direct"
-                                                                      : "through scratch");
-        Resize_dispatch(dst.y, dst.u, dst.v, src.y, src.u, src.v, dst.pitch, src.pitch, st.source,
-                        st.destination, static_cast<IMAGE_INTERPOLATION>(interp), flag);
-        vframe_host::complete_chroma_edges(dst.u, dst.v, dst.width, dst.height,
-                                           (dst.pitch + 1) / 2);
-        finish_output(dst, out);
-    } catch (const std::bad_alloc&) {
-        GST_ELEMENT_ERROR(filter, RESOURCE, NO_SPACE_LEFT,
-                          ("vframescale: no memory for a scratch frame"), (nullptr));
-        return GST_FLOW_ERROR;
-    }
-    return GST_FLOW_OK;
+    const int resize_filter =
+        method != kMethodAuto
+            ? method
+            : vframe_host::auto_interpolation(st.source_width, st.source_height,
+                                              st.destination_width, st.destination_height);
+    const unsigned flags =
+        thread_flags(threads) | (grid == kGridCorner ? unsigned{VFRAME_GRID_CORNER} : 0u);
+    const vframe_image src = image_of(in);
+    vframe_image dst = image_of(out);
+    GST_LOG_OBJECT(filter, "strides %td/%td/%td to %td/%td/%td", src.stride[0], src.stride[1],
+                   src.stride[2], dst.stride[0], dst.stride[1], dst.stride[2]);
+    const int result = vframe_scale(&src, nullptr, &dst, resize_filter, flags);
+    return call_succeeded(element, "vframescale", result, src, dst) ? GST_FLOW_OK : GST_FLOW_ERROR;
 }
 
 // GObject -----------------------------------------------------------------
@@ -190,6 +189,7 @@ void scale_set_property(GObject* object, guint id, const GValue* value, GParamSp
     GST_OBJECT_LOCK(self);
     switch (id) {
         case PROP_METHOD: self->method = g_value_get_enum(value); break;
+        case PROP_GRID: self->grid = g_value_get_enum(value); break;
         case PROP_THREADS: self->threads = g_value_get_uint(value); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
@@ -201,6 +201,7 @@ void scale_get_property(GObject* object, guint id, GValue* value, GParamSpec* ps
     GST_OBJECT_LOCK(self);
     switch (id) {
         case PROP_METHOD: g_value_set_enum(value, self->method); break;
+        case PROP_GRID: g_value_set_enum(value, self->grid); break;
         case PROP_THREADS: g_value_set_uint(value, self->threads); break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
     }
@@ -232,11 +233,19 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
                           method_get_type(), kDefaultMethod,
                           static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
     g_object_class_install_property(
+        gobject, PROP_GRID,
+        g_param_spec_enum("grid", "Grid",
+                          "Where destination samples fall on the source, in every plane: centre "
+                          "(pixel centres aligned, as videoscale) or corner (first samples "
+                          "aligned)",
+                          grid_get_type(), kDefaultGrid,
+                          static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
         gobject, PROP_THREADS,
         threads_param_spec(G_TYPE_UINT,
                            "Threads per frame: 1 resizes on the streaming thread; N cuts each "
-                           "frame into bands run on the library's worker pool, which is shared "
-                           "by the whole process (the count set last applies to every element)",
+                           "frame into bands run on up to N threads of the library's worker "
+                           "pool, for this element alone (each element keeps its own count)",
                            static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
     // Sizes beyond the resize's limits are taken where the caps pass through.
@@ -246,9 +255,8 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
         element, "vframe video scaler", "Filter/Converter/Video/Scaler",
         "Resizes progressive I420 and YV12 video to the size downstream asks for (equal caps "
         "pass through, whatever the size), keeping the display "
-        "aspect where the size is left open, with the vframe library. Frames whose chroma "
-        "stride is half the luma stride, rounded up, are read and written where they are; "
-        "others are copied through a packed scratch frame.",
+        "aspect where the size is left open, with the vframe library. Every frame is read "
+        "and written where it lies, whatever its strides.",
         "vframe");
 
     trans->transform_caps = scale_transform_caps;
@@ -258,10 +266,12 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
     video->transform_frame = scale_transform_frame;
 
     gst_type_mark_as_plugin_api(method_get_type(), static_cast<GstPluginAPIFlags>(0));
+    gst_type_mark_as_plugin_api(grid_get_type(), static_cast<GstPluginAPIFlags>(0));
 }
 
 void gst_vframe_scale_init(GstVframeScale* self) {
     self->method = kDefaultMethod;
+    self->grid = kDefaultGrid;
     self->threads = kDefaultThreads;
     self->state = new State();
 }

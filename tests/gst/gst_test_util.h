@@ -1,14 +1,18 @@
 // Helpers the GStreamer test programs share: caps and bus messages as text,
-// a harness with a bus of its own, and a downstream that offers a pool of
-// padded buffers.
+// a harness with a bus of its own, a downstream that offers a pool of padded
+// buffers, and frames as packed planes to and from buffers of any layout.
 #ifndef VFRAME_GST_TEST_UTIL_H
 #define VFRAME_GST_TEST_UTIL_H
 
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace vframe_gst_test {
 
@@ -111,6 +115,100 @@ inline std::string raw_caps(const char* format, int width, int height,
                             const std::string& more = "") {
     return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(width) +
            ",height=" + std::to_string(height) + ",framerate=30/1" + more;
+}
+
+// A frame as three packed planes, U and V by meaning.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> y, u, v;
+
+    int cw() const { return (width + 1) / 2; }
+    int ch() const { return (height + 1) / 2; }
+    void allocate(int w, int h) {
+        width = w;
+        height = h;
+        y.assign(static_cast<std::size_t>(w) * h, 0);
+        u.assign(static_cast<std::size_t>(cw()) * ch(), 0);
+        v.assign(u.size(), 0);
+    }
+    bool operator==(const Image& o) const {
+        return width == o.width && height == o.height && y == o.y && u == o.u && v == o.v;
+    }
+};
+
+// Packed planes of a mapped buffer, whatever its strides.
+inline Image image_of(GstBuffer* buffer, GstCaps* caps) {
+    GstVideoInfo info;
+    Image out;
+    if (!gst_video_info_from_caps(&info, caps)) {
+        ADD_FAILURE() << "no video info in " << caps_text(caps);
+        return out;
+    }
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        ADD_FAILURE() << "buffer does not map";
+        return out;
+    }
+    out.allocate(GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame));
+    const struct {
+        int comp;
+        std::vector<std::uint8_t>* plane;
+        int w, h;
+    } planes[] = {{GST_VIDEO_COMP_Y, &out.y, out.width, out.height},
+                  {GST_VIDEO_COMP_U, &out.u, out.cw(), out.ch()},
+                  {GST_VIDEO_COMP_V, &out.v, out.cw(), out.ch()}};
+    for (const auto& p : planes) {
+        const auto* data =
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, p.comp));
+        const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, p.comp);
+        for (int r = 0; r < p.h; ++r)
+            std::memcpy(p.plane->data() + static_cast<std::size_t>(r) * p.w, data + r * stride,
+                        static_cast<std::size_t>(p.w));
+    }
+    gst_video_frame_unmap(&frame);
+    return out;
+}
+
+// Strides and gaps of a buffer made by the test: 0 extra everywhere is the
+// packed layout (which is not GStreamer's default one for every width).
+struct Padding {
+    int y_extra = 0;       // Y stride = width + y_extra
+    int chroma_extra = 0;  // chroma stride = (width + 1) / 2 + chroma_extra
+    int gap = 0;           // bytes before and between planes
+    int last_extra = 0;    // more stride for the format's last plane alone
+};
+
+// A buffer of `format` holding the image, with a video meta giving its
+// layout (planes in the format's order: U first for I420, V first for YV12).
+inline GstBuffer* buffer_of(const Image& img, GstVideoFormat format, Padding pad = {}) {
+    const int ys = img.width + pad.y_extra, cs = img.cw() + pad.chroma_extra;
+    const std::size_t ybytes = static_cast<std::size_t>(ys) * img.height;
+    const std::size_t cbytes = static_cast<std::size_t>(cs) * img.ch();
+    gsize offset[GST_VIDEO_MAX_PLANES] = {};
+    gint stride[GST_VIDEO_MAX_PLANES] = {ys, cs, cs + pad.last_extra};
+    offset[0] = pad.gap;
+    offset[1] = offset[0] + ybytes + pad.gap;
+    offset[2] = offset[1] + cbytes + pad.gap;
+    const std::size_t total = offset[2] + static_cast<std::size_t>(stride[2]) * img.ch() + pad.gap;
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, total, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::memset(map.data, 0xA5, map.size);  // padding bytes no one may take for pixels
+    const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
+    const std::vector<std::uint8_t>* planes[3] = {&img.y, yv12 ? &img.v : &img.u,
+                                                  yv12 ? &img.u : &img.v};
+    for (int p = 0; p < 3; ++p) {
+        const int w = p == 0 ? img.width : img.cw(), h = p == 0 ? img.height : img.ch();
+        for (int r = 0; r < h; ++r)
+            std::memcpy(map.data + offset[p] + static_cast<std::size_t>(r) * stride[p],
+                        planes[p]->data() + static_cast<std::size_t>(r) * w,
+                        static_cast<std::size_t>(w));
+    }
+    gst_buffer_unmap(buffer, &map);
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, img.width, img.height,
+                                   3, offset, stride);
+    return buffer;
 }
 
 }  // namespace vframe_gst_test

@@ -6,6 +6,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -31,7 +32,7 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         const char* klass;
         const char* sink_caps;
         const char* src_caps;
-        Property method, threads;
+        std::vector<Property> properties;
     };
     const char* const kFormats =
         "video/x-raw, format=(string){ I420, YV12 }, framerate=(fraction)[ 0, max ], ";
@@ -40,14 +41,14 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
          "Filter/Converter/Video/Scaler",
          "width=(int)[ 1, max ], height=(int)[ 1, max ], interlace-mode=(string)progressive",
          "width=(int)[ 1, max ], height=(int)[ 1, max ]",
-         {"method", G_TYPE_ENUM, "auto", 0, 0, false},
-         {"threads", G_TYPE_UINT, "1", 1, 64, false}},
+         {{"method", G_TYPE_ENUM, "auto", 0, 0, false},
+          {"grid", G_TYPE_ENUM, "centre", 0, 0, false},
+          {"threads", G_TYPE_UINT, "1", 1, 64, false}}},
         {"vframeflip",
          "Filter/Effect/Video",
          "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ], interlace-mode=(string)progressive",
          "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ]",
-         {"method", G_TYPE_ENUM, "none", 0, 0, true},
-         {"threads", G_TYPE_INT, "1", 1, 64, true}},
+         {{"method", G_TYPE_ENUM, "none", 0, 0, true}, {"threads", G_TYPE_INT, "1", 1, 64, true}}},
     };
     for (const Element& e : elements) {
         SCOPED_TRACE(e.name);
@@ -79,8 +80,12 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         for (guint i = 0; i < n; ++i)
             if (specs[i]->owner_type == G_OBJECT_TYPE(element)) own.push_back(specs[i]->name);
         g_free(specs);
-        EXPECT_EQ(own, (std::vector<std::string>{"method", "threads"}));
-        for (const Property& p : {e.method, e.threads}) {
+        std::vector<std::string> expected_names;
+        for (const Property& p : e.properties) expected_names.push_back(p.name);
+        std::sort(own.begin(), own.end());
+        std::sort(expected_names.begin(), expected_names.end());
+        EXPECT_EQ(own, expected_names);
+        for (const Property& p : e.properties) {
             SCOPED_TRACE(p.name);
             GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), p.name);
             ASSERT_NE(pspec, nullptr);

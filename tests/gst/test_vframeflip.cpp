@@ -446,13 +446,14 @@ TEST(VframeFlip, CapsQueryExchangesTheSizeForQuarterTurns) {
     }
 }
 
-// threads > 1 sets the process's pool and turns on it: the same bytes as
-// videoflip, frame after frame (the first parallel call runs as one band).
+// threads > 1 turns and mirrors on the worker pool: the same bytes as
+// videoflip, frame after frame, with the element's own count (the
+// process-wide one is left alone).
 TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
     for (const Method& m : kMethods) {
-        if (std::string(m.nick).find("flip") != std::string::npos) continue;
         for (const Size s : {Size{1920, 1080}, Size{1366, 767}, Size{35, 17}}) {
             SCOPED_TRACE(std::string(m.nick) + " " + size_name(s));
+            const int process_count = GetThreadCount();
             Element ours("vframeflip", {{"method", m.nick}, {"threads", "4"}});
             Element reference("videoflip", {{"video-direction", m.direction}});
             std::vector<GstBuffer*> frames;
@@ -460,8 +461,7 @@ TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
                 frames.push_back(make_frame(GST_VIDEO_FORMAT_YV12, s, i % 2 == 1, 10 + i));
             GstCaps* caps = video_caps(GST_VIDEO_FORMAT_YV12, s);
             expect_same_output(ours, reference, caps, frames);
-            EXPECT_EQ(GetThreadCount(), 4);
-            EXPECT_EQ(CWorkThreadPool::best_work_count(), 4);
+            EXPECT_EQ(GetThreadCount(), process_count);
             gst_caps_unref(caps);
             for (GstBuffer* b : frames) gst_buffer_unref(b);
         }

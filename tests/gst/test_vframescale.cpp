@@ -7,118 +7,32 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "DataProcess_Resize.h"
 #include "gst_test_util.h"
+#include "resize_quality.h"
 #include "thread_Parallel/WorkThreadPool.h"
+#include "vframe_image.h"
 
 namespace {
 
+using vframe_gst_test::buffer_of;
 using vframe_gst_test::caps_text;
-
-// A frame as three packed planes, U and V by meaning.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> y, u, v;
-
-    int cw() const { return (width + 1) / 2; }
-    int ch() const { return (height + 1) / 2; }
-    void allocate(int w, int h) {
-        width = w;
-        height = h;
-        y.assign(static_cast<std::size_t>(w) * h, 0);
-        u.assign(static_cast<std::size_t>(cw()) * ch(), 0);
-        v.assign(u.size(), 0);
-    }
-    bool operator==(const Image& o) const {
-        return width == o.width && height == o.height && y == o.y && u == o.u && v == o.v;
-    }
-};
+using vframe_gst_test::Image;
+using vframe_gst_test::image_of;
+using vframe_gst_test::Padding;
 
 std::string size_of(const Image& i) {
     return std::to_string(i.width) + "x" + std::to_string(i.height);
-}
-
-// Packed planes of a mapped buffer, whatever its strides.
-Image image_of(GstBuffer* buffer, GstCaps* caps) {
-    GstVideoInfo info;
-    Image out;
-    if (!gst_video_info_from_caps(&info, caps)) {
-        ADD_FAILURE() << "no video info in " << caps_text(caps);
-        return out;
-    }
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-        ADD_FAILURE() << "buffer does not map";
-        return out;
-    }
-    out.allocate(GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame));
-    const struct {
-        int comp;
-        std::vector<std::uint8_t>* plane;
-        int w, h;
-    } planes[] = {{GST_VIDEO_COMP_Y, &out.y, out.width, out.height},
-                  {GST_VIDEO_COMP_U, &out.u, out.cw(), out.ch()},
-                  {GST_VIDEO_COMP_V, &out.v, out.cw(), out.ch()}};
-    for (const auto& p : planes) {
-        const auto* data =
-            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, p.comp));
-        const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, p.comp);
-        for (int r = 0; r < p.h; ++r)
-            std::memcpy(p.plane->data() + static_cast<std::size_t>(r) * p.w, data + r * stride,
-                        static_cast<std::size_t>(p.w));
-    }
-    gst_video_frame_unmap(&frame);
-    return out;
-}
-
-// Strides and gaps of a buffer made by the test: 0 extra everywhere is the
-// packed layout (which is not GStreamer's default one for every width).
-struct Padding {
-    int y_extra = 0;       // Y stride = width + y_extra
-    int chroma_extra = 0;  // chroma stride = (width + 1) / 2 + chroma_extra
-    int gap = 0;           // bytes before and between planes
-};
-
-// A buffer of `format` holding the image, with a video meta giving its
-// layout (planes in the format's order: U first for I420, V first for YV12).
-GstBuffer* buffer_of(const Image& img, GstVideoFormat format, Padding pad = {}) {
-    const int ys = img.width + pad.y_extra, cs = img.cw() + pad.chroma_extra;
-    const std::size_t ybytes = static_cast<std::size_t>(ys) * img.height;
-    const std::size_t cbytes = static_cast<std::size_t>(cs) * img.ch();
-    gsize offset[GST_VIDEO_MAX_PLANES] = {};
-    gint stride[GST_VIDEO_MAX_PLANES] = {ys, cs, cs};
-    offset[0] = pad.gap;
-    offset[1] = offset[0] + ybytes + pad.gap;
-    offset[2] = offset[1] + cbytes + pad.gap;
-    const std::size_t total = offset[2] + cbytes + pad.gap;
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, total, nullptr);
-    GstMapInfo map;
-    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    std::memset(map.data, 0xA5, map.size);  // padding bytes no one may take for pixels
-    const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
-    const std::vector<std::uint8_t>* planes[3] = {&img.y, yv12 ? &img.v : &img.u,
-                                                  yv12 ? &img.u : &img.v};
-    for (int p = 0; p < 3; ++p) {
-        const int w = p == 0 ? img.width : img.cw(), h = p == 0 ? img.height : img.ch();
-        for (int r = 0; r < h; ++r)
-            std::memcpy(map.data + offset[p] + static_cast<std::size_t>(r) * stride[p],
-                        planes[p]->data() + static_cast<std::size_t>(r) * w,
-                        static_cast<std::size_t>(w));
-    }
-    gst_buffer_unmap(buffer, &map);
-    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, img.width, img.height,
-                                   3, offset, stride);
-    return buffer;
 }
 
 // One frame of videotestsrc in I420.
@@ -367,11 +281,12 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
         int sw, sh;
         const char* to;
     };
-    // Factors up to 2 (enlarging) and 1.5 (shrinking): the library's resize lines up the corners
-    // of the two sample grids (source x = destination x / factor) where
-    // videoscale lines up their centres, a shift of up to half a source
-    // pixel that blurs the comparison of sharp edges enlarged further; and
-    // videoscale widens its bilinear footprint when shrinking by more.
+    // Factors up to 2 (enlarging) and 1.5 (shrinking). Both elements line up
+    // the pixel centres of the two sizes in every plane, chroma sited at the
+    // centre of each 2x2 block of luma (videoscale's default); what is left
+    // is videoscale's bilinear footprint, wider than two samples at sharp
+    // edges and wider still when shrinking by more: luma agrees at 38 dB or
+    // more, chroma at 34 dB or more (the smallest frame, all edges, lowest).
     const Case cases[] = {{1920, 1080, "video/x-raw,width=1280,height=720"},
                           {640, 480, "video/x-raw,width=1024,height=768"},
                           {1280, 720, "video/x-raw,width=1920,height=1080"},
@@ -401,7 +316,7 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
             std::printf("%-5s %4dx%-4d -> %-34s PSNR Y %.1f U %.1f V %.1f dB (whole Y %.1f)\n",
                         pattern, c.sw, c.sh, c.to, y, u, v,
                         psnr(ours.y, theirs.y, ours.width, ours.height, in.width, in.height, none));
-            EXPECT_GE(y, 30.0) << "Y";
+            EXPECT_GE(y, 36.0) << "Y";
             EXPECT_GE(u, 30.0) << "U";
             EXPECT_GE(v, 30.0) << "V";
         }
@@ -432,24 +347,19 @@ TEST(VframeScalePicture, EqualCapsPassTheBufferThrough) {
         }
 }
 
-// The library's resize of a packed image, with the last chroma column and
-// row of odd sizes completed as the element completes them.
-Image library_resize(const Image& in, int w, int h, int interpolation) {
+// The library's resize of a packed image, every plane at its exact size.
+Image library_resize(const Image& in, int w, int h, int filter, unsigned flags = 0) {
     Image out;
     out.allocate(w, h);
     Image src = in;
-    IMG_PARAM s = {nullptr, in.width, in.height, in.width, 8, 0, 0, in.width, in.height};
-    IMG_PARAM d = {nullptr, w, h, w, 8, 0, 0, w, h};
-    Resize_dispatch(out.y.data(), out.u.data(), out.v.data(), src.y.data(), src.u.data(),
-                    src.v.data(), w, in.width, s, d,
-                    static_cast<IMAGE_INTERPOLATION>(interpolation), 0);
-    const int cw = out.cw(), ch = out.ch();
-    for (auto* plane : {&out.u, &out.v}) {
-        if (w % 2 && cw >= 2)
-            for (int r = 0; r < ch; ++r) (*plane)[r * cw + cw - 1] = (*plane)[r * cw + cw - 2];
-        if (h % 2 && ch >= 2)
-            for (int c = 0; c < cw; ++c) (*plane)[(ch - 1) * cw + c] = (*plane)[(ch - 2) * cw + c];
-    }
+    const vframe_image s = {VFRAME_I420,
+                            in.width,
+                            in.height,
+                            {src.y.data(), src.u.data(), src.v.data()},
+                            {in.width, in.cw(), in.cw()}};
+    vframe_image d = {
+        VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
+    EXPECT_EQ(vframe_scale(&s, nullptr, &d, filter, flags), VFRAME_OK);
     return out;
 }
 
@@ -467,7 +377,7 @@ TEST(VframeScalePicture, EveryMethodReachesTheLibrary) {
     const Size sizes[] = {{640, 480, 200, 150, true},
                           {1366, 767, 35, 17, true},
                           {35, 17, 100, 51, false},
-                          {320, 240, 160, 480, false}};
+                          {320, 240, 150, 480, false}};
     for (const Size& z : sizes) {
         const Image in = test_pattern("smpte", z.sw, z.sh);
         const std::string to =
@@ -507,10 +417,118 @@ TEST(VframeScalePicture, MethodChangesApplyFromTheNextFrame) {
     gst_object_unref(e);
 }
 
+// grid=centre (the default) and grid=corner are the library's two mappings.
+// Nearest, bilinear and cubic differ between them; area, whose edges lie on
+// the pixel edges in either grid, differs only along an axis that grows
+// (where it is bilinear). A change applies from the next frame.
+TEST(VframeScalePicture, GridChoosesTheLibrarysMapping) {
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    const Size sizes[] = {{640, 480, 200, 150}, {35, 17, 100, 51}, {1366, 767, 853, 480}};
+    const struct {
+        const char* name;
+        int filter;
+    } methods[] = {{"nearest", VFRAME_FILTER_NEAREST},
+                   {"bilinear", VFRAME_FILTER_BILINEAR},
+                   {"cubic", VFRAME_FILTER_CUBIC},
+                   {"area", VFRAME_FILTER_AREA}};
+    for (const Size& z : sizes) {
+        const Image in = test_pattern("smpte", z.sw, z.sh);
+        const std::string to =
+            "video/x-raw,width=" + std::to_string(z.dw) + ",height=" + std::to_string(z.dh);
+        for (const auto& m : methods) {
+            SCOPED_TRACE(std::string(m.name) + " " + size_of(in) + " -> " + to);
+            const std::string element = std::string("vframescale method=") + m.name;
+            const Image centre = resized(element, "I420", in, to);
+            const Image corner = resized(element + " grid=corner", "I420", in, to);
+            EXPECT_TRUE(centre == library_resize(in, z.dw, z.dh, m.filter));
+            EXPECT_TRUE(resized(element + " grid=centre", "I420", in, to) == centre);
+            EXPECT_TRUE(corner == library_resize(in, z.dw, z.dh, m.filter, VFRAME_GRID_CORNER));
+            const bool shrinks = z.dw < z.sw && z.dh < z.sh;
+            EXPECT_EQ(centre == corner, m.filter == VFRAME_FILTER_AREA && shrinks);
+        }
+    }
+    const Image in = test_pattern("smpte", 320, 240);
+    ElementRun run("vframescale method=bilinear", caps_for("YV12", in),
+                   "video/x-raw,width=200,height=150");
+    GstElement* e = run.element();
+    const struct {
+        const char* grid;
+        unsigned flags;
+    } steps[] = {{"corner", VFRAME_GRID_CORNER}, {"centre", 0}, {"corner", VFRAME_GRID_CORNER}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.grid);
+        gst_util_set_object_arg(G_OBJECT(e), "grid", step.grid);
+        ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_YV12)), GST_FLOW_OK);
+        EXPECT_TRUE(run.pull() == library_resize(in, 200, 150, VFRAME_FILTER_BILINEAR, step.flags));
+    }
+    gst_object_unref(e);
+}
+
+// FFmpeg's area scaler (scale=W:H:flags=area) on a 1920x1080 frame of its
+// testsrc2: vframescale's area resize agrees at 60 dB or more on every plane,
+// at odd and tiny sizes too, where each chroma plane has its own exact size;
+// where FFmpeg's rounding strays from the exact mean, the element keeps to
+// the exact mean (resize_quality.h).
+TEST(VframeScalePicture, AreaAgreesWithFFmpegOnEveryPlane) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    char folder[] = "/tmp/vframescale-ffmpeg-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, src = dir + "/src.yuv", theirs = dir + "/theirs.yuv";
+    auto read_all = [](const std::string& path) {
+        std::vector<std::uint8_t> bytes;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::uint8_t buffer[65536];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes.insert(bytes.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
+    ASSERT_EQ(std::system((ffmpeg +
+                           "-f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 1 "
+                           "-pix_fmt yuv420p -f rawvideo '" +
+                           src + "'")
+                              .c_str()),
+              0);
+    Image in;
+    in.allocate(1920, 1080);
+    const std::vector<std::uint8_t> raw = read_all(src);
+    ASSERT_EQ(raw.size(), in.y.size() + 2 * in.u.size());
+    std::copy_n(raw.begin(), in.y.size(), in.y.begin());
+    std::copy_n(raw.begin() + in.y.size(), in.u.size(), in.u.begin());
+    std::copy_n(raw.begin() + in.y.size() + in.u.size(), in.v.size(), in.v.begin());
+    const std::pair<int, int> sizes[] = {{853, 480}, {854, 480}, {3, 3}};
+    for (const auto& [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        ASSERT_EQ(std::system((ffmpeg + "-f rawvideo -pix_fmt yuv420p -s 1920x1080 -i '" + src +
+                               "' -vf scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                               ":flags=area -f rawvideo -pix_fmt yuv420p '" + theirs + "'")
+                                  .c_str()),
+                  0);
+        const Image ours =
+            resized("vframescale method=area", "I420", in,
+                    "video/x-raw,width=" + std::to_string(w) + ",height=" + std::to_string(h));
+        const std::vector<std::uint8_t> reference = read_all(theirs);
+        ASSERT_EQ(reference.size(), ours.y.size() + 2 * ours.u.size());
+        std::vector<std::uint8_t> packed = ours.y;
+        packed.insert(packed.end(), ours.u.begin(), ours.u.end());
+        packed.insert(packed.end(), ours.v.begin(), ours.v.end());
+        vframe_test::expect_area_like_ffmpeg("vframescale method=area", raw.data(), 1920, 1080,
+                                             packed.data(), reference.data(), w, h);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(VframeScalePicture, SizesAtTheLimitsAreResizedWhole) {
     // The smallest frames (chroma of one sample), the widest and the
-    // highest: every output byte is the library's, the chroma edges of odd
-    // sizes completed.
+    // highest: every output byte is the library's, the last chroma column
+    // and row of odd sizes included.
     struct Size {
         int sw, sh, dw, dh;
     };
@@ -541,16 +559,16 @@ TEST(VframeScalePicture, ThreadsGiveTheSingleThreadBytes) {
             const Image expected = resized(one + " threads=1", "I420", in, to);
             for (int threads : {2, 3, 4}) {
                 SCOPED_TRACE(one + " threads=" + std::to_string(threads) + " " + to);
+                const int process_count = GetThreadCount();
                 ElementRun run(one + " threads=" + std::to_string(threads), caps_for("I420", in),
                                to);
-                // The first parallel call after a new count runs as one
-                // band; the later frames are cut into bands.
                 for (int frame = 0; frame < 3; ++frame) {
                     ASSERT_EQ(run.push(buffer_of(in, GST_VIDEO_FORMAT_I420)), GST_FLOW_OK);
                     EXPECT_TRUE(run.pull() == expected) << "frame " << frame;
                 }
-                // The element gave the process's pool its count.
-                EXPECT_EQ(GetThreadCount(), threads);
+                // The count is the element's own: the process-wide one is
+                // left alone.
+                EXPECT_EQ(GetThreadCount(), process_count);
             }
         }
     }
@@ -565,10 +583,10 @@ TEST(VframeScalePadding, PaddedInputGivesThePackedBytes) {
     const Case cases[] = {{640, 480, 200, 150}, {35, 17, 100, 51}, {1366, 767, 640, 359}};
     const Padding pads[] = {
         {0, 0, 0},     // packed
-        {28, 14, 0},   // strides that keep the chroma rule, so handed over directly
-        {29, 15, 64},  // the chroma rule kept for an odd pitch, planes apart
-        {12, 40, 0},   // a chroma stride off the rule: through the scratch frame
-        {1, 0, 4096},  // Y stride only
+        {28, 14, 0},   // chroma strides half the Y stride
+        {29, 15, 64},  // the same for an odd Y stride, planes apart
+        {12, 40, 0},   // chroma strides beyond half the Y stride
+        {1, 0, 4096},  // Y stride only, planes a page apart
     };
     for (const Case& c : cases)
         for (const char* format : {"I420", "YV12"}) {
@@ -595,9 +613,6 @@ TEST(VframeScalePadding, PaddedOutputPoolGivesThePackedBytes) {
         guint stride_align;  // for every plane, a mask: 63 aligns to 64
     };
     const Align aligns[] = {{0, 63}, {0, 127}, {24, 0}, {7, 15}};
-    // Output strides that keep the chroma rule (resized into directly) and
-    // ones that do not (through the scratch frame): both are met.
-    int direct = 0, scratch = 0;
     for (const Case& c : cases)
         for (const char* format : {"I420", "YV12"}) {
             const Image in = test_pattern("ball", c.sw, c.sh);
@@ -628,17 +643,12 @@ TEST(VframeScalePadding, PaddedOutputPoolGivesThePackedBytes) {
                 GstVideoMeta* meta = gst_buffer_get_video_meta(out);
                 ASSERT_NE(meta, nullptr);
                 EXPECT_GT(meta->stride[0], c.dw);
-                const bool fits = meta->stride[1] == (meta->stride[0] + 1) / 2 &&
-                                  meta->stride[2] == meta->stride[1];
-                ++(fits ? direct : scratch);
                 GstCaps* caps = run.output_caps();
                 EXPECT_TRUE(image_of(out, caps) == packed);
                 gst_caps_unref(caps);
                 gst_buffer_unref(out);
             }
         }
-    EXPECT_GT(direct, 0);
-    EXPECT_GT(scratch, 0);
 }
 
 // Refused caps ---------------------------------------------------------------

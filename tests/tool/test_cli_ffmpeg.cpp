@@ -1,8 +1,12 @@
 // FFmpeg and vframe read each other's files and pipes: Y4M headers FFmpeg
-// writes, vframe's Y4M and raw output decoded by FFmpeg, and FFmpeg's own
-// transpose as a second opinion on the quarter turn. Skipped without ffmpeg.
+// writes, vframe's Y4M and raw output decoded by FFmpeg, FFmpeg's own
+// transpose as a second opinion on the quarter turn and its area scaler on
+// the area resize. Skipped without ffmpeg.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "resize_quality.h"
 #include "tool_runner.h"
 #include "tool_test_util.h"
 
@@ -134,6 +138,42 @@ TEST_F(WithFFmpeg, QuarterTurnsAgreeWithFFmpegsTransposeThroughPipes) {
                   0);
         EXPECT_EQ(read_file(ours).size(), 3u * 4608);
         EXPECT_TRUE(read_file(ours) == read_file(theirs));
+    }
+}
+
+// FFmpeg's area scaler (scale=W:H:flags=area) on a 1920x1080 frame of its
+// testsrc2: the tool's area resize agrees at 60 dB or more on every plane,
+// at odd and tiny sizes too, where each chroma plane has its own exact size
+// (an edge column or row copied from its neighbour, or chroma sampled at the
+// luma's positions, fall far below that); where FFmpeg's rounding strays from
+// the exact mean, the tool keeps to the exact mean (resize_quality.h).
+TEST_F(WithFFmpeg, AreaResizeAgreesWithFFmpegsOnEveryPlane) {
+    const std::string src = dir / "src.yuv";
+    ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
+                        "-frames:v 1 -pix_fmt yuv420p -f rawvideo '" +
+                        src + "'"),
+              0);
+    const std::string source = read_file(src);
+    ASSERT_EQ(source.size(), static_cast<std::size_t>(frame_bytes({1920, 1080})));
+    for (const FrameSize d : {FrameSize{853, 480}, FrameSize{854, 480}, FrameSize{3, 3}}) {
+        SCOPED_TRACE(to_string(d));
+        const std::string ours = dir / "ours.yuv", theirs = dir / "theirs.yuv";
+        const RunResult r = run_vframe({"resize", src, ours, "-s", "1920x1080", "--to",
+                                        to_string(d), "--interp", "area", "-q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(run_shell("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt yuv420p -s 1920x1080 "
+                            "-i '" +
+                            src + "' -vf scale=" + std::to_string(d.width) + ":" +
+                            std::to_string(d.height) +
+                            ":flags=area -f rawvideo -pix_fmt yuv420p '" + theirs + "'"),
+                  0);
+        const std::string a = read_file(ours), b = read_file(theirs);
+        ASSERT_EQ(a.size(), static_cast<std::size_t>(frame_bytes(d)));
+        ASSERT_EQ(b.size(), a.size());
+        vframe_test::expect_area_like_ffmpeg(
+            "vframe resize --interp area", reinterpret_cast<const std::uint8_t*>(source.data()),
+            1920, 1080, reinterpret_cast<const std::uint8_t*>(a.data()),
+            reinterpret_cast<const std::uint8_t*>(b.data()), d.width, d.height);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "tool_runner.h"
 #include "tool_test_util.h"
+#include "vframe_image.h"
 
 using namespace vframe_tool;
 using namespace vframe_tool_test;
@@ -422,6 +423,96 @@ TEST_F(ToolRun, ParallelResizeMatchesTheSingleThreadOne) {
     }
 }
 
+// The resize is the library's vframe_scale on the frames' three planes, with
+// the filter (auto settled by the region), the grid and the crop the options
+// name: odd sizes, odd crop origins and both grids, every plane byte for
+// byte.
+TEST_F(ToolRun, ResizeIsThePlaneCallWithTheOptionsGiven) {
+    const struct {
+        FrameSize source, to;
+        const char* interp;  // nullptr: the default, auto
+        const char* grid;    // nullptr: the default, centre
+        const char* crop;    // nullptr: the whole frame
+        int filter;
+        unsigned flags;
+        vframe_rect region;
+    } cases[] = {
+        {{64, 48},
+         {33, 21},
+         "bilinear",
+         nullptr,
+         nullptr,
+         VFRAME_FILTER_BILINEAR,
+         0,
+         {0, 0, 64, 48}},
+        {{64, 48},
+         {33, 21},
+         "bilinear",
+         "corner",
+         nullptr,
+         VFRAME_FILTER_BILINEAR,
+         VFRAME_GRID_CORNER,
+         {0, 0, 64, 48}},
+        {{33, 21}, {64, 47}, "cubic", "centre", nullptr, VFRAME_FILTER_CUBIC, 0, {0, 0, 33, 21}},
+        {{33, 21},
+         {64, 47},
+         "nearest",
+         "corner",
+         nullptr,
+         VFRAME_FILTER_NEAREST,
+         VFRAME_GRID_CORNER,
+         {0, 0, 33, 21}},
+        {{64, 48}, {3, 3}, nullptr, nullptr, nullptr, VFRAME_FILTER_AREA, 0, {0, 0, 64, 48}},
+        {{64, 48},
+         {21, 13},
+         nullptr,
+         "corner",
+         "5,3,31,27",
+         VFRAME_FILTER_AREA,
+         VFRAME_GRID_CORNER,
+         {5, 3, 31, 27}},
+        {{64, 48},
+         {40, 13},
+         nullptr,
+         nullptr,
+         "5,3,31,27",
+         VFRAME_FILTER_BILINEAR,
+         0,
+         {5, 3, 31, 27}},
+    };
+    unsigned seed = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(to_string(c.source) + " -> " + to_string(c.to) + " " +
+                     (c.interp ? c.interp : "auto") + " " + (c.grid ? c.grid : "centre") + " " +
+                     (c.crop ? c.crop : ""));
+        std::string input = random_i420(c.source, 1, seed++);
+        write_file(dir / "in.yuv", input);
+        std::vector<std::string> args = {"resize",
+                                         dir / "in.yuv",
+                                         dir / "out.yuv",
+                                         "-s",
+                                         to_string(c.source),
+                                         "--to",
+                                         to_string(c.to),
+                                         "-q"};
+        if (c.interp) args = with(args, {"--interp", c.interp});
+        if (c.grid) args = with(args, {"--grid", c.grid});
+        if (c.crop) args = with(args, {"--crop", c.crop});
+        const RunResult r = run_vframe(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected(static_cast<std::size_t>(frame_bytes(c.to)), '\0');
+        vframe_image src{}, dst{};
+        ASSERT_EQ(vframe_image_wrap(&src, VFRAME_I420, c.source.width, c.source.height,
+                                    reinterpret_cast<std::uint8_t*>(&input[0]), c.source.width),
+                  VFRAME_OK);
+        ASSERT_EQ(vframe_image_wrap(&dst, VFRAME_I420, c.to.width, c.to.height,
+                                    reinterpret_cast<std::uint8_t*>(&expected[0]), c.to.width),
+                  VFRAME_OK);
+        ASSERT_EQ(vframe_scale(&src, &c.region, &dst, c.filter, c.flags), VFRAME_OK);
+        EXPECT_TRUE(read_file(dir / "out.yuv") == expected);
+    }
+}
+
 // A crop resizes only the named region: with nearest sampling it equals the
 // resize of the region cut out beforehand.
 TEST_F(ToolRun, CropResizesTheSourceRegion) {
@@ -493,7 +584,11 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
     } cases[] = {
         {{"info", "testsrc:33x21:7"},
          {"format:      test picture", "size:        33x21", "frames:      7", "frame rate:  none",
-          "chroma:      4:2:0"}},
+          "chroma:      4:2:0",
+          "siting:      chroma at the centre of each 2x2 block of luma (MPEG-1/JPEG), as resize "
+          "takes it",
+          "grid:        resize samples on the centre grid, pixel centres aligned (--grid corner: "
+          "the corner grid)"}},
         {{"info", "in.yuv", "-s", "7x5"},
          {"format:      raw I420", "size:        7x5", "frames:      3",
           "frame rate:  none (raw video)"}},
@@ -524,9 +619,11 @@ TEST_F(ToolRun, InfoDescribesTheStream) {
 
 namespace {
 
-// --interp area gives the mean of each covered area (a 2:1 shrink of the test
-// picture differs from bilinear's single samples); auto is area when both
-// directions shrink and bilinear otherwise, with or without a crop.
+// --interp area gives the mean of each covered area: at 2:1 that is the 2x2
+// mean, which the centre grid's bilinear takes too (the corner grid's takes
+// single samples), and at 8:3 it differs from bilinear's two samples. auto is
+// area when both directions shrink and bilinear otherwise, with or without a
+// crop.
 TEST_F(ToolRun, AreaAndAutoInterpolation) {
     auto run = [&](const std::string& to, const char* interp, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"resize", "testsrc:64x48:2", dir / "out.yuv", "--to", to};
@@ -539,7 +636,10 @@ TEST_F(ToolRun, AreaAndAutoInterpolation) {
     };
     const std::string area = run("32x24", "area");
     EXPECT_EQ(area.size(), 2u * static_cast<std::size_t>(frame_bytes({32, 24})));
-    EXPECT_FALSE(area == run("32x24", "bilinear"));
+    EXPECT_TRUE(area == run("32x24", "bilinear"));
+    EXPECT_FALSE(area == run("32x24", "bilinear", {"--grid", "corner"}));
+    EXPECT_TRUE(area == run("32x24", "area", {"--grid", "corner"}));
+    EXPECT_FALSE(run("24x18", "area") == run("24x18", "bilinear"));
     EXPECT_TRUE(area == run("32x24", "auto"));
     EXPECT_TRUE(area == run("32x24", nullptr));
     // bicubic is cubic by FFmpeg's name.

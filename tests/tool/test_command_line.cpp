@@ -28,10 +28,10 @@ ParsedCommandLine parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ResizeWithEveryOption) {
-    const Options o =
-        parse({"resize", "in.yuv", "out.y4m", "--to", "1280x720", "--interp", "cubic", "--crop",
-               "8,4,640,360", "--threads", "2", "-s", "1920x1080", "--pix-fmt", "yv12", "--quiet"})
-            .options;
+    const Options o = parse({"resize", "in.yuv", "out.y4m", "--to", "1280x720", "--interp", "cubic",
+                             "--crop", "8,4,640,360", "--threads", "2", "-s", "1920x1080",
+                             "--pix-fmt", "yv12", "--quiet", "--grid", "corner"})
+                          .options;
     EXPECT_EQ(o.command, Command::kResize);
     EXPECT_EQ(o.input.name, "in.yuv");
     EXPECT_EQ(o.output.name, "out.y4m");
@@ -43,6 +43,7 @@ TEST(CommandLine, ResizeWithEveryOption) {
     EXPECT_EQ(o.crop->width, 640);
     EXPECT_EQ(o.crop->height, 360);
     EXPECT_EQ(o.threads, 2);
+    EXPECT_EQ(o.grid, Grid::kCorner);
     ASSERT_TRUE(o.input.size.has_value());
     EXPECT_EQ(*o.input.size, (FrameSize{1920, 1080}));
     EXPECT_EQ(o.input.order, PlaneOrder::kYV12);
@@ -77,6 +78,9 @@ TEST(CommandLine, DefaultsAndBothNames) {
     const Options r = parse({"resize", "i.y4m", "o.y4m", "--to", "8x8"}).options;
     EXPECT_EQ(r.interpolation, kInterpolationAuto);
     EXPECT_EQ(r.threads, 1);
+    EXPECT_EQ(r.grid, Grid::kCentre);
+    EXPECT_EQ(parse({"resize", "i.y4m", "o.y4m", "--to", "8x8", "--grid", "centre"}).options.grid,
+              Grid::kCentre);
     EXPECT_FALSE(r.crop.has_value());
     EXPECT_EQ(r.input.order, PlaneOrder::kI420);
     EXPECT_FALSE(r.input.order_given);
@@ -133,6 +137,10 @@ TEST(CommandLine, HelpIsTextToPrint) {
     const std::string resize = parse({"resize", "--help"}).text;
     EXPECT_NE(resize.find("{nearest,bilinear,cubic,bicubic,area,auto}=auto"), std::string::npos)
         << resize;
+    EXPECT_NE(resize.find("{centre,corner}=centre"), std::string::npos) << resize;
+    // The help says how chroma is sited and which grid a resize uses.
+    EXPECT_NE(p.text.find("centre of each 2x2 block of luma (MPEG-1/JPEG)"), std::string::npos);
+    EXPECT_NE(p.text.find("--grid corner"), std::string::npos);
     for (const std::string& text : {p.text, rotate, resize})
         EXPECT_EQ(text.find("_dispatch"), std::string::npos);
 }
@@ -152,6 +160,10 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
          "--to: frame size 16385x64 exceeds the limit"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--interp", "lanczos"},
          "--interp: lanczos not in"},
+        {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--grid", "center"},
+         "--grid: center not in {centre,corner}"},
+        {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--grid", "corner"},
+         "--grid is not an option of rotate"},
         {{"resize", "testsrc", "out.y4m", "--to", "8x8", "--threads", "0"},
          "--threads: expected 1 to "},
         {{"rotate", "testsrc", "out.y4m", "--angle", "90", "--threads", "100000"},

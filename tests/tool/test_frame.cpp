@@ -1,4 +1,4 @@
-// Frame layout, sizes, the chroma edge completion and the test picture.
+// Frame layout, sizes and the test picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,32 +68,6 @@ TEST(Frame, ParsesSizesAndRefusesBadOnes) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-}
-
-// What the library's resize leaves of an odd-sized destination: chroma columns
-// and rows beyond the truncated half. The completion must fill exactly those.
-TEST(Frame, CompletesTheChromaColumnAndRowOfOddSizes) {
-    for (int w = 1; w <= 9; ++w)
-        for (int h = 1; h <= 9; ++h) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-            Frame f({w, h});
-            const int cw = f.chroma_width(), ch = f.chroma_height();
-            const int written_w = std::max(1, w / 2), written_h = std::max(1, h / 2);
-            std::memset(f.data(), 0xEE, f.bytes());
-            for (unsigned char* plane : {f.u(), f.v()})
-                for (int y = 0; y < written_h; ++y)
-                    for (int x = 0; x < written_w; ++x)
-                        plane[y * cw + x] =
-                            static_cast<unsigned char>((plane == f.u() ? 1 : 100) + y * 10 + x);
-            complete_chroma_edges(f);
-            for (unsigned char* plane : {f.u(), f.v()})
-                for (int y = 0; y < ch; ++y)
-                    for (int x = 0; x < cw; ++x) {
-                        const int sx = std::min(x, written_w - 1), sy = std::min(y, written_h - 1);
-                        EXPECT_EQ(plane[y * cw + x], (plane == f.u() ? 1 : 100) + sy * 10 + sx)
-                            << "chroma " << x << "," << y;
-                    }
-        }
 }
 
 TEST(Testsrc, ParsesItsName) {

@@ -18,8 +18,9 @@
 namespace vframe_tool {
 
 const InterpolationName kInterpolations[] = {
-    {"nearest", 1}, {"bilinear", 2}, {"cubic", 3},
-    {"bicubic", 3}, {"area", 4},     {"auto", kInterpolationAuto},
+    {"nearest", VFRAME_FILTER_NEAREST}, {"bilinear", VFRAME_FILTER_BILINEAR},
+    {"cubic", VFRAME_FILTER_CUBIC},     {"bicubic", VFRAME_FILTER_CUBIC},
+    {"area", VFRAME_FILTER_AREA},       {"auto", kInterpolationAuto},
 };
 const char* const kDefaultInterpolation = "auto";
 const std::size_t kInterpolationCount = sizeof kInterpolations / sizeof kInterpolations[0];
@@ -381,6 +382,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         "--format gives the format of IN and OUT alike. Y4M output states a frame rate: the\n"
         "input's, -r's, or else 25 (as FFmpeg assumes).\n"
         "A file OUT is replaced only when the run succeeds; devices and pipes are written into.\n"
+        "Chroma is taken as sited at the centre of each 2x2 block of luma (MPEG-1/JPEG), with\n"
+        "    (W+1)/2 x (H+1)/2 samples for odd sizes; a resize aligns the pixel centres of the\n"
+        "    two sizes in each plane (--grid corner aligns their first samples instead).\n"
         "Exit status: 0 done, 1 bad input data or an output that cannot be written, 2 usage.",
         "vframe"};
     app.require_subcommand(1);
@@ -417,6 +421,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         ->each(check([&o](const std::string& text) {
             for (std::size_t i = 0; i < kInterpolationCount; ++i)
                 if (text == kInterpolations[i].name) o.interpolation = kInterpolations[i].selector;
+        }));
+    resize
+        ->add_option("--grid",
+                     "where destination samples fall on the source: centre (pixel centres "
+                     "aligned, as FFmpeg, GStreamer and OpenCV resize) or corner (first samples "
+                     "aligned, each at x * source / destination)")
+        ->type_name("TEXT")
+        ->check(CLI::IsMember({"centre", "corner"}))
+        ->default_str("centre")
+        ->each(check([&o](const std::string& text) {
+            o.grid = text == "corner" ? Grid::kCorner : Grid::kCentre;
         }));
     // An empty --crop is as good as none.
     resize->add_option("--crop", "source region to resize")

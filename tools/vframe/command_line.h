@@ -15,6 +15,10 @@ namespace vframe_tool {
 
 enum class Command { kResize, kRotate, kFlip, kInfo };
 enum class FlipAxis { kHorizontal, kVertical };
+// --grid: where a resize puts destination sample i on the source. centre:
+// at (i + 0.5) * S / D - 0.5, pixel centres aligned (FFmpeg, GStreamer,
+// OpenCV); corner: at i * S / D, the library's older mapping.
+enum class Grid { kCentre, kCorner };
 
 // --interp auto: area when the picture shrinks in both directions, else bilinear.
 using vframe_host::kInterpolationAuto;
@@ -39,10 +43,11 @@ struct Options {
     // resize; one side may be kKeepShape or kKeepShapeEven until
     // resolve_destination settles it
     FrameSize to;
-    // Library selector: 1 nearest, 2 bilinear, 3 cubic, 4 area; or
-    // kInterpolationAuto, settled once the source region is known.
+    // The library's filter: VFRAME_FILTER_NEAREST, _BILINEAR, _CUBIC or
+    // _AREA; or kInterpolationAuto, settled once the source region is known.
     int interpolation = kInterpolationAuto;
     std::optional<CropRect> crop;
+    Grid grid = Grid::kCentre;
     // resize and rotate
     int threads = 1;
     // rotate
@@ -51,7 +56,7 @@ struct Options {
     FlipAxis axis = FlipAxis::kHorizontal;
 };
 
-// The --interp names and the library's selector for each.
+// The --interp names and the library's filter for each.
 struct InterpolationName {
     const char* name;
     int selector;

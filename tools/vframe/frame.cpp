@@ -69,8 +69,4 @@ void Frame::reset(FrameSize s) {
     data_ = buffer_.data() + (kPage - address % kPage) % kPage;
 }
 
-void complete_chroma_edges(Frame& f) {
-    vframe_host::complete_chroma_edges(f.u(), f.v(), f.width(), f.height(), f.chroma_width());
-}
-
 }  // namespace vframe_tool

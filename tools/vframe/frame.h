@@ -1,7 +1,7 @@
 // A packed 4:2:0 frame as the tool holds it: one buffer with the Y plane
 // (width x height, rows width bytes apart) followed by the U and V planes
 // ((width + 1) / 2 x (height + 1) / 2 each, rows (width + 1) / 2 bytes apart).
-// This is the packed YV12 layout the library's flips and rotations expect.
+// Each plane has its own exact size, as the library's plane calls take them.
 #ifndef VFRAME_TOOL_FRAME_H
 #define VFRAME_TOOL_FRAME_H
 
@@ -81,11 +81,6 @@ private:
     std::vector<unsigned char> buffer_;
     unsigned char* data_ = nullptr;
 };
-
-// For an odd width or height, copies the chroma column or row before the last
-// into the last one. The library's resize halves chroma geometry with
-// truncation and leaves that column and row of the rounded-up planes alone.
-void complete_chroma_edges(Frame& frame);
 
 }  // namespace vframe_tool
 

@@ -1,78 +1,88 @@
 #include "frame_ops.h"
 
-#include "DataProcess_Flip.h"
-#include "DataProcess_Resize.h"
-#include "DataProcess_Rotate.h"
-#include "thread_Parallel/WorkThreadPool.h"
+#include <string>
+
 #include "tool_error.h"
+#include "vframe_image.h"
 
 namespace vframe_tool {
 
 namespace {
 
-// More than one thread: the parallel path, on a pool of that many threads.
-int pool_flag(int threads) {
-    if (threads <= 1) return 0;
-    SetThreadCount(threads);
-    return 1;
+// The packed frame as the library's image: Y, U, V, each with its own rows.
+vframe_image image_of(Frame& f) {
+    vframe_image image{};
+    image.format = VFRAME_I420;
+    image.width = f.width();
+    image.height = f.height();
+    image.plane[0] = f.y();
+    image.plane[1] = f.u();
+    image.plane[2] = f.v();
+    image.stride[0] = f.width();
+    image.stride[1] = image.stride[2] = f.chroma_width();
+    return image;
+}
+
+// More than one thread: this call's bands on up to that many pool threads.
+unsigned thread_flags(int threads) { return threads > 1 ? VFRAME_THREADS(threads) : 0u; }
+
+// A result other than VFRAME_OK ends the run with the library's reason.
+void check(int result, const char* what) {
+    if (result != VFRAME_OK) throw data_error(std::string(what) + ": " + vframe_strerror(result));
 }
 
 class ResizeOp : public FrameOp {
 public:
     ResizeOp(const Options& o, FrameSize in)
-        : interpolation_(o.interpolation), flag_(pool_flag(o.threads)) {
+        : filter_(o.interpolation),
+          flags_(thread_flags(o.threads) |
+                 (o.grid == Grid::kCorner ? unsigned{VFRAME_GRID_CORNER} : 0u)) {
         output_ = o.to;
-        CropRect region{0, 0, in.width, in.height};
+        crop_ = {0, 0, in.width, in.height};
         if (o.crop) {
-            region = *o.crop;
-            if (static_cast<long long>(region.x) + region.width > in.width ||
-                static_cast<long long>(region.y) + region.height > in.height)
-                throw usage_error("--crop " + std::to_string(region.x) + "," +
-                                  std::to_string(region.y) + "," + std::to_string(region.width) +
-                                  "," + std::to_string(region.height) + " reaches outside the " +
+            crop_ = {o.crop->x, o.crop->y, o.crop->width, o.crop->height};
+            if (static_cast<long long>(crop_.x) + crop_.width > in.width ||
+                static_cast<long long>(crop_.y) + crop_.height > in.height)
+                throw usage_error("--crop " + std::to_string(crop_.x) + "," +
+                                  std::to_string(crop_.y) + "," + std::to_string(crop_.width) +
+                                  "," + std::to_string(crop_.height) + " reaches outside the " +
                                   to_string(in) + " input");
         }
-        if (interpolation_ == kInterpolationAuto)
-            interpolation_ = vframe_host::auto_interpolation(region.width, region.height,
-                                                             o.to.width, o.to.height);
-        source_ = {nullptr,  in.width, in.height,    in.width,     8,
-                   region.x, region.y, region.width, region.height};
-        destination_ = {nullptr, output_.width, output_.height, output_.width, 8, 0,
-                        0,       output_.width, output_.height};
+        if (filter_ == kInterpolationAuto)
+            filter_ =
+                vframe_host::auto_interpolation(crop_.width, crop_.height, o.to.width, o.to.height);
     }
 
     const Frame& apply(Frame& in, Frame& out) override {
-        Resize_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(), in.width(),
-                        source_, destination_, static_cast<IMAGE_INTERPOLATION>(interpolation_),
-                        flag_);
-        complete_chroma_edges(out);
+        const vframe_image src = image_of(in);
+        vframe_image dst = image_of(out);
+        check(vframe_scale(&src, &crop_, &dst, filter_, flags_), "resize");
         return out;
     }
 
 private:
-    int interpolation_;
-    int flag_;
-    IMG_PARAM source_{};
-    IMG_PARAM destination_{};
+    int filter_;  // VFRAME_FILTER_*
+    unsigned flags_;
+    vframe_rect crop_{};
 };
 
 class RotateOp : public FrameOp {
 public:
-    RotateOp(const Options& o, FrameSize in) : angle_(o.angle), flag_(pool_flag(o.threads)) {
+    RotateOp(const Options& o, FrameSize in) : angle_(o.angle), flags_(thread_flags(o.threads)) {
         output_ = angle_ == 180 ? in : FrameSize{in.height, in.width};
     }
     bool swaps_axes() const override { return angle_ != 180; }
     bool reverses_rows() const override { return angle_ == 180; }
     const Frame& apply(Frame& in, Frame& out) override {
-        // Packed planes: the source pitch is its width, the destination's its width.
-        Rotate_dispatch(out.y(), out.u(), out.v(), in.y(), in.u(), in.v(), out.width(), in.width(),
-                        out.width(), out.height(), angle_, flag_);
+        const vframe_image src = image_of(in);
+        vframe_image dst = image_of(out);
+        check(vframe_rotate(&src, &dst, angle_, flags_), "rotate");
         return out;
     }
 
 private:
     int angle_;
-    int flag_;
+    unsigned flags_;
 };
 
 class FlipOp : public FrameOp {
@@ -81,14 +91,13 @@ public:
     bool needs_output_frame() const override { return false; }
     bool reverses_rows() const override { return axis_ == FlipAxis::kVertical; }
     const Frame& apply(Frame& in, Frame&) override {
-        // Both flips run in place on the packed input frame; the horizontal
-        // one is given the same planes as source and destination, which every
-        // path of the library mirrors alike.
+        // Both flips run in place on the input frame: the same image as source
+        // and destination.
+        vframe_image image = image_of(in);
         if (axis_ == FlipAxis::kHorizontal)
-            FlipImageHorz_dispatch(in.y(), in.u(), in.v(), in.width(), in.width(), in.height(),
-                                   in.y(), in.u(), in.v());
+            check(vframe_mirror(&image, &image, 0), "flip");
         else
-            FlipImageVert_dispatch(in.y(), in.u(), in.v(), in.width(), in.width(), in.height());
+            check(vframe_flip(&image, &image, 0), "flip");
         return in;
     }
 

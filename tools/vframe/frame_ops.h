@@ -1,5 +1,5 @@
-// The transforms the tool applies to each frame, all through libvframe's
-// exported entry points.
+// The transforms the tool applies to each frame, all through libvframe's plane
+// calls (vframe_image.h) on the packed frames.
 #ifndef VFRAME_TOOL_FRAME_OPS_H
 #define VFRAME_TOOL_FRAME_OPS_H
 

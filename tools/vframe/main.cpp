@@ -67,6 +67,13 @@ int show_info(const Options& o) {
     text +=
         "chroma:      " + (info.kind == "YUV4MPEG2" ? describe_chroma(h) : std::string("4:2:0")) +
         "\n";
+    // How a resize treats the frames, whatever the stream's chroma tag says.
+    text +=
+        "siting:      chroma at the centre of each 2x2 block of luma (MPEG-1/JPEG), as "
+        "resize takes it\n";
+    text +=
+        "grid:        resize samples on the centre grid, pixel centres aligned (--grid "
+        "corner: the corner grid)\n";
     text += "interlacing: " + std::string(interlace_name(h.interlace)) + "\n";
     text += "aspect:      " + h.aspect + "\n";
     text += "frame bytes: " + std::to_string(frame_bytes(h.size)) + "\n";

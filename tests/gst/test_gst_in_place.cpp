@@ -1,0 +1,276 @@
+// Both elements hand the library the frames where they lie. This program
+// defines the library's plane calls itself: the executable exports them, so
+// the plugin's references bind to these ahead of libvframe.so's. Each records
+// the images it is given and forwards to the library's own. Padded input
+// buffers (a stride of its own for every plane, gaps between the planes) and
+// padded output buffers from downstream's pool reach the library as the
+// buffers' own plane pointers and strides, U and V by meaning in both plane
+// orders, and the visible samples come out right.
+#include <dlfcn.h>
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gst_test_util.h"
+#include "vframe_image.h"
+
+namespace {
+
+struct Call {
+    std::string name;
+    vframe_image src, dst;
+};
+
+// The calls that reached the library, in order (the harness runs the
+// elements on the test's thread).
+std::vector<Call> g_calls;
+
+// The library's own definition of the call, the one after this program's.
+template <typename Function>
+Function next_definition(const char* name) {
+    void* address = dlsym(RTLD_NEXT, name);
+    if (!address) std::abort();
+    return reinterpret_cast<Function>(address);
+}
+
+}  // namespace
+
+extern "C" {
+
+int vframe_scale(const vframe_image* src, const vframe_rect* crop, vframe_image* dst, int filter,
+                 unsigned flags) {
+    using Scale = int (*)(const vframe_image*, const vframe_rect*, vframe_image*, int, unsigned);
+    static const Scale library = next_definition<Scale>("vframe_scale");
+    g_calls.push_back({"scale", *src, *dst});
+    return library(src, crop, dst, filter, flags);
+}
+
+int vframe_rotate(const vframe_image* src, vframe_image* dst, int degrees, unsigned flags) {
+    using Rotate = int (*)(const vframe_image*, vframe_image*, int, unsigned);
+    static const Rotate library = next_definition<Rotate>("vframe_rotate");
+    g_calls.push_back({"rotate " + std::to_string(degrees), *src, *dst});
+    return library(src, dst, degrees, flags);
+}
+
+int vframe_mirror(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    using Mirror = int (*)(const vframe_image*, vframe_image*, unsigned);
+    static const Mirror library = next_definition<Mirror>("vframe_mirror");
+    g_calls.push_back({"mirror", *src, *dst});
+    return library(src, dst, flags);
+}
+
+int vframe_flip(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    using Flip = int (*)(const vframe_image*, vframe_image*, unsigned);
+    static const Flip library = next_definition<Flip>("vframe_flip");
+    g_calls.push_back({"flip", *src, *dst});
+    return library(src, dst, flags);
+}
+
+}  // extern "C"
+
+namespace {
+
+using vframe_gst_test::Image;
+
+Image random_image(int w, int h, std::uint32_t seed) {
+    Image img;
+    img.allocate(w, h);
+    std::mt19937 random(seed);
+    for (auto* plane : {&img.y, &img.u, &img.v})
+        for (auto& sample : *plane) sample = static_cast<std::uint8_t>(random());
+    return img;
+}
+
+// The library's resize of the packed image (the element's bytes for any
+// layout, as test_vframescale shows).
+Image library_resize(const Image& in, int w, int h, int filter) {
+    Image src = in, out;
+    out.allocate(w, h);
+    const vframe_image s = {VFRAME_I420,
+                            in.width,
+                            in.height,
+                            {src.y.data(), src.u.data(), src.v.data()},
+                            {in.width, in.cw(), in.cw()}};
+    vframe_image d = {
+        VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
+    EXPECT_EQ(vframe_scale(&s, nullptr, &d, filter, 0), VFRAME_OK);
+    return out;
+}
+
+// Source sample (x, y) of destination sample (x, y) of a sw x sh plane.
+using Mapping = std::function<std::pair<int, int>(int x, int y, int sw, int sh)>;
+
+struct Turn {
+    const char* method;  // vframeflip's
+    const char* call;    // what reaches the library
+    bool quarter;
+    Mapping source_of;
+};
+
+const Turn kTurns[] = {
+    {"clockwise", "rotate 270", true,
+     [](int x, int y, int, int sh) { return std::make_pair(y, sh - 1 - x); }},
+    {"counterclockwise", "rotate 90", true,
+     [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - y, x); }},
+    {"rotate-180", "rotate 180", false,
+     [](int x, int y, int sw, int sh) { return std::make_pair(sw - 1 - x, sh - 1 - y); }},
+    {"horizontal-flip", "mirror", false,
+     [](int x, int y, int sw, int) { return std::make_pair(sw - 1 - x, y); }},
+    {"vertical-flip", "flip", false,
+     [](int x, int y, int, int sh) { return std::make_pair(x, sh - 1 - y); }},
+};
+
+Image turned(const Image& in, const Turn& t) {
+    Image out;
+    out.allocate(t.quarter ? in.height : in.width, t.quarter ? in.width : in.height);
+    const std::vector<std::uint8_t>* from[3] = {&in.y, &in.u, &in.v};
+    std::vector<std::uint8_t>* to[3] = {&out.y, &out.u, &out.v};
+    for (int p = 0; p < 3; ++p) {
+        const int sw = p ? in.cw() : in.width, sh = p ? in.ch() : in.height;
+        const int dw = p ? out.cw() : out.width, dh = p ? out.ch() : out.height;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                const auto [sx, sy] = t.source_of(x, y, sw, sh);
+                (*to[p])[static_cast<std::size_t>(y) * dw + x] =
+                    (*from[p])[static_cast<std::size_t>(sy) * sw + sx];
+            }
+    }
+    return out;
+}
+
+// An element (a launch description) between a harness's pads, downstream
+// offering a pool of padded buffers, fed padded buffers of one format.
+class PaddedRun {
+public:
+    PaddedRun(const std::string& description, const Image& in, GstVideoFormat format) {
+        offer_.align.padding_top = 2;
+        offer_.align.padding_left = 6;
+        offer_.align.padding_right = 26;
+        offer_.align.padding_bottom = 4;
+        for (auto& a : offer_.align.stride_align) a = 63;
+        h_ = gst_harness_new_parse(description.c_str());
+        gst_pad_add_probe(h_->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+                          vframe_gst_test::offer_pool, &offer_, nullptr);
+        gst_harness_set_src_caps_str(
+            h_, vframe_gst_test::raw_caps(gst_video_format_to_string(format), in.width, in.height)
+                    .c_str());
+        // Strides beyond the rows, each plane its own, and planes apart.
+        input_ = vframe_gst_test::buffer_of(in, format, {29, 15, 64, 22});
+    }
+    ~PaddedRun() {
+        if (output_) gst_buffer_unref(output_);
+        gst_buffer_unref(input_);
+        gst_harness_teardown(h_);
+    }
+    PaddedRun(const PaddedRun&) = delete;
+    PaddedRun& operator=(const PaddedRun&) = delete;
+
+    // Pushes the input (keeping a reference) and pulls the output.
+    bool run() {
+        g_calls.clear();
+        if (gst_harness_push(h_, gst_buffer_ref(input_)) != GST_FLOW_OK) return false;
+        output_ = gst_harness_pull(h_);
+        return output_ != nullptr && offer_.used;
+    }
+
+    // The input's plane p (Y, U, V by meaning) as its video meta places it.
+    void expect_input_planes(const vframe_image& image, GstVideoFormat format) {
+        const GstVideoMeta* meta = gst_buffer_get_video_meta(input_);
+        ASSERT_NE(meta, nullptr);
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(input_, &map, GST_MAP_READ));
+        const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
+        const int plane_of[3] = {0, yv12 ? 2 : 1, yv12 ? 1 : 2};
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE("input component " + std::to_string(c));
+            EXPECT_EQ(image.plane[c], map.data + meta->offset[plane_of[c]]);
+            EXPECT_EQ(image.stride[c], meta->stride[plane_of[c]]);
+        }
+        gst_buffer_unmap(input_, &map);
+    }
+
+    // The output's components where the output frame maps them.
+    void expect_output_planes(const vframe_image& image) {
+        GstCaps* caps = gst_pad_get_current_caps(h_->sinkpad);
+        GstVideoInfo info;
+        ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
+        gst_caps_unref(caps);
+        GstVideoFrame frame;
+        ASSERT_TRUE(gst_video_frame_map(&frame, &info, output_, GST_MAP_READ));
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE("output component " + std::to_string(c));
+            EXPECT_EQ(image.plane[c], GST_VIDEO_FRAME_COMP_DATA(&frame, c));
+            EXPECT_EQ(image.stride[c], GST_VIDEO_FRAME_COMP_STRIDE(&frame, c));
+        }
+        // The pool's buffers really are padded.
+        EXPECT_GT(image.stride[0], GST_VIDEO_FRAME_WIDTH(&frame) + 26);
+        gst_video_frame_unmap(&frame);
+    }
+
+    Image output() {
+        GstCaps* caps = gst_pad_get_current_caps(h_->sinkpad);
+        Image img = vframe_gst_test::image_of(output_, caps);
+        gst_caps_unref(caps);
+        return img;
+    }
+
+private:
+    vframe_gst_test::PoolOffer offer_;  // outlives the harness that may ask it
+    GstHarness* h_ = nullptr;
+    GstBuffer* input_ = nullptr;
+    GstBuffer* output_ = nullptr;
+};
+
+TEST(InPlace, VframescaleResizesPaddedFramesWhereTheyLie) {
+    const struct {
+        int sw, sh, dw, dh;
+        const char* method;
+        int filter;
+    } cases[] = {{1366, 767, 853, 480, "area", VFRAME_FILTER_AREA},
+                 {35, 17, 100, 51, "bilinear", VFRAME_FILTER_BILINEAR},
+                 {64, 48, 33, 21, "cubic", VFRAME_FILTER_CUBIC}};
+    for (const auto& c : cases)
+        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12}) {
+            const std::string to =
+                "video/x-raw,width=" + std::to_string(c.dw) + ",height=" + std::to_string(c.dh);
+            SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + c.method + " " +
+                         std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + to);
+            const Image in = random_image(c.sw, c.sh, 7);
+            const Image expected = library_resize(in, c.dw, c.dh, c.filter);
+            PaddedRun run(
+                std::string("vframescale method=") + c.method + " ! capsfilter caps=\"" + to + "\"",
+                in, format);
+            ASSERT_TRUE(run.run());
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0].name, "scale");
+            run.expect_input_planes(g_calls[0].src, format);
+            run.expect_output_planes(g_calls[0].dst);
+            EXPECT_TRUE(run.output() == expected);
+        }
+}
+
+TEST(InPlace, VframeflipTurnsAndMirrorsPaddedFramesWhereTheyLie) {
+    for (const Turn& t : kTurns)
+        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
+            for (const auto& [w, h] : {std::pair{35, 17}, std::pair{64, 48}}) {
+                SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + t.method +
+                             " " + std::to_string(w) + "x" + std::to_string(h));
+                const Image in = random_image(w, h, 11);
+                PaddedRun run(std::string("vframeflip method=") + t.method, in, format);
+                ASSERT_TRUE(run.run());
+                ASSERT_EQ(g_calls.size(), 1u);
+                EXPECT_EQ(g_calls[0].name, t.call);
+                run.expect_input_planes(g_calls[0].src, format);
+                run.expect_output_planes(g_calls[0].dst);
+                EXPECT_TRUE(run.output() == turned(in, t));
+            }
+}
+
+}  // namespace
