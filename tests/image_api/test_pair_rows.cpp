@@ -17,6 +17,7 @@
 #include "cpu_paths.h"
 #include "ImageApi/pair_convert.h"
 #include "ImageApi/pair_planes.h"
+#include "ImageApi/pair_scale.h"
 #include "plane.h"
 
 namespace {
@@ -355,6 +356,75 @@ TEST(PairPlanes, ChromaConversionsBetweenEveryLayout) {
                         for (const Plane& plane : dst.planes)
                             ASSERT_EQ(plane.changed_outside(0, plane.width(), 0, ch), 0);
                     }
+    });
+}
+
+// The pairs scaled as two channels: the bytes of scaling each channel plane
+// on its own (the one-plane resize, whole) and interleaving.
+struct ScaleGeometry {
+    int sw, sh, dw, dh;
+};
+
+::testing::AssertionResult check_pair_scale(const PairRows& k, const ScaleGeometry& g,
+                                            vframe_internal::ScaleFilter f,
+                                            vframe_internal::ScaleGrid grid, unsigned seed) {
+    using vframe_internal::ConstPlane;
+    using vframe_internal::MutPlane;
+    const Plane a = byte_plane(g.sw, g.sh, 3, GuardedBuffer::kEndAtGuard, seed);
+    const Plane b = byte_plane(g.sw, g.sh, 0, GuardedBuffer::kStartAfterGuard, seed + 1);
+    const ConstPlane ca{a.data(), a.pitch(), g.sw, g.sh};
+    const ConstPlane cb{b.data(), b.pitch(), g.sw, g.sh};
+
+    Plane want_a(g.dw, g.dh, g.dw), want_b(g.dw, g.dh, g.dw);
+    const MutPlane wa{want_a.data(), g.dw, g.dw, g.dh};
+    const MutPlane wb{want_b.data(), g.dw, g.dw, g.dh};
+    std::vector<std::uint8_t> plane_scratch(vframe_internal::scale_scratch_bytes(ca, wa, f, grid));
+    std::uint8_t* ps = plane_scratch.empty() ? nullptr : plane_scratch.data();
+    if (vframe_internal::scale_plane_rows(ca, wa, f, grid, 0, g.dh, ps) != 0 ||
+        vframe_internal::scale_plane_rows(cb, wb, f, grid, 0, g.dh, ps) != 0)
+        return ::testing::AssertionFailure() << "the one-plane resize failed";
+
+    // The destination in three bands of rows (the middle one a single row).
+    Plane dst = pair_plane(g.dw, g.dh, 5, GuardedBuffer::kEndAtGuard, seed + 2);
+    const MutPlane md{dst.data(), dst.pitch(), g.dw, g.dh};
+    GuardedBuffer scratch(vframe_internal::pair_scale_scratch_bytes(ca, md, f, grid));
+    const int cuts[] = {0, g.dh / 3, g.dh / 3 + 1, g.dh};
+    for (int i = 0; i < 3; ++i) {
+        if (cuts[i] == cuts[i + 1]) continue;
+        if (vframe_internal::scale_pair_rows(k, ca, cb, md, f, grid, cuts[i], cuts[i + 1],
+                                             scratch.data()) != 0)
+            return ::testing::AssertionFailure() << "band " << i << " failed";
+    }
+    for (int y = 0; y < g.dh; ++y)
+        for (int x = 0; x < g.dw; ++x)
+            if (dst.at(2 * x, y) != want_a.at(x, y) || dst.at(2 * x + 1, y) != want_b.at(x, y))
+                return ::testing::AssertionFailure() << "pair " << x << "," << y;
+    if (dst.changed_outside(0, 2 * g.dw, 0, g.dh) != 0)
+        return ::testing::AssertionFailure() << "bytes outside the rows written";
+    return ::testing::AssertionSuccess();
+}
+
+// Every filter and grid, growing and shrinking, odd sizes, on every path.
+TEST(PairScale, EqualsEachChannelScaledAndInterleaved) {
+    using vframe_internal::ScaleFilter;
+    using vframe_internal::ScaleGrid;
+    const ScaleGeometry geometries[] = {
+        {1, 1, 1, 1},         {1, 1, 5, 3},         {3, 2, 1, 1},
+        {5, 5, 3, 3},         {17, 9, 33, 18},      {64, 36, 32, 18},
+        {427, 240, 214, 120}, {320, 181, 427, 241}, {96, 54, 95, 55}};
+    const ScaleFilter filters[] = {ScaleFilter::kNearest, ScaleFilter::kBilinear,
+                                   ScaleFilter::kCubic, ScaleFilter::kArea};
+    for_each_path([&](CpuPath p) {
+        const PairRows k = path_rows(p);
+        unsigned seed = 400;
+        for (const ScaleGeometry& g : geometries)
+            for (ScaleFilter f : filters)
+                for (ScaleGrid grid : {ScaleGrid::kCentre, ScaleGrid::kCorner}) {
+                    ASSERT_TRUE(check_pair_scale(k, g, f, grid, seed))
+                        << g.sw << "x" << g.sh << " to " << g.dw << "x" << g.dh << " filter "
+                        << int(f) << " grid " << int(grid);
+                    seed += 3;
+                }
     });
 }
 
