@@ -404,14 +404,15 @@ struct ScaleGeometry {
     return ::testing::AssertionSuccess();
 }
 
-// Every filter and grid, growing and shrinking, odd sizes, on every path.
+// Every filter and grid, growing and shrinking, odd sizes, on every path; a
+// destination wide enough to be scaled in several scratch bands (64 rows).
 TEST(PairScale, EqualsEachChannelScaledAndInterleaved) {
     using vframe_internal::ScaleFilter;
     using vframe_internal::ScaleGrid;
     const ScaleGeometry geometries[] = {
-        {1, 1, 1, 1},         {1, 1, 5, 3},         {3, 2, 1, 1},
-        {5, 5, 3, 3},         {17, 9, 33, 18},      {64, 36, 32, 18},
-        {427, 240, 214, 120}, {320, 181, 427, 241}, {96, 54, 95, 55}};
+        {1, 1, 1, 1},     {1, 1, 5, 3},         {3, 2, 1, 1},         {5, 5, 3, 3},
+        {17, 9, 33, 18},  {64, 36, 32, 18},     {427, 240, 214, 120}, {320, 181, 427, 241},
+        {96, 54, 95, 55}, {1500, 70, 4100, 140}};
     const ScaleFilter filters[] = {ScaleFilter::kNearest, ScaleFilter::kBilinear,
                                    ScaleFilter::kCubic, ScaleFilter::kArea};
     for_each_path([&](CpuPath p) {

@@ -16,10 +16,13 @@ using std::uint8_t;
 
 namespace {
 
-// Rows of each scratch band: about 16 KiB of each channel, so that both
-// channels' rows stay in the first-level cache until they are merged, at
-// least 4 rows and at most 64.
-int band_rows(int width) { return std::clamp(16384 / std::max(width, 1), 4, 64); }
+// Rows of each scratch band: about 256 KiB of each channel, at least 16 rows.
+// Every band is one resize call per channel, whose set-up and edge strips are
+// paid again for each: against the I420 resize on one thread, bands of 16 KiB
+// took NV12's 1080p to 720p area resize to 1.45 times its time, bands of 256
+// KiB to 1.17 (720p to 1080p bilinear: 1.05), as much as the whole plane at
+// once.
+int band_rows(int width) { return std::max(262144 / std::max(width, 1), 16); }
 
 // The channels' rows start at a 64-byte boundary after the resize's scratch.
 size_t rows_offset(size_t scale_bytes) { return (scale_bytes + 63) & ~static_cast<size_t>(63); }
