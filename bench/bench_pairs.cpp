@@ -2,7 +2,10 @@
 // pairs) on one thread, through the plane loops of each path: split into two
 // planes and merged back, the byte swap (NV12 to NV21), the mirror into
 // another plane and in place, and the three turns; memcpy of the same bytes
-// beside them.
+// beside them. Then whole 1080p frames through the plane calls, NV12 beside
+// I420 on the same geometry: the area resize to 720p and the bilinear one from
+// 720p, the quarter turn, the
+// mirror in place and the conversions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include "ImageApi/pair_planes.h"
 #include "bench_common.h"
 #include "cpu_path.h"
+#include "vframe_image.h"
 
 namespace {
 
@@ -118,5 +122,77 @@ const bool registered = [] {
         for (int p = 0; p < 4; ++p) vframe_bench::register_bench(t.name, impls[p], t.fns[p]);
     return true;
 }();
+
+// A whole frame of one format in one buffer, as vframe_image_wrap lays it out.
+struct WrappedFrame {
+    std::vector<std::uint8_t> bytes;
+    vframe_image image{};
+    WrappedFrame(int format, int w, int h, std::uint32_t seed)
+        : bytes(filled(std::size_t(w) * h + 2 * std::size_t((w + 1) / 2) * ((h + 1) / 2), seed)) {
+        vframe_image_wrap(&image, format, w, h, bytes.data(), w);
+    }
+};
+
+enum class Call { kArea720, kBilinear1080, kTurn90, kMirrorInPlace, kConvert };
+
+template <Call kCall, int kFrom, int kTo>
+void Frame1080(benchmark::State& state) {
+    const bool turn = kCall == Call::kTurn90, shrink = kCall == Call::kArea720;
+    const bool grow = kCall == Call::kBilinear1080;  // from 1280x720
+    WrappedFrame src(kFrom, grow ? 1280 : 1920, grow ? 720 : 1080, 1);
+    WrappedFrame dst(kTo, shrink ? 1280 : turn ? 1080 : 1920, shrink ? 720 : turn ? 1920 : 1080, 2);
+    for (auto _ : state) {
+        int rc = VFRAME_OK;
+        switch (kCall) {
+            case Call::kArea720:
+                rc = vframe_scale(&src.image, nullptr, &dst.image, VFRAME_FILTER_AREA, 0);
+                break;
+            case Call::kBilinear1080:
+                rc = vframe_scale(&src.image, nullptr, &dst.image, VFRAME_FILTER_BILINEAR, 0);
+                break;
+            case Call::kTurn90: rc = vframe_rotate(&src.image, &dst.image, 90, 0); break;
+            case Call::kMirrorInPlace: rc = vframe_mirror(&src.image, &src.image, 0); break;
+            case Call::kConvert: rc = vframe_convert(&src.image, &dst.image, 0); break;
+        }
+        if (rc != VFRAME_OK) state.SkipWithError(vframe_strerror(rc));
+        benchmark::DoNotOptimize(dst.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.bytes.size()));
+}
+
+void CopyFrame1080(benchmark::State& state) {
+    WrappedFrame src(VFRAME_I420, 1920, 1080, 1), dst(VFRAME_I420, 1920, 1080, 2);
+    for (auto _ : state) {
+        std::memcpy(dst.bytes.data(), src.bytes.data(), src.bytes.size());
+        benchmark::DoNotOptimize(dst.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.bytes.size()));
+}
+
+VFRAME_BENCH("Image_Resize_1080to720_Area", "vframe-i420",
+             (Frame1080<Call::kArea720, VFRAME_I420, VFRAME_I420>));
+VFRAME_BENCH("Image_Resize_1080to720_Area", "vframe-nv12",
+             (Frame1080<Call::kArea720, VFRAME_NV12, VFRAME_NV12>));
+VFRAME_BENCH("Image_Resize_720to1080_Bilinear", "vframe-i420",
+             (Frame1080<Call::kBilinear1080, VFRAME_I420, VFRAME_I420>));
+VFRAME_BENCH("Image_Resize_720to1080_Bilinear", "vframe-nv12",
+             (Frame1080<Call::kBilinear1080, VFRAME_NV12, VFRAME_NV12>));
+VFRAME_BENCH("Image_Rotate90_1080", "vframe-i420",
+             (Frame1080<Call::kTurn90, VFRAME_I420, VFRAME_I420>));
+VFRAME_BENCH("Image_Rotate90_1080", "vframe-nv12",
+             (Frame1080<Call::kTurn90, VFRAME_NV12, VFRAME_NV12>));
+VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe-i420",
+             (Frame1080<Call::kMirrorInPlace, VFRAME_I420, VFRAME_I420>));
+VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe-nv12",
+             (Frame1080<Call::kMirrorInPlace, VFRAME_NV12, VFRAME_NV12>));
+VFRAME_BENCH("Image_Convert_1080", "memcpy", CopyFrame1080);
+VFRAME_BENCH("Image_Convert_1080", "vframe-i420-to-nv12",
+             (Frame1080<Call::kConvert, VFRAME_I420, VFRAME_NV12>));
+VFRAME_BENCH("Image_Convert_1080", "vframe-nv12-to-i420",
+             (Frame1080<Call::kConvert, VFRAME_NV12, VFRAME_I420>));
+VFRAME_BENCH("Image_Convert_1080", "vframe-nv12-to-nv21",
+             (Frame1080<Call::kConvert, VFRAME_NV12, VFRAME_NV21>));
 
 }  // namespace
