@@ -162,10 +162,13 @@ def scaled_aspect(ratio: str, source: Tuple[int, int], dest: Tuple[int, int]) ->
 
 
 class Reader:
-    """Reads a Y4M stream from a binary file object; source names it in errors."""
+    """Reads a Y4M stream from a binary file object; source names it in errors.
+    With reuse, every read fills the same frame (one buffer for the stream)."""
 
-    def __init__(self, stream: BinaryIO, source: str = "<stream>"):
+    def __init__(self, stream: BinaryIO, source: str = "<stream>", reuse: bool = False):
         self._stream = stream
+        self._reuse = reuse
+        self._frame: Optional[Tuple[np.ndarray, Frame]] = None
         self.source = source
         self.truncated: Optional[Tuple[int, str]] = None  # (frame number, what is missing)
         self._index = 0
@@ -192,8 +195,9 @@ class Reader:
                 return bytes(line), "long"
 
     def read(self) -> Optional[Tuple[Frame, str]]:
-        """The next frame, a new one of one contiguous buffer, and its FRAME
-        line's I parameter (in a mixed, Im, stream; else ""); None at the end."""
+        """The next frame, of one contiguous buffer (a new one unless reuse),
+        and its FRAME line's I parameter (in a mixed, Im, stream; else "");
+        None at the end."""
         first = self._stream.read(1)
         if not first:
             return None
@@ -224,7 +228,16 @@ class Reader:
                     interlace = param[1:]
         h = self.header
         cw, ch = (h.width + 1) // 2, (h.height + 1) // 2
-        buffer = np.empty(frame_bytes, np.uint8)
+        if self._frame is not None:
+            buffer, frame = self._frame
+        else:
+            buffer = np.empty(frame_bytes, np.uint8)
+            luma = h.width * h.height
+            frame = Frame(buffer[:luma].reshape(h.height, h.width),
+                          buffer[luma:luma + cw * ch].reshape(ch, cw),
+                          buffer[luma + cw * ch:].reshape(ch, cw))
+            if self._reuse:
+                self._frame = (buffer, frame)
         got = 0
         view = memoryview(buffer)
         while got < frame_bytes:
@@ -236,10 +249,6 @@ class Reader:
             self.truncated = (self._index + 1,
                               f"{frame_bytes - got} of {frame_bytes} bytes missing")
             return None
-        luma = h.width * h.height
-        frame = Frame(buffer[:luma].reshape(h.height, h.width),
-                      buffer[luma:luma + cw * ch].reshape(ch, cw),
-                      buffer[luma + cw * ch:].reshape(ch, cw))
         self._index += 1
         return frame, interlace
 
