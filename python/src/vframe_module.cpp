@@ -173,10 +173,10 @@ class Frame {
 public:
     Frame(py::object y, py::object u, py::object v, int format)
         : arrays_{std::move(y), std::move(u), std::move(v)}, format_(format) {
-        const PlaneView luma = view_plane(arrays_[0], "plane y");
+        const PlaneView luma = view_plane(arrays_[0], "Frame: plane y");
         width_ = luma.columns;
         height_ = luma.rows;
-        image("frame", false);
+        image("Frame:", false);
     }
 
     int format() const { return format_; }
@@ -200,7 +200,9 @@ public:
                 if (p == 0)
                     throw py::value_error(what + " has shape (" + std::to_string(v.rows) + ", " +
                                           std::to_string(v.columns) + "); the frame was made " +
-                                          size_text(width_, height_));
+                                          size_text(width_, height_) + ", shape (" +
+                                          std::to_string(height_) + ", " + std::to_string(width_) +
+                                          ")");
                 throw py::value_error(
                     what + " has shape (" + std::to_string(v.rows) + ", " +
                     std::to_string(v.columns) + "), but a " + size_text(width_, height_) +
