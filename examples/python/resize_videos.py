@@ -348,6 +348,15 @@ def parse_args(argv):
     return args, job
 
 
+def worker_vframe():
+    """On a worker: the vframe it imports, or why it cannot."""
+    try:
+        import vframe as v
+    except ImportError as e:
+        return f"no vframe ({e})"
+    return v.__version__
+
+
 def video_files(folder):
     """(name, note) of every regular, not hidden file: note is None for a file
     a task takes, else why it is left out."""
@@ -389,13 +398,21 @@ def main(argv=None):
                                dashboard_address=None, silence_logs=logging.CRITICAL)
         client = Client(cluster)
     try:
-        workers = len(client.scheduler_info()["workers"])
+        # Every worker imports vframe now: a worker without it is named before
+        # any task runs, and the import is not counted in the first file's time.
+        versions = client.run(worker_vframe)
+        missing = {w: v for w, v in versions.items() if v.startswith("no vframe")}
+        if missing:
+            for w, v in missing.items():
+                print(f"worker {w}: {v}", file=sys.stderr)
+            return 1
+        workers = len(versions)
         ready = time.perf_counter()
         in_dir, out_dir = os.path.abspath(args.in_dir), os.path.abspath(args.out_dir)
         futures = {name: client.submit(process_file, os.path.join(in_dir, name),
                                        os.path.join(out_dir, name), job, pure=False)
                    for name in todo}
-        progress(list(futures.values()))
+        progress(list(futures.values()), interval="20ms")  # stops early if a task fails
         print()
         records = {}
         for name, note in files:
