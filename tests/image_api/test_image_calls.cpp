@@ -233,6 +233,8 @@ TEST(ImageErrors, EveryCodeIsReachedAndNothingIsWritten) {
          VFRAME_ERANGE},
         {"span beyond any address space", C::kScale,
          [](Trial& t) { t.s.stride[0] = PTRDIFF_MAX / 2; }, VFRAME_ERANGE},
+        {"resize with a stride above INT_MAX", C::kScale,
+         [](Trial& t) { t.d.stride[1] = ptrdiff_t{INT_MAX} + 1; }, VFRAME_ERANGE},
         {"plane at the top of the address space", C::kRotate,
          [top](Trial& t) { t.s.plane[2] = top; }, VFRAME_ERANGE},
         {"scratch memory refused", C::kScale,
