@@ -137,6 +137,15 @@ int up23_run(const AxisTable& t, std::int16_t w[4]) {
     return i - i % 3;
 }
 
+int box2_run(const AxisTable& t) {
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        if (t.index[at] != 2 * i || t.index[at + 1] != 2 * i + 1 || t.weight[at + 1] != kWeightOne / 2) break;
+    }
+    return i;
+}
+
 int down2_run(const AxisTable& t) {
     int i = 0;
     while (i < t.count && t.index[i] == 2 * i) ++i;
@@ -221,6 +230,7 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
             if (shortcuts) {
                 if (p.halves) p.up2_run = up2_run(p.table);
                 if (p.halves) p.down32_run = down32_run(p.table);
+                if (p.halves) p.box2_run = box2_run(p.table);
                 if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
                 // The 2:1 row reads both bytes of each pair.
                 if (p.whole || filter == Filter::kNearest)
