@@ -125,7 +125,8 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
 
 // Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3, plain and
 // (1:1, 2:1, 1:2, 3:2, 2:3) about pixel centres: the gather and the ratio
-// rows (2:1, the 2:1 box, 1:2, 3:2, 2:3) give the bytes of the two filter passes
+// rows (2:1, the 2:1 box, 1:2, 3:2 by halves and by quarters, 2:3) give the
+// bytes of the two filter passes
 // (of the nearest gather for code 1), on every path, widths 1..70, several
 // heights and padded steps in both planes.
 TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
@@ -207,12 +208,17 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                              zt_internal::cpu_path(), 128, 0, 128, 64, 1, 0.5, -0.5});
     EXPECT_TRUE(box->halves);
     EXPECT_EQ(box->box2_run, 64);
+    // 3:2 about pixel centres: weights of 1/4 and 3/4.
+    const auto quarter = zt_internal::separable_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::cpu_path(), 96, 0, 96, 64, 1, 2.0 / 3, -0.5});
+    EXPECT_TRUE(quarter->quarters);
+    EXPECT_EQ(quarter->down32q_run, 64);
 }
 
-// The ratio row kernels of every path, alone, at every count to 140 (whole
-// vectors and every rest): rows that end at an inaccessible page and hold
-// exactly the bytes a count reads, and an output that ends at one too; every
-// output equals the rows' formulas.
+// The ratio row kernels of every path (up2, down32, down32q, up23, down2), alone, at every count to
+// 140 (whole vectors and every rest): rows that end at an inaccessible page and hold exactly the
+// bytes a count reads, and an output that ends at one too; every output equals the rows' formulas.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
     for (CpuPath path : vframe_test::available_paths()) {
@@ -267,6 +273,22 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                                   (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
                         ASSERT_EQ(out[3 * q + 2],
                                   (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
+                    }
+                }
+            }
+            {  // down32q reads 3 * pairs bytes of each row (of a only when m is 0)
+                GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
+                a.fill_random(23 * n);
+                b.fill_random(23 * n + 1);
+                for (int m = 0; m < 4; ++m) {
+                    const unsigned char* rb = m ? b.data() : a.data();
+                    out.fill(0xA5);
+                    k.down32q(a.data(), rb, m, out.data(), n);
+                    auto v = [&](int i) { return (4 - m) * a[i] + m * rb[i]; };
+                    for (int q = 0; q < n; ++q) {
+                        ASSERT_EQ(out[2 * q], (3 * v(3 * q) + v(3 * q + 1) + 8) >> 4) << "m " << m;
+                        ASSERT_EQ(out[2 * q + 1], (v(3 * q + 1) + 3 * v(3 * q + 2) + 8) >> 4)
+                            << "m " << m;
                     }
                 }
             }
