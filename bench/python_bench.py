@@ -15,11 +15,11 @@ Each figure is the median of the repetitions with its range. The C figures
 come from a small C program built here against the same library.
 
   bench/python_bench.py [--build build] [--repeat 15] [--cpus 13,14] [--frames 30]
-                        [--only overhead,1080p,threads,dask]
+                        [--only overhead,1080p,threads,dask] [--dir FOLDER]
 
 --build is the CMake build folder whose python/ and include/ are used; --cpus
 pins every part but the Dask one (the two-thread part needs two processors);
-the Dask files go to /dev/shm when it exists, and the Dask part runs
+the Dask files go to --dir, else /dev/shm when it exists, and the Dask part runs
 --repeat / 3 rounds after an untimed one.
 """
 
@@ -235,6 +235,7 @@ def main():
     p.add_argument("--cpus", help="processors to pin the single-process parts to, e.g. 13,14")
     p.add_argument("--frames", type=int, default=30, help="frames per file of the Dask part")
     p.add_argument("--only", default="overhead,1080p,threads,dask")
+    p.add_argument("--dir", help="folder of the Dask part's files (default /dev/shm, else /tmp)")
     args = p.parse_args()
     build = os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(build, "python"))
@@ -256,7 +257,7 @@ def main():
             bench_threads(vframe, np, args.repeat)
     os.sched_setaffinity(0, allowed)
     if "dask" in parts:
-        folder = "/dev/shm" if os.path.isdir("/dev/shm") else None
+        folder = args.dir or ("/dev/shm" if os.path.isdir("/dev/shm") else None)
         bench_dask(np, build, max(1, args.repeat // 3), args.frames, folder)
 
 
