@@ -161,6 +161,13 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
 // The same bytes as the two filter passes with weights of 0 and one half.
+//   down32q: columns at 3:2 about pixel centres, weights in quarters: rows a
+//        and b with the vertical weight m / 4 of b (m 0..3; b unread when 0),
+//        V[i] = (4 - m) a[i] + m b[i], k < pairs:
+//        out[2k] = (3 V[3k] + V[3k+1] + 8) >> 4,
+//        out[2k+1] = (V[3k+1] + 3 V[3k+2] + 8) >> 4
+//        The same bytes as the two filter passes with those weights (every
+//        sum of quarters is exact in both).
 //   up23: columns at 2:3 with constant weights, rows a and b with the vertical
 //        weight w1 (any, as vert_linear), t[i] = vert_linear's value of column i:
 //        out[3k] = (t[2k] + 32) >> 6,
@@ -170,19 +177,23 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        The same bytes as the two filter passes with those column weights.
 using Up2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 using Down2Fn = void (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+using Down32qFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 using Up23Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
                         std::uint8_t* out, int triples);
 void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_c(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples);
 void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
                int triples);
 
@@ -196,6 +207,7 @@ struct ResizeKernels {
     Down2Fn down2;
     Up2Fn down32;
     Up23Fn up23;
+    Down32qFn down32q;
 };
 // Kernels of one path.
 ResizeKernels resize_kernels(CpuPath path);

@@ -99,6 +99,26 @@ bool by_halves(const AxisTable& t) {
     return true;
 }
 
+// Linear table whose every output has the second weight a multiple of a quarter.
+bool by_quarters(const AxisTable& t) {
+    if (t.filter != Filter::kLinear) return false;
+    for (int i = 0; i < t.count; ++i)
+        if (t.weight[2 * static_cast<std::size_t>(i) + 1] % (kWeightOne / 4) != 0) return false;
+    return true;
+}
+
+int down32q_run(const AxisTable& t) {
+    constexpr int q = kWeightOne / 4;
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        const int k = i / 2, odd = i & 1;
+        if (t.index[at] != 3 * k + odd || t.index[at + 1] != 3 * k + odd + 1 || t.weight[at + 1] != (odd ? 3 * q : q))
+            break;
+    }
+    return i & ~1;
+}
+
 int up2_run(const AxisTable& t) {
     int i = 0;
     for (; i < t.count; ++i) {
@@ -135,6 +155,15 @@ int up23_run(const AxisTable& t, std::int16_t w[4]) {
         if (!ok) break;
     }
     return i - i % 3;
+}
+
+int box2_run(const AxisTable& t) {
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        if (t.index[at] != 2 * i || t.index[at + 1] != 2 * i + 1 || t.weight[at + 1] != kWeightOne / 2) break;
+    }
+    return i;
 }
 
 int down2_run(const AxisTable& t) {
@@ -204,6 +233,7 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
         const bool shortcuts = g_shortcuts.load(std::memory_order_relaxed);
         p.whole = shortcuts && whole_samples(p.table, &p.picks);
         p.halves = shortcuts && by_halves(p.table);
+        p.quarters = shortcuts && by_quarters(p.table);
         if (key.horizontal) {
             p.lo = p.table.lo;
             for (int& v : p.table.index) v -= p.lo;
@@ -221,6 +251,8 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
             if (shortcuts) {
                 if (p.halves) p.up2_run = up2_run(p.table);
                 if (p.halves) p.down32_run = down32_run(p.table);
+                if (p.halves) p.box2_run = box2_run(p.table);
+                if (p.quarters) p.down32q_run = down32q_run(p.table);
                 if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
                 // The 2:1 row reads both bytes of each pair.
                 if (p.whole || filter == Filter::kNearest)

@@ -1,7 +1,8 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
 // reversal and the transpose of the right-angle turns, 32 columns at a time;
-// the 1:2, 2:1, 3:2 and 2:3 rows of the linear code.
+// the 1:2, 2:1, 3:2 (by halves and, about pixel centres, by quarters) and 2:3
+// rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -414,6 +415,59 @@ void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out
     any_row<8>(
         pairs, [&](int whole) { down32_blocks(a, b, out, whole); },
         [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
+}
+
+namespace VFRAME_ISA {
+namespace {
+
+// The column sums of 16 outputs of the quarter 3:2 row, as the SSSE3 row's:
+// outputs 0..7 from the bytes at p (lane 0), 8..15 from those at p + 8 (lane 1).
+inline __m256i quarter_columns(const std::uint8_t* p, __m256i mask) {
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(load_lanes256(p, p + 8), mask), _mm256_set1_epi32(0x03010103));
+}
+
+}  // namespace
+}  // namespace VFRAME_ISA
+
+// Pairs 0 .. pairs - 1 of the quarter 3:2 row, pairs a multiple of 8.
+static void down32q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    const __m256i mask = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 4, 5, 5, 6, 7, 8, 8, 9, 10,
+                                          11, 11, 12, 13, 14, 14, 15);
+    int k = 0;
+    if (m == 0) {
+        const __m256i two = _mm256_set1_epi16(2);
+        for (; k + 16 <= pairs; k += 16) {
+            const std::uint8_t* s = a + 3 * k;
+            prefetch_ahead(s, kRowPrefetch);
+            const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(quarter_columns(s, mask), two), 2);
+            const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(quarter_columns(s + 24, mask), two), 2);
+            store256(out + 2 * k, _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+        }
+    } else {
+        const __m256i wa = _mm256_set1_epi16(static_cast<short>(4 - m)), wb = _mm256_set1_epi16(static_cast<short>(m));
+        const __m256i eight = _mm256_set1_epi16(8);
+        auto rows = [&](const std::uint8_t* sa, const std::uint8_t* sb) {
+            const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(quarter_columns(sa, mask), wa),
+                                               _mm256_mullo_epi16(quarter_columns(sb, mask), wb));
+            return _mm256_srli_epi16(_mm256_add_epi16(v, eight), 4);
+        };
+        for (; k + 16 <= pairs; k += 16) {
+            const std::uint8_t *sa = a + 3 * k, *sb = b + 3 * k;
+            prefetch_ahead(sa, kRowPrefetch);
+            prefetch_ahead(sb, kRowPrefetch);
+            store256(out + 2 * k,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi16(rows(sa, sb), rows(sa + 24, sb + 24)), 0xD8));
+        }
+    }
+    if (k < pairs) down32q_ssse3(a + 3 * k, b + 3 * k, m, out + 2 * k, pairs - k);
+}
+
+// Whole 16-pair blocks of the quarter 3:2 row, an 8-pair block left to the
+// SSSE3 row, then the byte form.
+void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    any_row<8>(
+        pairs, [&](int whole) { down32q_blocks(a, b, m, out, whole); },
+        [&](int k, int n) { down32q_c(a + 3 * k, b + 3 * k, m, out + 2 * k, n - k); });
 }
 
 // Triples 0 .. triples - 1 of the 2:3 row, triples a multiple of 8.
