@@ -273,7 +273,8 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
         thread_flags(n_threads) | (grid == kGridCorner ? unsigned{VFRAME_GRID_CORNER} : 0u);
     const vframe_image src = image_of(in);
     vframe_image dst = image_of(out);
-    GST_LOG_OBJECT(filter, "strides %td/%td/%td to %td/%td/%td", src.stride[0], src.stride[1],
+    GST_LOG_OBJECT(filter, "filter %d, strides %td/%td/%td to %td/%td/%td", resize_filter,
+                   src.stride[0], src.stride[1],
                    src.stride[2], dst.stride[0], dst.stride[1], dst.stride[2]);
     const int result =
         vframe_scale(&src, crop_meta ? &crop : nullptr, &dst, resize_filter, flags);
