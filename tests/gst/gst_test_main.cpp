@@ -27,7 +27,7 @@
 // without frame pointers, so only the slow unwinder reaches that frame. The
 // sanitizer runtime finds these hooks among the program's dynamic symbols.
 #define VFRAME_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
-VFRAME_SANITIZER_HOOK const char* __lsan_default_suppressions() { {
+VFRAME_SANITIZER_HOOK const char* __lsan_default_suppressions() {
     return "leak:_dl_init\nleak:gst_update_registry\n";
 }
 VFRAME_SANITIZER_HOOK const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
