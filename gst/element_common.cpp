@@ -24,10 +24,9 @@ void install_thread_properties(GObjectClass* klass, guint n_threads_id, guint th
     g_free(blurb);
     g_object_class_install_property(
         klass, threads_id,
-        g_param_spec_uint("threads", "Threads",
-                          "Deprecated name of n-threads (reads 64 where n-threads is more)", 0,
-                          kMaxThreads, kDefaultThreads,
-                          static_cast<GParamFlags>(all | G_PARAM_DEPRECATED)));
+        g_param_spec_uint(
+            "threads", "Threads", "Deprecated name of n-threads (reads 64 where n-threads is more)",
+            0, kMaxThreads, kDefaultThreads, static_cast<GParamFlags>(all | G_PARAM_DEPRECATED)));
 }
 
 unsigned thread_flags(guint n_threads) {
@@ -76,8 +75,8 @@ bool negotiable(GstElement* element, const GstVideoInfo* in, const GstVideoInfo*
 }
 
 void sync_controlled_values(GstBaseTransform* trans, GstBuffer* buffer) {
-    const GstClockTime time = gst_segment_to_stream_time(&trans->segment, GST_FORMAT_TIME,
-                                                         GST_BUFFER_TIMESTAMP(buffer));
+    const GstClockTime time =
+        gst_segment_to_stream_time(&trans->segment, GST_FORMAT_TIME, GST_BUFFER_TIMESTAMP(buffer));
     GST_LOG_OBJECT(trans, "stream time %" GST_TIME_FORMAT, GST_TIME_ARGS(time));
     if (GST_CLOCK_TIME_IS_VALID(time)) gst_object_sync_values(GST_OBJECT(trans), time);
 }

@@ -247,12 +247,12 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
                 static_cast<int>(crop_meta->width), static_cast<int>(crop_meta->height)};
         if (crop.width != GST_VIDEO_INFO_WIDTH(&filter->in_info) ||
             crop.height != GST_VIDEO_INFO_HEIGHT(&filter->in_info)) {
-            GST_ELEMENT_ERROR(element, STREAM, FORMAT,
-                              ("vframescale: a crop meta of %dx%d on %dx%d caps", crop.width,
-                               crop.height, GST_VIDEO_INFO_WIDTH(&filter->in_info),
-                               GST_VIDEO_INFO_HEIGHT(&filter->in_info)),
-                              ("crop at %d,%d of a %dx%d frame", crop.x, crop.y,
-                               GST_VIDEO_FRAME_WIDTH(in), GST_VIDEO_FRAME_HEIGHT(in)));
+            GST_ELEMENT_ERROR(
+                element, STREAM, FORMAT,
+                ("vframescale: a crop meta of %dx%d on %dx%d caps", crop.width, crop.height,
+                 GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info)),
+                ("crop at %d,%d of a %dx%d frame", crop.x, crop.y, GST_VIDEO_FRAME_WIDTH(in),
+                 GST_VIDEO_FRAME_HEIGHT(in)));
             return GST_FLOW_ERROR;
         }
     } else if (!negotiated_size(element, "vframescale", in, &filter->in_info, "input")) {
@@ -265,19 +265,17 @@ GstFlowReturn scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, G
     const int grid = self->grid;
     const guint n_threads = self->n_threads;
     GST_OBJECT_UNLOCK(self);
-    const int resize_filter =
-        filter_of(method, GST_VIDEO_INFO_WIDTH(&filter->in_info),
-                  GST_VIDEO_INFO_HEIGHT(&filter->in_info), GST_VIDEO_INFO_WIDTH(&filter->out_info),
-                  GST_VIDEO_INFO_HEIGHT(&filter->out_info));
+    const int resize_filter = filter_of(
+        method, GST_VIDEO_INFO_WIDTH(&filter->in_info), GST_VIDEO_INFO_HEIGHT(&filter->in_info),
+        GST_VIDEO_INFO_WIDTH(&filter->out_info), GST_VIDEO_INFO_HEIGHT(&filter->out_info));
     const unsigned flags =
         thread_flags(n_threads) | (grid == kGridCorner ? unsigned{VFRAME_GRID_CORNER} : 0u);
     const vframe_image src = image_of(in);
     vframe_image dst = image_of(out);
     GST_LOG_OBJECT(filter, "filter %d, strides %td/%td/%td to %td/%td/%td", resize_filter,
-                   src.stride[0], src.stride[1],
-                   src.stride[2], dst.stride[0], dst.stride[1], dst.stride[2]);
-    const int result =
-        vframe_scale(&src, crop_meta ? &crop : nullptr, &dst, resize_filter, flags);
+                   src.stride[0], src.stride[1], src.stride[2], dst.stride[0], dst.stride[1],
+                   dst.stride[2]);
+    const int result = vframe_scale(&src, crop_meta ? &crop : nullptr, &dst, resize_filter, flags);
     return call_succeeded(element, "vframescale", result, src, dst) ? GST_FLOW_OK : GST_FLOW_ERROR;
 }
 
@@ -325,14 +323,14 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
     const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     g_object_class_install_property(
         gobject, PROP_METHOD,
-        g_param_spec_enum("method", "method",
-                          "Interpolation: videoscale's nearest-neighbour (0) and bilinear (1), "
-                          "vframe's area, auto (area when the frame shrinks in both directions, "
-                          "else bilinear) and cubic; nearest is the earlier name of "
-                          "nearest-neighbour. A change applies from the next frame",
-                          method_get_type(), kDefaultMethod,
-                          static_cast<GParamFlags>(flags | GST_PARAM_CONTROLLABLE |
-                                                   GST_PARAM_MUTABLE_PLAYING)));
+        g_param_spec_enum(
+            "method", "method",
+            "Interpolation: videoscale's nearest-neighbour (0) and bilinear (1), "
+            "vframe's area, auto (area when the frame shrinks in both directions, "
+            "else bilinear) and cubic; nearest is the earlier name of "
+            "nearest-neighbour. A change applies from the next frame",
+            method_get_type(), kDefaultMethod,
+            static_cast<GParamFlags>(flags | GST_PARAM_CONTROLLABLE | GST_PARAM_MUTABLE_PLAYING)));
     g_object_class_install_property(
         gobject, PROP_GRID,
         g_param_spec_enum("grid", "Grid",
@@ -345,8 +343,9 @@ void gst_vframe_scale_class_init(GstVframeScaleClass* klass) {
 
     add_pad_templates(element, kMaxDimension);
 
-    gst_element_class_set_static_metadata(element, "vframe video scaler", "Filter/Converter/Video/Scaler",
-                                          "Resizes video", "vframe developers");
+    gst_element_class_set_static_metadata(element, "vframe video scaler",
+                                          "Filter/Converter/Video/Scaler", "Resizes video",
+                                          "vframe developers");
 
     trans->transform_caps = scale_transform_caps;
     trans->fixate_caps = scale_fixate_caps;

@@ -22,8 +22,8 @@ using vframe_gst_test::Image;
 
 // The pointer position upstream of `description` (fed caps of w x h) when
 // downstream sends a mouse move at (x, y); NAN if none arrives.
-std::pair<double, double> upstream_position(const std::string& description, int w, int h,
-                                            double x, double y) {
+std::pair<double, double> upstream_position(const std::string& description, int w, int h, double x,
+                                            double y) {
     GstHarness* harness = gst_harness_new_parse(description.c_str());
     gst_harness_set_src_caps_str(harness, vframe_gst_test::raw_caps("I420", w, h).c_str());
     GstVideoInfo info;
@@ -31,8 +31,8 @@ std::pair<double, double> upstream_position(const std::string& description, int 
     EXPECT_EQ(gst_harness_push(harness, gst_buffer_new_allocate(nullptr, info.size, nullptr)),
               GST_FLOW_OK);
     gst_buffer_unref(gst_harness_pull(harness));
-    EXPECT_TRUE(gst_harness_push_upstream_event(harness, gst_navigation_event_new_mouse_move(
-                                                             x, y, GST_NAVIGATION_MODIFIER_NONE)));
+    EXPECT_TRUE(gst_harness_push_upstream_event(
+        harness, gst_navigation_event_new_mouse_move(x, y, GST_NAVIGATION_MODIFIER_NONE)));
     std::pair<double, double> position{NAN, NAN};
     while (GstEvent* event = gst_harness_try_pull_upstream_event(harness)) {
         if (GST_EVENT_TYPE(event) == GST_EVENT_NAVIGATION)
@@ -46,8 +46,8 @@ std::pair<double, double> upstream_position(const std::string& description, int 
 // Every direction, on a frame that is not square, at points inside and on
 // the edges: the position upstream is videoflip's.
 TEST(Navigation, VframeflipTurnsPositionsBackAsVideoflipDoes) {
-    for (const char* direction : {"identity", "90r", "180", "90l", "horiz", "vert", "ul-lr",
-                                  "ur-ll"})
+    for (const char* direction :
+         {"identity", "90r", "180", "90l", "horiz", "vert", "ul-lr", "ur-ll"})
         for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 3.0}, {47.0, 63.0}, {12.5, 40.25}}) {
             SCOPED_TRACE(std::string(direction) + " at " + std::to_string(x) + "," +
                          std::to_string(y));
@@ -88,8 +88,8 @@ double control_value(GstElement* e, const char* property, int value) {
 // Frames of a 35x17 gradient at 10 frames a second through the element,
 // whose `property` a control binding sets from `before` to `after` at 0.5 s;
 // each output frame as packed planes.
-std::vector<Image> controlled_run(const char* element, const char* property, int before,
-                                  int after, const std::string& downstream) {
+std::vector<Image> controlled_run(const char* element, const char* property, int before, int after,
+                                  const std::string& downstream) {
     GstHarness* harness = gst_harness_new_parse(
         (std::string(element) + " name=under_test ! capsfilter caps=\"" + downstream + "\"")
             .c_str());
@@ -127,8 +127,8 @@ std::vector<Image> controlled_run(const char* element, const char* property, int
 
 // The frames before 0.5 s have the first value, the frames from it the
 // second: as the element with each value set for good.
-void expect_switch_at_half_second(const char* element, const char* property, int before,
-                                  int after, const std::string& downstream) {
+void expect_switch_at_half_second(const char* element, const char* property, int before, int after,
+                                  const std::string& downstream) {
     const std::vector<Image> controlled =
         controlled_run(element, property, before, after, downstream);
     const std::vector<Image> first = controlled_run(element, property, before, before, downstream);

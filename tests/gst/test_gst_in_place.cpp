@@ -297,9 +297,8 @@ TEST(InPlace, VframeflipTransposesInTwoPassesOverTheOutput) {
         const char* method;
         const char* second;
         Mapping source_of;
-    } cases[] = {{"upper-left-diagonal", "flip", [](int x, int y, int, int) {
-                      return std::make_pair(y, x);
-                  }},
+    } cases[] = {{"upper-left-diagonal", "flip",
+                  [](int x, int y, int, int) { return std::make_pair(y, x); }},
                  {"upper-right-diagonal", "mirror", [](int x, int y, int sw, int sh) {
                       return std::make_pair(sw - 1 - y, sh - 1 - x);
                   }}};
@@ -326,15 +325,16 @@ TEST(InPlace, VframeflipTransposesInTwoPassesOverTheOutput) {
 // reach the output.
 TEST(InPlace, VframescaleResizesACropMetaWithoutACopy) {
     const Image full = random_image(64, 48, 17);
-    for (const vframe_rect crop : {vframe_rect{5, 3, 35, 21}, vframe_rect{0, 0, 64, 47},
-                                   vframe_rect{63, 47, 1, 1}}) {
+    for (const vframe_rect crop :
+         {vframe_rect{5, 3, 35, 21}, vframe_rect{0, 0, 64, 47}, vframe_rect{63, 47, 1, 1}}) {
         SCOPED_TRACE(std::to_string(crop.x) + "," + std::to_string(crop.y) + " " +
                      std::to_string(crop.width) + "x" + std::to_string(crop.height));
         GstHarness* h = gst_harness_new_parse(
             "vframescale method=bilinear ! capsfilter caps=\"video/x-raw,width=20,height=12\"");
-        gst_harness_set_src_caps_str(h, vframe_gst_test::raw_caps("I420", crop.width, crop.height)
-                                            .c_str());
-        GstBuffer* input = vframe_gst_test::buffer_of(full, GST_VIDEO_FORMAT_I420, {29, 15, 64, 22});
+        gst_harness_set_src_caps_str(
+            h, vframe_gst_test::raw_caps("I420", crop.width, crop.height).c_str());
+        GstBuffer* input =
+            vframe_gst_test::buffer_of(full, GST_VIDEO_FORMAT_I420, {29, 15, 64, 22});
         GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(input);
         meta->x = crop.x;
         meta->y = crop.y;

@@ -40,9 +40,12 @@ struct Method {
 // videoflip is driven by video-direction: its deprecated method property set
 // before the first caps is not applied by this GStreamer version.
 const Method kMethods[] = {
-    {"clockwise", "90r", true},        {"rotate-180", "180", false},
-    {"counterclockwise", "90l", true}, {"horizontal-flip", "horiz", false},
-    {"vertical-flip", "vert", false},  {"upper-left-diagonal", "ul-lr", true},
+    {"clockwise", "90r", true},
+    {"rotate-180", "180", false},
+    {"counterclockwise", "90l", true},
+    {"horizontal-flip", "horiz", false},
+    {"vertical-flip", "vert", false},
+    {"upper-left-diagonal", "ul-lr", true},
     {"upper-right-diagonal", "ur-ll", true},
 };
 
@@ -311,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(EveryMethod, VframeFlipMatches, testing::ValuesIn(flip_
 // automatic follows the image-orientation tag like videoflip with
 // video-direction=auto, including the renegotiation a quarter turn needs.
 TEST(VframeFlip, AutomaticFollowsTheOrientationTag) {
-    for (const char* orientation : {"rotate-0", "rotate-90", "rotate-180", "rotate-270",
-                                    "flip-rotate-0", "flip-rotate-90", "flip-rotate-180",
-                                    "flip-rotate-270"})
+    for (const char* orientation :
+         {"rotate-0", "rotate-90", "rotate-180", "rotate-270", "flip-rotate-0", "flip-rotate-90",
+          "flip-rotate-180", "flip-rotate-270"})
         for (const Size s : {Size{35, 17}, Size{1366, 767}}) {
             SCOPED_TRACE(std::string(orientation) + " " + size_name(s));
             Element ours("vframeflip", {{"method", "automatic"}});
@@ -382,7 +385,8 @@ std::string enum_nick(GstElement* element, const char* property) {
     GValue v = G_VALUE_INIT;
     g_value_init(&v, G_PARAM_SPEC_VALUE_TYPE(pspec));
     g_object_get_property(G_OBJECT(element), property, &v);
-    const GEnumValue* e = g_enum_get_value(G_PARAM_SPEC_ENUM(pspec)->enum_class, g_value_get_enum(&v));
+    const GEnumValue* e =
+        g_enum_get_value(G_PARAM_SPEC_ENUM(pspec)->enum_class, g_value_get_enum(&v));
     g_value_unset(&v);
     return e ? e->value_nick : "?";
 }
