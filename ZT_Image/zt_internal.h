@@ -175,6 +175,12 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
 //        (reads a[2 * triples] and b[2 * triples]).
 //        The same bytes as the two filter passes with those column weights.
+//   up23c: columns at 2:3 about pixel centres, rows as for up23:
+//        out[3k] = (t[2k] + t[2k+1] + 64) >> 7 (by halves),
+//        out[3k+1] = (t[2k+1]*w[0] + t[2k+2]*w[1] + 2^19) >> 20,
+//        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
+//        (reads a[2 * triples] and b[2 * triples]).
+//        The same bytes as the two filter passes with those column weights.
 using Up2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 using Down2Fn = void (*)(const std::uint8_t* a, std::uint8_t* out, int n);
 using Down32qFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
@@ -186,6 +192,8 @@ void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, i
 void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples);
+void up23c_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+             int triples);
 void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
@@ -196,6 +204,8 @@ void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out
 void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
                int triples);
+void up23c_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+                int triples);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -208,6 +218,7 @@ struct ResizeKernels {
     Up2Fn down32;
     Up23Fn up23;
     Down32qFn down32q;
+    Up23Fn up23c;
 };
 // Kernels of one path.
 ResizeKernels resize_kernels(CpuPath path);

@@ -72,6 +72,11 @@ struct SeparablePlan : AxisPlan {
     // 3, and the weights of outputs 3k + 1 and 3k + 2, the same for every k.
     int up23_run = 0;
     std::int16_t up23_weight[4] = {0, 0, 0, 0};
+    // The same about pixel centres (output 3k from samples 2k and 2k + 1 by
+    // halves, 3k + 1 and 3k + 2 from 2k + 1 and 2k + 2), and the weights of
+    // outputs 3k + 1 and 3k + 2.
+    int up23c_run = 0;
+    std::int16_t up23c_weight[4] = {0, 0, 0, 0};
     // Columns: the gather plans of the table and of the picks.
     GatherPlan gather;
     bool gathers = false;

@@ -5,7 +5,8 @@
 //   - ratio rows: 1:2, 3:2 or 2:1 (the 2:1 box, about pixel centres) columns
 //     with rows whole or by halves, one pass;
 //   - quarter rows: 3:2 columns about pixel centres, rows by quarters;
-//   - 2:3 rows: 2:3 linear columns, the vertical pass fused in;
+//   - 2:3 rows: 2:3 linear columns (plain or about pixel centres), the
+//     vertical pass fused in;
 //   - two passes: a vertical pass into intermediate rows of int16, then the
 //     horizontal pass into the destination rows.
 #include <cstring>
@@ -47,6 +48,7 @@ bool fused_box2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 
 bool fused_down32(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
 bool fused_down32q(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32q_run >= 16; }
 bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
+bool fused_up23c(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23c_run >= 24; }
 
 Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
@@ -54,7 +56,7 @@ Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
     if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp) || fused_box2(xp)))
         return Strategy::kRatioRows;
     if (filter == Filter::kLinear && yp.quarters && fused_down32q(xp)) return Strategy::kQuarterRows;
-    if (filter == Filter::kLinear && fused_up23(xp)) return Strategy::kUp23Rows;
+    if (filter == Filter::kLinear && (fused_up23(xp) || fused_up23c(xp))) return Strategy::kUp23Rows;
     return Strategy::kTwoPasses;
 }
 
@@ -146,12 +148,13 @@ void quarter_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels&
     }
 }
 
-// 2:3 columns: the vertical pass and the columns' constant weights in one pass
-// from the source rows. The rest of the row takes the two filter passes over
-// the samples it reads.
+// 2:3 columns (plain, or about pixel centres): the vertical pass and the
+// columns' constant weights in one pass from the source rows. The rest of the
+// row takes the two filter passes over the samples it reads.
 void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
     const SeparablePlan& yp = *job.y;
+    const bool centre = !fused_up23(xp);
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
@@ -162,8 +165,11 @@ void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k)
         const std::uint8_t* b = r.src(yt.index[2 * j + 1]);
         const int w1 = yt.weight[2 * j + 1];
         std::uint8_t* o = r.dst(j);
-        const int triples = xp.up23_run / 3;
-        k.up23(a, b, w1, xp.up23_weight, o, triples);
+        const int triples = (centre ? xp.up23c_run : xp.up23_run) / 3;
+        if (centre)
+            k.up23c(a, b, w1, xp.up23c_weight, o, triples);
+        else
+            k.up23(a, b, w1, xp.up23_weight, o, triples);
         const int x0 = 3 * triples;
         if (x0 >= nx) continue;
         const int s0 = xt.index[2 * x0];  // taps of later outputs are not to the left
