@@ -621,7 +621,7 @@ inside the frame. Reads only the crop's rectangles; writes every sample of the
 destination planes and nothing else.
 
 filter: 'nearest' (the nearest source sample; halves go right or down),
-'bilinear' (two samples per axis, weights in 1/4096), 'cubic' or 'bicubic'
+'bilinear' (two samples per axis, weights in 1/16384), 'cubic' or 'bicubic'
 (four per axis, Lagrange, clamped to 0..255), 'area' (each sample the mean of
 the source area it covers; an axis that does not shrink is bilinear), 'auto'
 (area when both sides shrink, else bilinear).
