@@ -205,4 +205,83 @@ void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* ou
     any_row<8>(pairs, blocks, [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
 }
 
+namespace VFRAME_ISA {
+namespace {
+
+// The column sums of 8 outputs of the quarter 3:2 row (3 s[3k] + s[3k+1],
+// s[3k+1] + 3 s[3k+2]) from the 16 bytes at p, of which the pairs read 12:
+// bytes 0..11 with quarter_mask(0), 4..15 with quarter_mask(4).
+inline __m128i quarter_columns(const std::uint8_t* p, __m128i mask) {
+    return _mm_maddubs_epi16(_mm_shuffle_epi8(load128(p), mask), _mm_set1_epi32(0x03010103));
+}
+inline __m128i quarter_mask(int first) {
+    return _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11),
+                        _mm_set1_epi8(static_cast<char>(first)));
+}
+
+}  // namespace
+}  // namespace VFRAME_ISA
+
+// Whole 8-pair blocks of the quarter 3:2 row, then the byte form: the column
+// sums of each row by one shuffle and one multiply-add per 8 outputs, then
+// the rows' weights.
+void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    auto blocks = [&](int whole) {
+        const __m128i m0 = quarter_mask(0), m4 = quarter_mask(4);
+        if (m == 0) {
+            const __m128i two = _mm_set1_epi16(2);
+            for (int k = 0; k < whole; k += 8) {
+                const std::uint8_t* s = a + 3 * k;
+                const __m128i lo = _mm_srli_epi16(_mm_add_epi16(quarter_columns(s, m0), two), 2);
+                const __m128i hi = _mm_srli_epi16(_mm_add_epi16(quarter_columns(s + 8, m4), two), 2);
+                store128(out + 2 * k, _mm_packus_epi16(lo, hi));
+            }
+            return;
+        }
+        const __m128i wa = _mm_set1_epi16(static_cast<short>(4 - m)), wb = _mm_set1_epi16(static_cast<short>(m));
+        const __m128i eight = _mm_set1_epi16(8);
+        auto rows = [&](const std::uint8_t* sa, const std::uint8_t* sb, __m128i mask) {
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(quarter_columns(sa, mask), wa),
+                                            _mm_mullo_epi16(quarter_columns(sb, mask), wb));
+            return _mm_srli_epi16(_mm_add_epi16(v, eight), 4);
+        };
+        for (int k = 0; k < whole; k += 8) {
+            const std::uint8_t *sa = a + 3 * k, *sb = b + 3 * k;
+            store128(out + 2 * k, _mm_packus_epi16(rows(sa, sb, m0), rows(sa + 8, sb + 8, m4)));
+        }
+    };
+    any_row<8>(pairs, blocks, [&](int k, int n) { down32q_c(a + 3 * k, b + 3 * k, m, out + 2 * k, n - k); });
+}
+
+// Whole 16-pair blocks of the quarter 1:2 row (bytes k .. k + 16 of each
+// row), then the byte form: V of samples k.. and k + 1.. by one multiply-add
+// of the interleaved rows per 8 samples, then the two columns' weights.
+void up2q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    if (m == 0) b = a;
+    auto blocks = [&](int whole) {
+        const __m128i w = _mm_set1_epi16(static_cast<short>((m << 8) | (4 - m))), eight = _mm_set1_epi16(8);
+        auto v = [&](__m128i x, __m128i y, __m128i* lo, __m128i* hi) {
+            *lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(x, y), w);
+            *hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(x, y), w);
+        };
+        // (3 v0 + v1 + 8) >> 4 and (v0 + 3 v1 + 8) >> 4.
+        auto outputs = [&](__m128i v0, __m128i v1, __m128i* e, __m128i* o) {
+            const __m128i s = _mm_add_epi16(_mm_add_epi16(v0, v1), eight);
+            *e = _mm_srli_epi16(_mm_add_epi16(s, _mm_slli_epi16(v0, 1)), 4);
+            *o = _mm_srli_epi16(_mm_add_epi16(s, _mm_slli_epi16(v1, 1)), 4);
+        };
+        for (int k = 0; k < whole; k += 16) {
+            __m128i v0l, v0h, v1l, v1h, el, ol, eh, oh;
+            v(load128(a + k), load128(b + k), &v0l, &v0h);
+            v(load128(a + k + 1), load128(b + k + 1), &v1l, &v1h);
+            outputs(v0l, v1l, &el, &ol);
+            outputs(v0h, v1h, &eh, &oh);
+            const __m128i e = _mm_packus_epi16(el, eh), o = _mm_packus_epi16(ol, oh);
+            store128(out + 2 * k, _mm_unpacklo_epi8(e, o));
+            store128(out + 2 * k + 16, _mm_unpackhi_epi8(e, o));
+        }
+    };
+    any_row<16>(pairs, blocks, [&](int k, int n) { up2q_c(a + k, b + k, m, out + 2 * k, n - k); });
+}
+
 }  // namespace zt_internal

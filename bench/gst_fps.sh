@@ -33,9 +33,9 @@ frames=600
 source="videotestsrc num-buffers=$frames pattern=smpte ! video/x-raw,format=I420,width=1920,height=1080"
 declare -A element=(
   [identity]="identity"
-  [vframescale]="vframescale method=bilinear threads=1 ! video/x-raw,width=1280,height=720"
+  [vframescale]="vframescale method=bilinear n-threads=1 ! video/x-raw,width=1280,height=720"
   [videoscale]="videoscale method=bilinear n-threads=1 ! video/x-raw,width=1280,height=720"
-  [vframeflip]="vframeflip method=clockwise threads=1"
+  [vframeflip]="vframeflip method=clockwise n-threads=1"
   [videoflip]="videoflip video-direction=90r"
 )
 order=(identity vframescale videoscale vframeflip videoflip)

@@ -5,20 +5,44 @@
 #ifndef VFRAME_GST_FRAME_BRIDGE_H
 #define VFRAME_GST_FRAME_BRIDGE_H
 
+#include <string>
+
 #include <gst/video/video.h>
 
 #include "vframe_image.h"
 
 namespace vframe_gst {
 
+// A format both elements take: its GStreamer and library names, and which
+// plane of the GstVideoFrame holds the library's plane[0], [1] and [2] (-1:
+// the library's plane is unused). One row per format: the pad templates and
+// image_of are made from this table alone.
+struct FormatEntry {
+    GstVideoFormat gst;
+    int vframe;
+    int frame_plane[3];
+};
+
+// I420 holds U in plane 1 and V in plane 2, YV12 the other way round; the
+// library takes Y, U, V by meaning.
+inline constexpr FormatEntry kFormats[] = {
+    {GST_VIDEO_FORMAT_I420, VFRAME_I420, {0, 1, 2}},
+    {GST_VIDEO_FORMAT_YV12, VFRAME_YV12, {0, 2, 1}},
+};
+
+// The table's row for a format, null for one the elements do not take.
+const FormatEntry* format_entry(GstVideoFormat format);
+
+// The formats of the table as a caps list: "{ I420, YV12 }".
+std::string format_list();
+
 // Whether the frame was mapped at the negotiated size. GStreamer maps a buffer
 // at the size its video meta gives, which may disagree with the caps; the
 // elements refuse such a frame rather than read or write it at either size.
 bool has_negotiated_size(const GstVideoFrame* frame, const GstVideoInfo* negotiated);
 
-// The mapped frame (I420 or YV12) as the library's image: its own plane
-// pointers and strides, Y, U and V by meaning (I420 holds U in plane 1 and V
-// in plane 2, YV12 the other way round).
+// The mapped frame (of a format of the table) as the library's image: its own
+// plane pointers and strides, in the library's plane order.
 vframe_image image_of(GstVideoFrame* frame);
 
 }  // namespace vframe_gst

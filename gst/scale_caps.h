@@ -10,10 +10,9 @@
 
 namespace vframe_gst {
 
-// Frame sizes vframescale resizes on either side: the library's resize writes
-// nothing into a destination narrower or lower than 2 and cannot read the
-// chroma of a source 1 wide or high; the largest is the vframe tool's too.
-constexpr int kMinDimension = 2;
+// Frame sizes vframescale resizes on either side: those of the library's
+// vframe_scale (the vframe tool's too), which are also the pad templates'.
+constexpr int kMinDimension = 1;
 constexpr int kMaxDimension = vframe_host::kMaxDimension;
 
 // Whether both sides of a width x height frame are within those limits.

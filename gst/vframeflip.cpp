@@ -1,37 +1,46 @@
 // vframeflip: quarter turns, half turns and mirrors of I420 and YV12 video,
 // the pixels done by the library.
 //
-// Library call per method, each on the frames where they lie (every plane
-// with its own stride, whatever the padding; no copy):
-//   clockwise         vframe_rotate at 270 degrees (counter-clockwise)
-//   rotate-180        vframe_rotate at 180 degrees
-//   counterclockwise  vframe_rotate at 90 degrees
-//   horizontal-flip   vframe_mirror
-//   vertical-flip     vframe_flip
-// Each plane is turned or mirrored at its own exact size, so odd sizes keep
-// every chroma sample.
+// Library calls per direction (video-direction, or method with videoflip's
+// names and values), each on the frames where they lie (every plane with its
+// own stride, whatever the padding; no copy, no scratch frame):
+//   90r   clockwise             vframe_rotate at 270 degrees (counter-clockwise)
+//   180   rotate-180            vframe_rotate at 180 degrees
+//   90l   counterclockwise      vframe_rotate at 90 degrees
+//   horiz horizontal-flip       vframe_mirror
+//   vert  vertical-flip         vframe_flip
+//   ul-lr upper-left-diagonal   vframe_rotate at 90, then vframe_flip of the
+//                               output in place
+//   ur-ll upper-right-diagonal  vframe_rotate at 90, then vframe_mirror of the
+//                               output in place
+// A transpose is a quarter turn and a flip; the second pass runs over the
+// output frame in place, so it needs no memory of its own. Each plane is
+// turned or mirrored at its own exact size, so odd sizes keep every chroma
+// sample.
 //
-// A method set while playing (from any thread) applies at the next frame;
-// where it needs other caps (into or out of a quarter turn, unless the frames
-// are square), at the next frame after the renegotiation it asks for, the
-// frames before that keeping a method the negotiated caps fit. Each step of a
+// A direction set while playing (from any thread, or by a control binding at
+// the frame's stream time) applies at the next frame; where it needs other
+// caps (into or out of a quarter turn or transpose, unless the frames are
+// square), at the next frame after the renegotiation it asks for, the frames
+// before that keeping a direction the negotiated caps fit. Each step of a
 // negotiation (a caps query, a caps event, the renegotiation before a frame)
-// takes the method once and computes all its caps, and the frames' method,
-// from it.
+// takes the direction once and computes all its caps, and the frames'
+// direction, from it.
 //
 // Frames are read and written at the negotiated size only: a buffer whose
 // video meta gives another size is an error on the bus. Only progressive
-// video is taken; interlaced caps are refused at negotiation.
+// video is taken; interlaced caps are refused at negotiation (logged, as the
+// stock elements do). Navigation events from downstream are turned back into
+// the input's coordinates.
 //
-// automatic follows the image-orientation tag as videoflip does: the last tag
-// with an orientation counts, whatever its scope, also after a new stream
-// starts. The two transposes (flip-rotate-90 and flip-rotate-270), which the
-// library does not do, pass the frames unchanged with a warning on the bus.
+// auto (automatic) follows the image-orientation tag as videoflip does: the
+// last tag with an orientation counts, whatever its scope, also after a new
+// stream starts.
 //
-// threads > 1 runs each frame's bands on up to that many threads of the
+// n-threads > 1 runs each frame's bands on up to that many threads of the
 // library's worker pool (VFRAME_THREADS), for this element's calls alone:
 // elements with different counts each get theirs, and the process-wide count
-// is left alone.
+// is left alone. 0 takes one per processor.
 //
 // The caps arithmetic (axes exchanged, aspect ratio inverted) is in flip_caps.
 #include <gst/video/video.h>
@@ -50,8 +59,7 @@ namespace vframe_gst {
 
 namespace {
 
-// videoflip's values; 6 and 7 (the transposes) are not offered as methods but
-// may come from the image-orientation tag.
+// videoflip's values, which are GstVideoOrientationMethod's.
 enum Method : int {
     kNone = 0,
     kClockwise = 1,
@@ -62,13 +70,14 @@ enum Method : int {
     kUpperLeftDiagonal = 6,
     kUpperRightDiagonal = 7,
     kAutomatic = 8,
+    kCustom = 9,  // video-direction only: not a turn the element knows; frames pass
 };
 
-bool is_transpose(Method m) { return m == kUpperLeftDiagonal || m == kUpperRightDiagonal; }
-
-// Whether the frames a method makes have width and height exchanged (the
-// transposes pass frames unchanged, see effective_method).
-bool exchanges_axes(Method m) { return m == kClockwise || m == kCounterclockwise; }
+// Whether the frames a method makes have width and height exchanged.
+bool exchanges_axes(Method m) {
+    return m == kClockwise || m == kCounterclockwise || m == kUpperLeftDiagonal ||
+           m == kUpperRightDiagonal;
+}
 
 const char* method_name(Method m) {
     switch (m) {
@@ -81,6 +90,7 @@ const char* method_name(Method m) {
         case kUpperLeftDiagonal: return "upper-left-diagonal";
         case kUpperRightDiagonal: return "upper-right-diagonal";
         case kAutomatic: return "automatic";
+        case kCustom: return "custom";
     }
     return "?";
 }
@@ -107,8 +117,11 @@ GType method_get_type() {
         {kCounterclockwise, "Quarter turn counter-clockwise", "counterclockwise"},
         {kHorizontalFlip, "Mirror left to right", "horizontal-flip"},
         {kVerticalFlip, "Turn upside down", "vertical-flip"},
-        {kAutomatic, "Follow the stream's image-orientation tag (transposes pass unchanged)",
-         "automatic"},
+        {kUpperLeftDiagonal, "Flip across the upper left/lower right diagonal",
+         "upper-left-diagonal"},
+        {kUpperRightDiagonal, "Flip across the upper right/lower left diagonal",
+         "upper-right-diagonal"},
+        {kAutomatic, "Follow the stream's image-orientation tag", "automatic"},
         {0, nullptr, nullptr},
     };
     if (g_once_init_enter(&type)) {
@@ -123,20 +136,23 @@ struct VframeFlip {
     // Under the object lock.
     Method method;
     Method tag_orientation;  // from the last image-orientation tag, of either scope
-    int threads;
+    guint n_threads;
     // Streaming thread only.
-    Method active;          // the method the frames get
-    bool warned_transpose;  // the transpose warning is posted once per tag
+    Method active;  // the method the frames get
 };
 
 struct VframeFlipClass {
     GstVideoFilterClass parent_class;
 };
 
-enum { PROP_0, PROP_METHOD, PROP_THREADS };
+enum { PROP_0, PROP_METHOD, PROP_VIDEO_DIRECTION, PROP_N_THREADS, PROP_THREADS };
+
+// GstVideoDirection has no methods: the element overrides its property.
+void video_direction_init(GstVideoDirectionInterface*) {}
 
 GType vframe_flip_get_type();
-G_DEFINE_TYPE(VframeFlip, vframe_flip, GST_TYPE_VIDEO_FILTER)
+G_DEFINE_TYPE_WITH_CODE(VframeFlip, vframe_flip, GST_TYPE_VIDEO_FILTER,
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_VIDEO_DIRECTION, video_direction_init))
 
 VframeFlip* self_of(gpointer p) { return reinterpret_cast<VframeFlip*>(p); }
 
@@ -212,24 +228,6 @@ GstCaps* transform_caps(GstBaseTransform* trans, GstPadDirection, GstCaps* caps,
     return out;
 }
 
-// The method frames get for a method in force: the transposes, which the
-// library does not do, pass the frames unchanged, and say so once.
-Method effective_method(VframeFlip* self, Method m) {
-    if (!is_transpose(m)) {
-        self->warned_transpose = false;
-        return m;
-    }
-    if (!self->warned_transpose) {
-        GST_ELEMENT_WARNING(self, STREAM, NOT_IMPLEMENTED,
-                            ("vframeflip does not transpose (image-orientation %s): "
-                             "the frames pass unchanged",
-                             m == kUpperLeftDiagonal ? "flip-rotate-270" : "flip-rotate-90"),
-                            (nullptr));
-        self->warned_transpose = true;
-    }
-    return kNone;
-}
-
 // Whether the method makes frames of the negotiated output size.
 bool fits_caps(Method m, const GstVideoInfo* in, const GstVideoInfo* out) {
     const bool exchanged = exchanges_axes(m);
@@ -248,21 +246,19 @@ void activate(VframeFlip* self, Method m) {
 
 // The frames get the method the caps were made for, the one the negotiation
 // step took.
+// Caps the element cannot turn are logged and refused, as the stock elements
+// do: the base class then fails the negotiation.
 gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, GstVideoInfo* out) {
     VframeFlip* self = self_of(filter);
-    const Method m = effective_method(self, Negotiation::method(self));
+    if (!negotiable(GST_ELEMENT(self), in, out)) return FALSE;
+    const Method m = Negotiation::method(self);
     const bool quarter = exchanges_axes(m);
     const int want_w = quarter ? GST_VIDEO_INFO_HEIGHT(in) : GST_VIDEO_INFO_WIDTH(in);
     const int want_h = quarter ? GST_VIDEO_INFO_WIDTH(in) : GST_VIDEO_INFO_HEIGHT(in);
-    if (GST_VIDEO_INFO_FORMAT(in) != GST_VIDEO_INFO_FORMAT(out) ||
-        GST_VIDEO_INFO_WIDTH(out) != want_w || GST_VIDEO_INFO_HEIGHT(out) != want_h) {
-        GST_ELEMENT_ERROR(
-            self, CORE, NEGOTIATION,
-            ("vframeflip %s turns %dx%d %s into %dx%d %s, not into %dx%d %s", method_name(m),
-             GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in), GST_VIDEO_INFO_NAME(in), want_w,
-             want_h, GST_VIDEO_INFO_NAME(in), GST_VIDEO_INFO_WIDTH(out), GST_VIDEO_INFO_HEIGHT(out),
-             GST_VIDEO_INFO_NAME(out)),
-            (nullptr));
+    if (GST_VIDEO_INFO_WIDTH(out) != want_w || GST_VIDEO_INFO_HEIGHT(out) != want_h) {
+        GST_WARNING_OBJECT(self, "%s turns %dx%d into %dx%d, not into %dx%d", method_name(m),
+                           GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in), want_w, want_h,
+                           GST_VIDEO_INFO_WIDTH(out), GST_VIDEO_INFO_HEIGHT(out));
         return FALSE;
     }
     activate(self, m);
@@ -275,10 +271,11 @@ gboolean set_info(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, 
 // before the next frame. A change that needs other caps waits for them, and
 // asks for them again in case the renegotiation before this frame took the
 // method just before the change.
-void before_transform(GstBaseTransform* trans, GstBuffer*) {
+void before_transform(GstBaseTransform* trans, GstBuffer* buffer) {
+    sync_controlled_values(trans, buffer);
     VframeFlip* self = self_of(trans);
     GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
-    const Method m = effective_method(self, current_method(self));
+    const Method m = current_method(self);
     if (m == self->active || !filter->negotiated) return;
     if (fits_caps(m, &filter->in_info, &filter->out_info))
         activate(self, m);
@@ -301,44 +298,6 @@ gboolean query(GstBaseTransform* trans, GstPadDirection direction, GstQuery* q) 
 }
 
 // --- events -----------------------------------------------------------------
-
-// Caps events reach the sink pad's probes before the pad refuses caps it
-// does not accept. Caps outside the pad template, or whose turned form
-// downstream takes none of, fail negotiation: say why in an error message
-// (caps queries, which upstream uses to choose, are answered as usual).
-GstPadProbeReturn check_caps_event(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
-    GstBaseTransform* trans = GST_BASE_TRANSFORM(data);
-    Negotiation step(self_of(trans));
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    GstCaps* accepted = gst_pad_get_pad_template_caps(pad);
-    gchar* text = gst_caps_to_string(caps);
-    if (!gst_caps_can_intersect(caps, accepted)) {
-        GST_ELEMENT_ERROR(
-            trans, CORE, NEGOTIATION,
-            ("vframeflip takes progressive I420 or YV12 video of 1 to %d samples a side",
-             vframe_host::kMaxDimension),
-            ("refused caps: %s", text));
-    } else {
-        GstCaps* turned = transform_caps(trans, GST_PAD_SINK, caps, nullptr);
-        GstCaps* taken = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(trans), turned);
-        if (gst_caps_is_empty(taken)) {
-            gchar* turned_text = gst_caps_to_string(turned);
-            GST_ELEMENT_ERROR(trans, CORE, NEGOTIATION,
-                              ("vframeflip %s: downstream does not take the frames it makes",
-                               method_name(Negotiation::method(self_of(trans)))),
-                              ("input %s, output %s", text, turned_text));
-            g_free(turned_text);
-        }
-        gst_caps_unref(taken);
-        gst_caps_unref(turned);
-    }
-    g_free(text);
-    gst_caps_unref(accepted);
-    return GST_PAD_PROBE_OK;
-}
 
 void take_orientation(VframeFlip* self, GstTagList* tags) {
     GstVideoOrientationMethod o;
@@ -371,6 +330,46 @@ gboolean sink_event(GstBaseTransform* trans, GstEvent* event) {
     return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)->sink_event(trans, event);
 }
 
+// Pointer positions from downstream, in the output's samples, turned back
+// into the input's: the inverse of the frames' turn, over the continuous
+// extent of the frame (a position at the left edge maps to the right edge).
+void to_input(double* x, double* y, void* data) {
+    VframeFlip* self = static_cast<VframeFlip*>(data);
+    const GstVideoInfo* in = &GST_VIDEO_FILTER(self)->in_info;
+    const double w = GST_VIDEO_INFO_WIDTH(in), h = GST_VIDEO_INFO_HEIGHT(in);
+    const double xo = *x, yo = *y;
+    switch (self->active) {
+        case kClockwise: *x = yo, *y = h - xo; break;
+        case kRotate180: *x = w - xo, *y = h - yo; break;
+        case kCounterclockwise: *x = w - yo, *y = xo; break;
+        case kHorizontalFlip: *x = w - xo; break;
+        case kVerticalFlip: *y = h - yo; break;
+        case kUpperLeftDiagonal: *x = yo, *y = xo; break;
+        case kUpperRightDiagonal: *x = w - yo, *y = h - xo; break;
+        default: break;
+    }
+}
+
+gboolean src_event(GstBaseTransform* trans, GstEvent* event) {
+    if (GST_VIDEO_FILTER(trans)->negotiated)
+        event = map_navigation(event, to_input, self_of(trans));
+    return GST_BASE_TRANSFORM_CLASS(vframe_flip_parent_class)->src_event(trans, event);
+}
+
+// Metas on the way through a turn: those tied to no geometry (no tags, or
+// only the video and colour-space tags) are copied; those with a size or an
+// orientation (regions, overlays) would need turning and are left behind, as
+// is the input's video meta (the output has its own layout).
+gboolean transform_meta(GstBaseTransform*, GstBuffer*, GstMeta* meta, GstBuffer*) {
+    if (meta->info->api == GST_VIDEO_META_API_TYPE) return FALSE;
+    const gchar* const* tags = gst_meta_api_type_get_tags(meta->info->api);
+    for (const gchar* const* t = tags; t && *t; ++t)
+        if (g_strcmp0(*t, GST_META_TAG_VIDEO_STR) != 0 &&
+            g_strcmp0(*t, GST_META_TAG_VIDEO_COLORSPACE_STR) != 0)
+            return FALSE;
+    return TRUE;
+}
+
 // --- pixels -----------------------------------------------------------------
 
 GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
@@ -380,9 +379,9 @@ GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVide
         !negotiated_size(element, "vframeflip", out, &filter->out_info, "output"))
         return GST_FLOW_ERROR;
     GST_OBJECT_LOCK(self);
-    const int threads = self->threads;
+    const guint n_threads = self->n_threads;
     GST_OBJECT_UNLOCK(self);
-    const unsigned flags = thread_flags(threads);
+    const unsigned flags = thread_flags(n_threads);
     const vframe_image src = image_of(in);
     vframe_image dst = image_of(out);
     int result = VFRAME_OK;
@@ -392,6 +391,14 @@ GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVide
         case kCounterclockwise: result = vframe_rotate(&src, &dst, 90, flags); break;
         case kHorizontalFlip: result = vframe_mirror(&src, &dst, flags); break;
         case kVerticalFlip: result = vframe_flip(&src, &dst, flags); break;
+        case kUpperLeftDiagonal:
+            result = vframe_rotate(&src, &dst, 90, flags);
+            if (result == VFRAME_OK) result = vframe_flip(&dst, &dst, flags);
+            break;
+        case kUpperRightDiagonal:
+            result = vframe_rotate(&src, &dst, 90, flags);
+            if (result == VFRAME_OK) result = vframe_mirror(&dst, &dst, flags);
+            break;
         default: gst_video_frame_copy(out, in); break;  // passthrough is negotiated for none
     }
     return call_succeeded(element, "vframeflip", result, src, dst) ? GST_FLOW_OK : GST_FLOW_ERROR;
@@ -402,17 +409,24 @@ GstFlowReturn transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVide
 void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
     VframeFlip* self = self_of(object);
     switch (id) {
-        case PROP_METHOD: {
+        case PROP_METHOD:
+        case PROP_VIDEO_DIRECTION: {
+            Method m = static_cast<Method>(g_value_get_enum(value));
+            if (m == kCustom) {
+                GST_WARNING_OBJECT(self, "custom direction: frames pass unchanged");
+                m = kNone;
+            }
             GST_OBJECT_LOCK(self);
             const Method before = resolved_method(self);
-            self->method = static_cast<Method>(g_value_get_enum(value));
+            self->method = m;
             GST_OBJECT_UNLOCK(self);
             reconfigure_if_changed(self, before);
             break;
         }
+        case PROP_N_THREADS:
         case PROP_THREADS:
             GST_OBJECT_LOCK(self);
-            self->threads = g_value_get_int(value);
+            self->n_threads = g_value_get_uint(value);
             GST_OBJECT_UNLOCK(self);
             break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
@@ -423,13 +437,19 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     VframeFlip* self = self_of(object);
     switch (id) {
         case PROP_METHOD:
+        case PROP_VIDEO_DIRECTION:
             GST_OBJECT_LOCK(self);
             g_value_set_enum(value, self->method);
             GST_OBJECT_UNLOCK(self);
             break;
+        case PROP_N_THREADS:
+            GST_OBJECT_LOCK(self);
+            g_value_set_uint(value, self->n_threads);
+            GST_OBJECT_UNLOCK(self);
+            break;
         case PROP_THREADS:
             GST_OBJECT_LOCK(self);
-            g_value_set_int(value, self->threads);
+            g_value_set_uint(value, threads_alias_value(self->n_threads));
             GST_OBJECT_UNLOCK(self);
             break;
         default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
@@ -450,25 +470,25 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
     g_object_class_install_property(
         object_class, PROP_METHOD,
         g_param_spec_enum(
-            "method", "Method",
-            "How frames are turned or mirrored (videoflip's names and values); a change takes "
-            "effect at the next frame. Frames are read and written where they lie, whatever "
-            "their strides",
+            "method", "method",
+            "How frames are turned or mirrored (videoflip's names and values; the same setting "
+            "as video-direction); a change takes effect at the next frame",
             method_get_type(), kNone,
             static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
+    // GstVideoDirection's property, with the flags of method.
     g_object_class_install_property(
-        object_class, PROP_THREADS,
-        threads_param_spec(G_TYPE_INT,
-                           "Threads that turn or mirror one frame, the streaming thread "
-                           "included (1: it alone), on the library's worker pool, for this "
-                           "element alone (each element keeps its own count)",
-                           mutable_flags));
+        object_class, PROP_VIDEO_DIRECTION,
+        g_param_spec_enum("video-direction", "Video direction",
+                          "Video direction: rotation and flipping (the same setting as method)",
+                          GST_TYPE_VIDEO_ORIENTATION_METHOD, GST_VIDEO_ORIENTATION_IDENTITY,
+                          static_cast<GParamFlags>(mutable_flags | GST_PARAM_CONTROLLABLE)));
+    install_thread_properties(object_class, PROP_N_THREADS, PROP_THREADS,
+                              "each frame is turned or mirrored in bands",
+                              static_cast<GParamFlags>(GST_PARAM_MUTABLE_PLAYING));
 
-    gst_element_class_set_static_metadata(
-        element_class, "vframe video flipper", "Filter/Effect/Video",
-        "Turns progressive I420 and YV12 video by quarter and half turns and mirrors it, with "
-        "the vframe library",
-        "vframe developers");
+    gst_element_class_set_static_metadata(element_class, "vframe video flipper",
+                                          "Filter/Effect/Video", "Flips and rotates video",
+                                          "vframe developers");
     // The sink pad takes progressive video only, whatever the method, since the
     // method may change while playing.
     add_pad_templates(element_class, vframe_host::kMaxDimension);
@@ -479,6 +499,8 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
     transform_class->before_transform = before_transform;
     transform_class->submit_input_buffer = submit_input_buffer;
     transform_class->query = query;
+    transform_class->src_event = src_event;
+    transform_class->transform_meta = transform_meta;
     filter_class->set_info = set_info;
     filter_class->transform_frame = transform_frame;
 }
@@ -486,11 +508,8 @@ void vframe_flip_class_init(VframeFlipClass* klass) {
 void vframe_flip_init(VframeFlip* self) {
     self->method = kNone;
     self->tag_orientation = kNone;
-    self->threads = kDefaultThreads;
+    self->n_threads = kDefaultThreads;
     self->active = kNone;
-    self->warned_transpose = false;
-    gst_pad_add_probe(GST_BASE_TRANSFORM_SINK_PAD(self), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-                      check_caps_event, self, nullptr);
 }
 
 }  // namespace

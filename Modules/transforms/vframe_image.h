@@ -66,14 +66,16 @@ enum {
 /* Resize filters.
  * NEAREST: the source sample nearest to the mapped position (halves go to
  *   the sample on the right or below).
- * BILINEAR: the two nearest samples in each axis; weights in 1/4096,
+ * BILINEAR: the two nearest samples in each axis; weights in 1/16384,
  *   rounded to nearest; the vertical pass keeps 6 fraction bits, the
  *   horizontal pass rounds to nearest.
  * CUBIC: the four nearest samples in each axis (the cubic through them,
  *   Lagrange), the same fixed point as BILINEAR, clamped to 0..255.
  * AREA: each destination sample is the mean of the source area it covers
  *   (its edges at i * S / D and (i + 1) * S / D in either grid), weights in
- *   1/4096 and rounded to nearest; an axis that does not shrink is BILINEAR.
+ *   1/16384 summing to one (a flat picture stays flat), the vertical pass
+ *   keeping 6 fraction bits and the horizontal one rounding to nearest; an
+ *   axis that does not shrink is BILINEAR.
  * AUTO: AREA when the destination is smaller than the source (or crop) in
  *   both directions, else BILINEAR. */
 enum {

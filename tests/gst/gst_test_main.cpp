@@ -16,16 +16,20 @@
 
 #ifdef VFRAME_GST_TEST_ASAN
 // LeakSanitizer's suppressions for these programs, built in so that they hold
-// for the test listing at build time as well as for the tests. One entry:
-// GLib's load-time constructor allocates its first 16 KiB quark block, and
-// GLib drops (never frees) a block when the table grows, which a run that
-// builds the registry does by loading every installed plugin. The match is on
-// allocations made from a library constructor (_dl_init); a leak in the
-// elements or in the library's work on frames is never one. GLib is built
+// for the test listing at build time as well as for the tests. GLib keeps its
+// quarks in 16 KiB blocks it never frees: the first from its load-time
+// constructor (_dl_init), the next ones whenever a plugin's registration
+// fills a block, which in a run that builds the registry happens in whichever
+// installed plugin reaches the boundary (so it moves as plugins are
+// installed). Both entries match by where the allocation was made: a library
+// constructor, or the registry's scan (gst_update_registry, under gst_init);
+// a leak in the elements or in the library's work on frames is neither. GLib is built
 // without frame pointers, so only the slow unwinder reaches that frame. The
 // sanitizer runtime finds these hooks among the program's dynamic symbols.
 #define VFRAME_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used))
-VFRAME_SANITIZER_HOOK const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }
+VFRAME_SANITIZER_HOOK const char* __lsan_default_suppressions() {
+    return "leak:_dl_init\nleak:gst_update_registry\n";
+}
 VFRAME_SANITIZER_HOOK const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 #endif
 

@@ -134,13 +134,13 @@ TEST(ScaleCaps, FixationKeepsTheInputsColours) {
         << caps_text(hd.get());
 }
 
-TEST(ScaleCaps, SizesFrom2To16384AreScalable) {
+TEST(ScaleCaps, SizesFrom1To16384AreScalable) {
     struct Case {
         int width, height;
         bool scalable;
     };
-    const Case cases[] = {{2, 2, true},      {16384, 16384, true}, {1, 48, false}, {48, 1, false},
-                          {16385, 2, false}, {2, 16385, false},    {0, 0, false},  {-2, 2, false}};
+    const Case cases[] = {{1, 1, true},      {16384, 16384, true}, {1, 48, true}, {48, 1, true},
+                          {16385, 2, false}, {2, 16385, false},    {0, 0, false}, {-2, 2, false}};
     for (const Case& c : cases)
         EXPECT_EQ(vframe_gst::scalable_size(c.width, c.height), c.scalable)
             << c.width << "x" << c.height;

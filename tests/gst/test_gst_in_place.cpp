@@ -26,6 +26,8 @@ namespace {
 struct Call {
     std::string name;
     vframe_image src, dst;
+    bool cropped = false;  // vframe_scale with a crop rectangle
+    vframe_rect crop{};
 };
 
 // The calls that reached the library, in order (the harness runs the
@@ -48,7 +50,7 @@ int vframe_scale(const vframe_image* src, const vframe_rect* crop, vframe_image*
                  unsigned flags) {
     using Scale = int (*)(const vframe_image*, const vframe_rect*, vframe_image*, int, unsigned);
     static const Scale library = next_definition<Scale>("vframe_scale");
-    g_calls.push_back({"scale", *src, *dst});
+    g_calls.push_back({"scale", *src, *dst, crop != nullptr, crop ? *crop : vframe_rect{}});
     return library(src, crop, dst, filter, flags);
 }
 
@@ -101,6 +103,21 @@ Image library_resize(const Image& in, int w, int h, int filter) {
     vframe_image d = {
         VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
     EXPECT_EQ(vframe_scale(&s, nullptr, &d, filter, 0), VFRAME_OK);
+    return out;
+}
+
+// The library's resize of a crop of the packed image.
+Image library_resize_crop(const Image& in, const vframe_rect& crop, int w, int h, int filter) {
+    Image src = in, out;
+    out.allocate(w, h);
+    const vframe_image s = {VFRAME_I420,
+                            in.width,
+                            in.height,
+                            {src.y.data(), src.u.data(), src.v.data()},
+                            {in.width, in.cw(), in.cw()}};
+    vframe_image d = {
+        VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
+    EXPECT_EQ(vframe_scale(&s, &crop, &d, filter, 0), VFRAME_OK);
     return out;
 }
 
@@ -271,6 +288,88 @@ TEST(InPlace, VframeflipTurnsAndMirrorsPaddedFramesWhereTheyLie) {
                 run.expect_output_planes(g_calls[0].dst);
                 EXPECT_TRUE(run.output() == turned(in, t));
             }
+}
+
+// A transpose is a quarter turn and then a flip or mirror of the output in
+// place: two calls, the second on the output's own planes, nothing between.
+TEST(InPlace, VframeflipTransposesInTwoPassesOverTheOutput) {
+    const struct {
+        const char* method;
+        const char* second;
+        Mapping source_of;
+    } cases[] = {{"upper-left-diagonal", "flip",
+                  [](int x, int y, int, int) { return std::make_pair(y, x); }},
+                 {"upper-right-diagonal", "mirror", [](int x, int y, int sw, int sh) {
+                      return std::make_pair(sw - 1 - y, sh - 1 - x);
+                  }}};
+    for (const auto& c : cases)
+        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12}) {
+            SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + c.method);
+            const Image in = random_image(35, 17, 13);
+            PaddedRun run(std::string("vframeflip method=") + c.method, in, format);
+            ASSERT_TRUE(run.run());
+            ASSERT_EQ(g_calls.size(), 2u);
+            EXPECT_EQ(g_calls[0].name, "rotate 90");
+            EXPECT_EQ(g_calls[1].name, c.second);
+            run.expect_input_planes(g_calls[0].src, format);
+            run.expect_output_planes(g_calls[0].dst);
+            run.expect_output_planes(g_calls[1].src);
+            run.expect_output_planes(g_calls[1].dst);
+            EXPECT_TRUE(run.output() == turned(in, {c.method, "", true, c.source_of}));
+        }
+}
+
+// A buffer with a crop meta (the caps give the crop's size, the video meta
+// the whole frame's): vframescale resizes the crop rectangle from the
+// buffer's own planes, through the library's crop, and the crop meta does not
+// reach the output.
+TEST(InPlace, VframescaleResizesACropMetaWithoutACopy) {
+    const Image full = random_image(64, 48, 17);
+    for (const vframe_rect crop :
+         {vframe_rect{5, 3, 35, 21}, vframe_rect{0, 0, 64, 47}, vframe_rect{63, 47, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(crop.x) + "," + std::to_string(crop.y) + " " +
+                     std::to_string(crop.width) + "x" + std::to_string(crop.height));
+        GstHarness* h = gst_harness_new_parse(
+            "vframescale method=bilinear ! capsfilter caps=\"video/x-raw,width=20,height=12\"");
+        gst_harness_set_src_caps_str(
+            h, vframe_gst_test::raw_caps("I420", crop.width, crop.height).c_str());
+        GstBuffer* input =
+            vframe_gst_test::buffer_of(full, GST_VIDEO_FORMAT_I420, {29, 15, 64, 22});
+        GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(input);
+        meta->x = crop.x;
+        meta->y = crop.y;
+        meta->width = crop.width;
+        meta->height = crop.height;
+        g_calls.clear();
+        ASSERT_EQ(gst_harness_push(h, gst_buffer_ref(input)), GST_FLOW_OK);
+        GstBuffer* output = gst_harness_pull(h);
+        ASSERT_NE(output, nullptr);
+        ASSERT_EQ(g_calls.size(), 1u);
+        const Call& call = g_calls[0];
+        ASSERT_TRUE(call.cropped);
+        EXPECT_EQ(call.crop.x, crop.x);
+        EXPECT_EQ(call.crop.y, crop.y);
+        EXPECT_EQ(call.crop.width, crop.width);
+        EXPECT_EQ(call.crop.height, crop.height);
+        const GstVideoMeta* video = gst_buffer_get_video_meta(input);
+        GstMapInfo map;
+        ASSERT_TRUE(gst_buffer_map(input, &map, GST_MAP_READ));
+        EXPECT_EQ(call.src.width, 64);
+        EXPECT_EQ(call.src.height, 48);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(call.src.plane[c], map.data + video->offset[c]) << c;
+            EXPECT_EQ(call.src.stride[c], video->stride[c]) << c;
+        }
+        gst_buffer_unmap(input, &map);
+        EXPECT_EQ(gst_buffer_get_video_crop_meta(output), nullptr);
+        GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+        EXPECT_TRUE(vframe_gst_test::image_of(output, caps) ==
+                    library_resize_crop(full, crop, 20, 12, VFRAME_FILTER_BILINEAR));
+        gst_caps_unref(caps);
+        gst_buffer_unref(output);
+        gst_buffer_unref(input);
+        gst_harness_teardown(h);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Both elements in whole pipelines: after decodebin on a file the test
-// encodes itself, and side by side on two threads behind a tee.
+// encodes itself, side by side on two threads behind a tee, and the README's
+// own pipelines as printed there.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -129,6 +133,65 @@ TEST(GstPipelines, TeeRunsBothElementsAtOnceWithTheBytesOfEachAlone) {
     EXPECT_TRUE(both.at("a").frames == scale_alone.at("a").frames);
     EXPECT_TRUE(both.at("b").frames == flip_alone.at("b").frames);
     EXPECT_NE(both.at("b").caps.find("width=(int)240"), std::string::npos) << both.at("b").caps;
+}
+
+// The gst-launch-1.0 command lines of the README's GStreamer section, each
+// joined across its backslash line ends, without the program name.
+std::vector<std::string> readme_pipelines() {
+    std::ifstream readme(VFRAME_README);
+    std::vector<std::string> pipelines;
+    std::string line, command;
+    bool continued = false;
+    while (std::getline(readme, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        const std::string text = line.substr(start);
+        if (!continued && text.rfind("gst-launch-1.0 ", 0) != 0) continue;
+        command += (continued ? " " : "") + text;
+        continued = !command.empty() && command.back() == '\\';
+        if (continued) {
+            command.pop_back();
+            continue;
+        }
+        pipelines.push_back(command.substr(std::string("gst-launch-1.0 ").size()));
+        command.clear();
+    }
+    return pipelines;
+}
+
+// The README's pipelines run as printed, with fakesink for the display, in a
+// folder holding the in.mp4 they read: H.264 that the test encodes with
+// FFmpeg (libx264), decoded by decodebin with what scripts/deps.sh installs.
+TEST(GstPipelines, TheReadmePipelinesRunAsPrinted) {
+    const std::vector<std::string> pipelines = readme_pipelines();
+    ASSERT_GE(pipelines.size(), 2u) << VFRAME_README;
+    if (!has_element("avdec_h264")) GTEST_SKIP() << "no H.264 decoder (gstreamer1.0-libav)";
+    gchar* dir = g_dir_make_tmp("vframe-readme-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    const std::string folder = dir;
+    g_free(dir);
+    const std::string encode =
+        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=24 -frames:v 12 "
+        "-c:v libx264 -pix_fmt yuv420p '" +
+        folder + "/in.mp4'";
+    if (std::system(encode.c_str()) != 0) {
+        std::system(("rm -rf '" + folder + "'").c_str());
+        GTEST_SKIP() << "no H.264 encoder: " << encode;
+    }
+    char* previous = g_get_current_dir();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    for (std::string description : pipelines) {
+        SCOPED_TRACE(description);
+        const std::string display = "autovideosink";
+        const std::size_t at = description.find(display);
+        ASSERT_NE(at, std::string::npos);
+        description.replace(at, display.size(), "fakesink");
+        run(description, {});
+    }
+    EXPECT_EQ(chdir(previous), 0);
+    g_free(previous);
+    std::remove((folder + "/in.mp4").c_str());
+    std::remove(folder.c_str());
 }
 
 }  // namespace

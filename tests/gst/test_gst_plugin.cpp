@@ -24,12 +24,13 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         const char* name;
         GType type;
         const char* default_value;  // as gst_value_serialize writes it
-        int min, max;               // integer properties only
+        guint min, max;             // integer properties only
         bool mutable_playing;
     };
     struct Element {
         const char* name;
         const char* klass;
+        const char* description;  // the stock element's
         const char* sink_caps;
         const char* src_caps;
         std::vector<Property> properties;
@@ -39,16 +40,22 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
     const Element elements[] = {
         {"vframescale",
          "Filter/Converter/Video/Scaler",
-         "width=(int)[ 1, max ], height=(int)[ 1, max ], interlace-mode=(string)progressive",
-         "width=(int)[ 1, max ], height=(int)[ 1, max ]",
-         {{"method", G_TYPE_ENUM, "auto", 0, 0, false},
-          {"grid", G_TYPE_ENUM, "centre", 0, 0, false},
-          {"threads", G_TYPE_UINT, "1", 1, 64, false}}},
-        {"vframeflip",
-         "Filter/Effect/Video",
+         "Resizes video",
          "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ], interlace-mode=(string)progressive",
          "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ]",
-         {{"method", G_TYPE_ENUM, "none", 0, 0, true}, {"threads", G_TYPE_INT, "1", 1, 64, true}}},
+         {{"method", G_TYPE_ENUM, "auto", 0, 0, true},
+          {"grid", G_TYPE_ENUM, "centre", 0, 0, false},
+          {"n-threads", G_TYPE_UINT, "1", 0, G_MAXUINT, false},
+          {"threads", G_TYPE_UINT, "1", 0, 64, false}}},
+        {"vframeflip",
+         "Filter/Effect/Video",
+         "Flips and rotates video",
+         "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ], interlace-mode=(string)progressive",
+         "width=(int)[ 1, 16384 ], height=(int)[ 1, 16384 ]",
+         {{"method", G_TYPE_ENUM, "none", 0, 0, true},
+          {"video-direction", GST_TYPE_VIDEO_ORIENTATION_METHOD, "identity", 0, 0, true},
+          {"n-threads", G_TYPE_UINT, "1", 0, G_MAXUINT, true},
+          {"threads", G_TYPE_UINT, "1", 0, 64, true}}},
     };
     for (const Element& e : elements) {
         SCOPED_TRACE(e.name);
@@ -56,6 +63,8 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         ASSERT_NE(factory, nullptr);
         EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS),
                      e.klass);
+        EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_DESCRIPTION),
+                     e.description);
         GstElement* element = gst_element_factory_create(factory, nullptr);
         ASSERT_NE(element, nullptr);
         GstElementClass* klass = GST_ELEMENT_GET_CLASS(element);
@@ -103,12 +112,11 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
             EXPECT_EQ(g_param_values_cmp(pspec, &current, value), 0);
             g_value_unset(&current);
             if (p.type == G_TYPE_UINT) {
-                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->minimum, static_cast<guint>(p.min));
-                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->maximum, static_cast<guint>(p.max));
-            } else if (p.type == G_TYPE_INT) {
-                EXPECT_EQ(G_PARAM_SPEC_INT(pspec)->minimum, p.min);
-                EXPECT_EQ(G_PARAM_SPEC_INT(pspec)->maximum, p.max);
+                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->minimum, p.min);
+                EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->maximum, p.max);
             }
+            // threads is the deprecated name of n-threads.
+            EXPECT_EQ((pspec->flags & G_PARAM_DEPRECATED) != 0, std::string(p.name) == "threads");
         }
         gst_object_unref(element);
         gst_object_unref(factory);
@@ -123,6 +131,8 @@ const char* const kTransforms[] = {
     "vframeflip method=rotate-180",
     "vframeflip method=horizontal-flip",
     "vframeflip method=vertical-flip",
+    "vframeflip video-direction=ul-lr",
+    "vframeflip video-direction=ur-ll",
     "vframescale method=bilinear ! capsfilter caps=\"video/x-raw,width=32,height=24\"",
 };
 

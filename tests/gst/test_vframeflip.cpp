@@ -34,15 +34,19 @@ using vframe_gst_test::caps_text;
 struct Method {
     const char* nick;       // vframeflip's method (videoflip's method nick)
     const char* direction;  // videoflip's video-direction for it
-    bool quarter_turn;
+    bool quarter_turn;      // width and height exchanged (the transposes too)
 };
 
 // videoflip is driven by video-direction: its deprecated method property set
 // before the first caps is not applied by this GStreamer version.
 const Method kMethods[] = {
-    {"clockwise", "90r", true},        {"rotate-180", "180", false},
-    {"counterclockwise", "90l", true}, {"horizontal-flip", "horiz", false},
+    {"clockwise", "90r", true},
+    {"rotate-180", "180", false},
+    {"counterclockwise", "90l", true},
+    {"horizontal-flip", "horiz", false},
     {"vertical-flip", "vert", false},
+    {"upper-left-diagonal", "ul-lr", true},
+    {"upper-right-diagonal", "ur-ll", true},
 };
 
 struct Size {
@@ -237,19 +241,13 @@ TEST(VframeFlip, MethodNicksAndValuesAreVideoflips) {
         GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(e), "method");
         return G_PARAM_SPEC_ENUM(property)->enum_class;
     };
-    GEnumClass* mine = enum_of(ours);
-    GEnumClass* reference = enum_of(theirs);
-    std::vector<std::string> nicks;
-    for (guint i = 0; i < mine->n_values; ++i) {
-        const GEnumValue& v = mine->values[i];
-        nicks.push_back(v.value_nick);
-        const GEnumValue* r = g_enum_get_value_by_nick(reference, v.value_nick);
-        ASSERT_NE(r, nullptr) << v.value_nick;
-        EXPECT_EQ(r->value, v.value) << v.value_nick;
-    }
-    EXPECT_EQ(nicks,
-              (std::vector<std::string>{"none", "clockwise", "rotate-180", "counterclockwise",
-                                        "horizontal-flip", "vertical-flip", "automatic"}));
+    auto values_of = [](GEnumClass* e) {
+        std::vector<std::pair<int, std::string>> values;
+        for (guint i = 0; i < e->n_values; ++i)
+            values.emplace_back(e->values[i].value, e->values[i].value_nick);
+        return values;
+    };
+    EXPECT_EQ(values_of(enum_of(ours)), values_of(enum_of(theirs)));
     gst_object_unref(ours);
     gst_object_unref(theirs);
 }
@@ -317,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(EveryMethod, VframeFlipMatches, testing::ValuesIn(flip_
 // video-direction=auto, including the renegotiation a quarter turn needs.
 TEST(VframeFlip, AutomaticFollowsTheOrientationTag) {
     for (const char* orientation :
-         {"rotate-0", "rotate-90", "rotate-180", "rotate-270", "flip-rotate-0", "flip-rotate-180"})
+         {"rotate-0", "rotate-90", "rotate-180", "rotate-270", "flip-rotate-0", "flip-rotate-90",
+          "flip-rotate-180", "flip-rotate-270"})
         for (const Size s : {Size{35, 17}, Size{1366, 767}}) {
             SCOPED_TRACE(std::string(orientation) + " " + size_name(s));
             Element ours("vframeflip", {{"method", "automatic"}});
@@ -380,28 +379,39 @@ TEST(VframeFlip, AutomaticFollowsTagsInSequence) {
                          {17, 35}, {35, 17}, {17, 35}, {35, 17}, {17, 35}, {17, 35}}));
 }
 
-// The transposes are not in the library: the frames pass unchanged, and a
-// warning on the bus says so.
-TEST(VframeFlip, AutomaticPassesTransposesThroughWithAWarning) {
-    for (const char* orientation : {"flip-rotate-90", "flip-rotate-270"}) {
-        SCOPED_TRACE(orientation);
-        const Size s{35, 17};
-        Element run("vframeflip", {{"method", "automatic"}});
-        GstCaps* caps = video_caps(GST_VIDEO_FORMAT_YV12, s);
-        run.set_caps(gst_caps_ref(caps));
-        run.tag(orientation);
-        GstBuffer* in = make_frame(GST_VIDEO_FORMAT_YV12, s, false, 7);
-        ASSERT_EQ(run.push(gst_buffer_ref(in)), GST_FLOW_OK);
-        GstBuffer* out = run.pull();
-        GstCaps* out_caps = run.output_caps();
-        EXPECT_TRUE(gst_caps_is_equal(out_caps, caps));
-        EXPECT_TRUE(same_samples(in, caps, out, out_caps));
-        EXPECT_NE(run.message(GST_MESSAGE_WARNING).find("does not transpose"), std::string::npos);
-        gst_caps_unref(out_caps);
-        gst_caps_unref(caps);
-        gst_buffer_unref(in);
-        gst_buffer_unref(out);
-    }
+// The nick of an element's enum property.
+std::string enum_nick(GstElement* element, const char* property) {
+    GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), property);
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_PARAM_SPEC_VALUE_TYPE(pspec));
+    g_object_get_property(G_OBJECT(element), property, &v);
+    const GEnumValue* e =
+        g_enum_get_value(G_PARAM_SPEC_ENUM(pspec)->enum_class, g_value_get_enum(&v));
+    g_value_unset(&v);
+    return e ? e->value_nick : "?";
+}
+
+// video-direction (GstVideoDirection) takes every direction, the transposes
+// included, with the same frames and caps as videoflip's, on even, odd and
+// tiny frames; method reads back the same setting.
+TEST(VframeFlip, VideoDirectionMatchesVideoflip) {
+    const Method identity = {"none", "identity", false};
+    std::vector<Method> directions = {identity};
+    directions.insert(directions.end(), std::begin(kMethods), std::end(kMethods));
+    ASSERT_EQ(directions.size(), 8u);
+    for (const Method& m : directions)
+        for (const Size s : {Size{1366, 767}, Size{35, 17}, Size{2, 3}}) {
+            SCOPED_TRACE(std::string(m.direction) + " " + size_name(s));
+            Element ours("vframeflip", {{"video-direction", m.direction}});
+            Element reference("videoflip", {{"video-direction", m.direction}});
+            EXPECT_EQ(enum_nick(ours.element(), "method"), m.nick);
+            std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, true, 6),
+                                              make_frame(GST_VIDEO_FORMAT_I420, s, false, 7)};
+            GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
+            expect_same_output(ours, reference, caps, frames);
+            gst_caps_unref(caps);
+            for (GstBuffer* b : frames) gst_buffer_unref(b);
+        }
 }
 
 // Quarter turns exchange width and height and invert the pixel aspect ratio,
@@ -454,7 +464,7 @@ TEST(VframeFlip, WorkerPoolGivesTheSameBytes) {
         for (const Size s : {Size{1920, 1080}, Size{1366, 767}, Size{35, 17}}) {
             SCOPED_TRACE(std::string(m.nick) + " " + size_name(s));
             const int process_count = GetThreadCount();
-            Element ours("vframeflip", {{"method", m.nick}, {"threads", "4"}});
+            Element ours("vframeflip", {{"method", m.nick}, {"n-threads", "4"}});
             Element reference("videoflip", {{"video-direction", m.direction}});
             std::vector<GstBuffer*> frames;
             for (std::uint32_t i = 0; i < 4; ++i)
@@ -627,9 +637,10 @@ TEST(VframeFlip, NoneIsPassthrough) {
     gst_buffer_unref(in);
 }
 
-// Caps the library cannot take: negotiation fails, the buffer is refused and
-// an error message names what the element takes.
-TEST(VframeFlip, BadCapsFailNegotiationWithAMessage) {
+// Caps the element cannot take: negotiation fails and the buffer is refused,
+// with no message on the bus (the stock elements' way: the failure is
+// logged, and the source that cannot negotiate posts the error).
+TEST(VframeFlip, BadCapsFailNegotiation) {
     for (const char* caps : {"video/x-raw,format=RGB,width=64,height=64,framerate=25/1",
                              "video/x-raw,format=NV12,width=64,height=64,framerate=25/1",
                              "video/x-raw,format=I420,width=16385,height=16,framerate=25/1",
@@ -643,16 +654,12 @@ TEST(VframeFlip, BadCapsFailNegotiationWithAMessage) {
             GstBuffer* buffer = gst_buffer_new_allocate(nullptr, 64 * 64 * 4, nullptr);
             EXPECT_EQ(run.push(buffer), GST_FLOW_NOT_NEGOTIATED);
             EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
-            const std::string error = run.message(GST_MESSAGE_ERROR);
-            EXPECT_NE(
-                error.find("takes progressive I420 or YV12 video of 1 to 16384 samples a side"),
-                std::string::npos)
-                << error;
+            EXPECT_EQ(run.message(GST_MESSAGE_ERROR), "");
         }
 }
 
 // Downstream that takes only the unturned size: the turn cannot be
-// negotiated, nothing is written, and the message says why.
+// negotiated and nothing is written.
 TEST(VframeFlip, DownstreamRefusingTheTurnedSizeFailsNegotiation) {
     Element run("vframeflip", {{"method", "clockwise"}});
     gst_harness_set_sink_caps_str(run.harness(), "video/x-raw,format=I420,width=64,height=32");
@@ -661,10 +668,6 @@ TEST(VframeFlip, DownstreamRefusingTheTurnedSizeFailsNegotiation) {
     EXPECT_EQ(run.push(make_frame(GST_VIDEO_FORMAT_I420, {64, 32}, false, 22)),
               GST_FLOW_NOT_NEGOTIATED);
     EXPECT_EQ(gst_harness_try_pull(run.harness()), nullptr);
-    const std::string error = run.message(GST_MESSAGE_ERROR);
-    EXPECT_NE(error.find("clockwise: downstream does not take the frames it makes"),
-              std::string::npos)
-        << error;
 }
 
 // Runs a pipeline that ends in an appsink named sink; returns its samples.
@@ -751,7 +754,7 @@ TEST(VframeFlip, TwoBranchesOfATeeTurnAtOnce) {
     GstElement* pipeline = gst_parse_launch(
         "videotestsrc num-buffers=40 pattern=ball ! "
         "video/x-raw,format=I420,width=1366,height=767 ! tee name=t "
-        "t. ! queue ! vframeflip method=clockwise threads=2 ! fakesink sync=false "
+        "t. ! queue ! vframeflip method=clockwise n-threads=2 ! fakesink sync=false "
         "t. ! queue ! vframeflip method=counterclockwise threads=2 ! fakesink sync=false",
         &error);
     ASSERT_EQ(error, nullptr) << error->message;

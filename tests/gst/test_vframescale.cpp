@@ -322,9 +322,9 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
         }
 }
 
-// Whatever the size: also sizes the element could not resize to or from.
+// Whatever the size in the templates, the smallest and largest included.
 TEST(VframeScalePicture, EqualCapsPassTheBufferThrough) {
-    const std::pair<int, int> sizes[] = {{35, 17}, {1, 1}, {1, 64}, {16385, 2}};
+    const std::pair<int, int> sizes[] = {{35, 17}, {1, 1}, {1, 64}, {16384, 2}};
     for (const char* format : {"I420", "YV12"})
         for (const auto& [w, h] : sizes) {
             const Image in = gray(w, h);
@@ -689,7 +689,7 @@ Outcome play(const std::string& desc) {
     return o;
 }
 
-TEST(VframeScaleRefusal, BadCapsFailNegotiationWithAClearMessage) {
+TEST(VframeScaleRefusal, BadCapsFailNegotiationAtTheSource) {
     struct Case {
         const char* input;       // caps of the source
         const char* downstream;  // caps after the element
@@ -704,15 +704,11 @@ TEST(VframeScaleRefusal, BadCapsFailNegotiationWithAClearMessage) {
          "not-linked"},
         {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=NV12", "src",
          "not-linked"},
-        // Sizes the resize cannot make, named by the element.
-        {"video/x-raw,format=I420,width=1,height=48", "video/x-raw,width=32", "under_test",
-         "vframescale cannot resize 1x48 to 32x48"},
-        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,width=64,height=1",
-         "under_test", "vframescale cannot resize 64x48 to 64x1"},
-        {"video/x-raw,format=YV12,width=16385,height=4", "video/x-raw,width=64", "under_test",
-         "vframescale cannot resize 16385x4 to 64x4"},
-        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,width=64,height=20000",
-         "under_test", "vframescale cannot resize 64x48 to 64x20000"},
+        // Sizes beyond the templates' 16384 on either side: not offered either.
+        {"video/x-raw,format=YV12,width=16385,height=4", "video/x-raw,width=64", "src",
+         "not-linked"},
+        {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,width=64,height=20000", "src",
+         "not-linked"},
     };
     for (const Case& c : cases) {
         const std::string desc = std::string("videotestsrc name=src num-buffers=2 ! ") + c.input +
