@@ -93,8 +93,14 @@ void merge_pairs_sse2(const uint8_t* a, const uint8_t* b, uint8_t* pairs, int n)
     for (int x = 0; x < n; x += 16) merge_pairs16_128(a + x, b + x, pairs + 2 * x);
 }
 
+// Two vectors a step, both loaded before either is stored (src may be dst).
 void swap_pairs_sse2(const uint8_t* src, uint8_t* dst, int n) {
-    for (int x = 0; x < 2 * n; x += 16) store128(dst + x, swap_pair_bytes128(load128(src + x)));
+    for (std::ptrdiff_t x = 0; x < 2 * static_cast<std::ptrdiff_t>(n); x += 32) {
+        const __m128i lo = load128(src + x);
+        const __m128i hi = load128(src + x + 16);
+        store128(dst + x, swap_pair_bytes128(lo));
+        store128(dst + x + 16, swap_pair_bytes128(hi));
+    }
 }
 
 void reverse_pairs_sse2(const uint8_t* src, uint8_t* dst, int n) {
