@@ -11,6 +11,7 @@ set(VFRAME_PUBLIC_HEADERS
   Modules/transforms/vframe.h
   Modules/transforms/vframe_c.h
   Modules/transforms/vframe_common.h
+  Modules/transforms/vframe_image.h
   Modules/transforms/instrset_detect.h
   Modules/transforms/DataProcess_Resize.h
   Modules/transforms/DataProcess_Rotate.h

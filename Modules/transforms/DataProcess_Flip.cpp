@@ -10,6 +10,8 @@
 #include <new>
 
 #include "DataProcess_Flip_rows.h"
+#include "DataProcess_Rotate_rows.h"
+#include "DataProcess_planes.h"
 #include "cpu_path.h"
 #include "entry_checks.h"
 #include "row_any.h"
@@ -24,6 +26,60 @@ FlipRows flip_rows(CpuPath path) {
         case CpuPath::kByte: break;
     }
     return FlipRows{mirror_row_c};
+}
+
+// Mirrors a row of n >= 2 bytes in place: the row kernel on the outer pairs
+// of whole vectors, the byte twin on the middle.
+void mirror_row(const FlipRows& k, unsigned char* row, std::size_t n) {
+    VFRAME_ISA::any_row<kMirrorStep>(
+        n / 2, [&](std::size_t whole) { k.mirror_row(row, n, whole); },
+        [&](std::size_t whole, std::size_t half) {
+            mirror_row_c(row + whole, n - 2 * whole, half - whole);
+        });
+}
+
+void mirror_rows(const RotateRows& k, const unsigned char* src, std::ptrdiff_t src_stride,
+                 unsigned char* dst, std::ptrdiff_t dst_stride, int w, int r0, int r1) {
+    if (w < 1) return;
+    for (int r = r0; r < r1; ++r) {
+        const unsigned char* s = src + static_cast<std::ptrdiff_t>(r) * src_stride;
+        unsigned char* d = dst + static_cast<std::ptrdiff_t>(r) * dst_stride;
+        VFRAME_ISA::any_row<kReverseStep>(
+            w, [&](int whole) { k.reverse_row(s + (w - whole), d, whole); },
+            [&](int whole, int n) { reverse_row_c(s, d + whole, n - whole); });
+    }
+}
+
+void mirror_rows_in_place(const FlipRows& k, unsigned char* plane, std::ptrdiff_t stride, int w,
+                          int r0, int r1) {
+    if (w < 2) return;
+    for (int r = r0; r < r1; ++r)
+        mirror_row(k, plane + static_cast<std::ptrdiff_t>(r) * stride, static_cast<std::size_t>(w));
+}
+
+void flip_rows_copy(const unsigned char* src, std::ptrdiff_t src_stride, unsigned char* dst,
+                    std::ptrdiff_t dst_stride, int w, int h, int r0, int r1) {
+    if (w < 1) return;
+    for (int r = r0; r < r1; ++r)
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dst_stride,
+                    src + static_cast<std::ptrdiff_t>(h - 1 - r) * src_stride,
+                    static_cast<std::size_t>(w));
+}
+
+void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0,
+                         int p1) {
+    constexpr std::size_t kChunk = 512;
+    unsigned char buffer[kChunk];
+    for (int p = p0; p < p1; ++p) {
+        unsigned char* top = plane + static_cast<std::ptrdiff_t>(p) * stride;
+        unsigned char* bottom = plane + static_cast<std::ptrdiff_t>(h - 1 - p) * stride;
+        for (std::size_t c = 0, n = static_cast<std::size_t>(w); c < n; c += kChunk) {
+            const std::size_t m = n - c < kChunk ? n - c : kChunk;
+            std::memcpy(buffer, top + c, m);
+            std::memcpy(top + c, bottom + c, m);
+            std::memcpy(bottom + c, buffer, m);
+        }
+    }
 }
 
 }  // namespace vframe_internal
@@ -44,15 +100,7 @@ bool frame_addressable(const unsigned char* y, const unsigned char* u, const uns
            plane_addressable(v, cw, ch, cw);
 }
 
-// Mirrors a row of n >= 2 bytes in place: the row kernel on the outer pairs
-// of whole vectors, the byte twin on the middle.
-inline void mirror_row(const FlipRows& k, unsigned char* row, std::size_t n) {
-    vframe_internal::VFRAME_ISA::any_row<vframe_internal::kMirrorStep>(
-        n / 2, [&](std::size_t whole) { k.mirror_row(row, n, whole); },
-        [&](std::size_t whole, std::size_t half) {
-            vframe_internal::mirror_row_c(row + whole, n - 2 * whole, half - whole);
-        });
-}
+using vframe_internal::mirror_row;
 
 // The in-place mirror of the three planes of a packed frame; U and V rows are
 // worked through together, row by row. Rows of fewer than 2 bytes stay.

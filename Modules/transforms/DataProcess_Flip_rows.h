@@ -22,6 +22,9 @@ struct FlipRows {
 // The kernels of a path: the best form at or below it.
 FlipRows flip_rows(CpuPath path);
 
+// Mirrors a row of n >= 2 bytes in place through k, finishing with the byte twin.
+void mirror_row(const FlipRows& k, unsigned char* row, std::size_t n);
+
 void mirror_row_c(unsigned char* row, std::size_t n, std::size_t pairs);
 void mirror_row_sse2(unsigned char* row, std::size_t n, std::size_t pairs);
 void mirror_row_avx2(unsigned char* row, std::size_t n, std::size_t pairs);

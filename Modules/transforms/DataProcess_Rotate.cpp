@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "DataProcess_Rotate_rows.h"
+#include "DataProcess_planes.h"
 #include "cpu_path.h"
 #include "entry_checks.h"
 #include "row_any.h"
@@ -71,33 +72,25 @@ void transpose_plane(const RotateRows& k, const unsigned char* src, ptrdiff_t sr
         });
 }
 
-// Input row j is source row j from source column Ps - h on; output row k is
-// destination row h - 1 - k.
+// Input row j is source row j from source column Ps - h on (the row length
+// the entry point reads as the source width); output row k is destination
+// row h - 1 - k.
 void turn90(const RotateRows& k, unsigned char* dst, const unsigned char* src, int Pd, int Ps,
             int w, int h) {
     if (w < 1 || h < 1) return;
-    transpose_plane(k, src + (Ps - h), Ps, dst + static_cast<ptrdiff_t>(h - 1) * Pd, -Pd, w, h);
+    vframe_internal::turn90_rows(k, src + (Ps - h), Ps, dst, Pd, w, h, 0, h);
 }
 
-// Input row j is source row w - 1 - j; output row k is destination row k.
 void turn270(const RotateRows& k, unsigned char* dst, const unsigned char* src, int Pd, int Ps,
              int w, int h) {
     if (w < 1 || h < 1) return;
-    transpose_plane(k, src + static_cast<ptrdiff_t>(w - 1) * Ps, -static_cast<ptrdiff_t>(Ps), dst,
-                    Pd, w, h);
+    vframe_internal::turn270_rows(k, src, Ps, dst, Pd, w, h, 0, h);
 }
 
-// Source row r reversed into destination row h - 1 - r.
 void turn180(const RotateRows& k, unsigned char* dst, const unsigned char* src, int Pd, int Ps,
              int w, int h) {
     if (w < 1 || h < 1) return;
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* s = src + static_cast<ptrdiff_t>(r) * Ps;
-        unsigned char* d = dst + static_cast<ptrdiff_t>(h - 1 - r) * Pd;
-        any_row<vframe_internal::kReverseStep>(
-            w, [&](int whole) { k.reverse_row(s + (w - whole), d, whole); },
-            [&](int whole, int n) { vframe_internal::reverse_row_c(s, d + whole, n - whole); });
-    }
+    vframe_internal::turn180_rows(k, src, Ps, dst, Pd, w, h, 0, h);
 }
 
 typedef void (*PlaneTurn)(const RotateRows&, unsigned char*, const unsigned char*, int, int, int,
@@ -137,6 +130,42 @@ void rotate_planes(const RotateRows& k, unsigned char* dstY, unsigned char* dstU
 }
 
 }  // namespace
+
+namespace vframe_internal {
+
+// Destination rows y0..y1 - 1 take source columns h - y1 .. h - 1 - y0: input
+// row j is source row j from column h - y1 on; output row k is destination
+// row y1 - 1 - k.
+void turn90_rows(const RotateRows& k, const unsigned char* src, ptrdiff_t src_stride,
+                 unsigned char* dst, ptrdiff_t dst_stride, int w, int h, int y0, int y1) {
+    if (w < 1 || y1 <= y0) return;
+    transpose_plane(k, src + (h - y1), src_stride,
+                    dst + static_cast<ptrdiff_t>(y1 - 1) * dst_stride, -dst_stride, w, y1 - y0);
+}
+
+// Input row j is source row w - 1 - j from column y0 on; output row k is
+// destination row y0 + k.
+void turn270_rows(const RotateRows& k, const unsigned char* src, ptrdiff_t src_stride,
+                  unsigned char* dst, ptrdiff_t dst_stride, int w, int /*h*/, int y0, int y1) {
+    if (w < 1 || y1 <= y0) return;
+    transpose_plane(k, src + static_cast<ptrdiff_t>(w - 1) * src_stride + y0, -src_stride,
+                    dst + static_cast<ptrdiff_t>(y0) * dst_stride, dst_stride, w, y1 - y0);
+}
+
+// Destination row y is source row h - 1 - y reversed.
+void turn180_rows(const RotateRows& k, const unsigned char* src, ptrdiff_t src_stride,
+                  unsigned char* dst, ptrdiff_t dst_stride, int w, int h, int y0, int y1) {
+    if (w < 1) return;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* s = src + static_cast<ptrdiff_t>(h - 1 - y) * src_stride;
+        unsigned char* d = dst + static_cast<ptrdiff_t>(y) * dst_stride;
+        any_row<kReverseStep>(
+            w, [&](int whole) { k.reverse_row(s + (w - whole), d, whole); },
+            [&](int whole, int n) { reverse_row_c(s, d + whole, n - whole); });
+    }
+}
+
+}  // namespace vframe_internal
 
 void rotate_90(unsigned char* dst, unsigned char* src, int Pd, int Ps, int w, int h) {
     if (w < 1 || h < 1) return;

@@ -8,6 +8,7 @@
 //   instrset_detect.h, cpu.h   the processor level and description
 //   WorkThreadPool.h, MultiThread_Resize.h, MultiThread_Rotate.h
 //                       the worker pool (SetThreadCount) and the band drivers
+//   vframe_image.h      the plane calls: strided I420 / YV12 frames, result codes (C too)
 #ifndef VFRAME_H
 #define VFRAME_H
 
@@ -22,5 +23,6 @@
 #include "thread_Parallel/WorkThreadPool.h"
 #include "thread_Parallel/MultiThread_Resize.h"
 #include "thread_Parallel/MultiThread_Rotate.h"
+#include "vframe_image.h"
 
 #endif  // VFRAME_H

@@ -1,6 +1,7 @@
 /* The entry points of libvframe with C names, for C99 and C++ programs alike:
  * the YV12 resize, the right-angle rotation, the two flips, the pool's thread
- * count and the version query, with the image descriptor IMG_PARAM and the interpolation values.
+ * count and the version query, with the image descriptor IMG_PARAM and the
+ * interpolation values; and the plane calls of vframe_image.h.
  * Link with -lvframe -lZT_Image (pkg-config vframe). The full contract of each
  * call is with its C++ declaration: DataProcess_Resize.h, DataProcess_Rotate.h,
  * DataProcess_Flip.h, WorkThreadPool.h, MacVersion.h, and vframe_common.h for
@@ -85,5 +86,8 @@ int GetThreadCount(void);
 int GetMultiVersion(char* buffer);
 
 #endif /* __cplusplus */
+
+/* The plane calls: strided I420 / YV12 frames, with result codes. */
+#include "vframe_image.h"
 
 #endif /* VFRAME_C_H */

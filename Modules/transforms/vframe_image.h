@@ -15,19 +15,25 @@
  * destination is cut into bands of rows that the worker pool runs, as many as
  * GetThreadCount() (the process-wide count). VFRAME_THREADS(n): up to n
  * threads for this call, n from 1 to 64, whatever the process-wide count; the
- * pool grows to the largest count asked for. Every flag gives the bytes of the
- * single-thread call. Any host thread may call at any time; a call that finds
- * the pool busy with another thread's call runs its bands itself.
+ * pool grows to the largest count asked for (VFRAME_THREADS(0) is
+ * VFRAME_PARALLEL). Bands start at even luma rows; a small frame gets fewer
+ * bands than threads (no more than half its rows, and enough work in each to
+ * repay waking a thread). Every flag gives the bytes of the single-thread
+ * call. Any host thread may call at any time; a call that finds the pool busy
+ * with another thread's call runs its bands itself.
  *
  * Errors. Every call checks all its arguments before it writes: a call that
  * returns an error has written nothing. Codes: VFRAME_EINVAL (a null image or
- * plane, a stride shorter than its plane's row, an unknown format, filter,
- * angle or flag, formats or sizes that do not match), VFRAME_ERANGE (a width or
- * height outside 1..16384, a crop not inside the source, a plane whose bytes
- * no address space holds), VFRAME_ENOMEM (scratch memory could not be had;
- * nothing written, but see vframe_scale), VFRAME_EOVERLAP (a destination
- * plane shares bytes with a source plane or with another destination plane;
- * mirror and flip accept the exact same image as source and destination).
+ * plane, a stride shorter than its plane's row (negative strides included), an
+ * unknown format, filter, angle or flag bit, a thread count above 64, formats
+ * or sizes that do not match), VFRAME_ERANGE (a width or height outside
+ * 1..16384, a crop not inside the source, a plane whose bytes no address space
+ * holds), VFRAME_ENOMEM (scratch memory could not be had; nothing written, but
+ * see vframe_scale), VFRAME_EOVERLAP (a destination plane shares bytes with a
+ * source plane or with another destination plane; mirror and flip accept the
+ * exact same image as source and destination). For the overlap a plane's bytes
+ * are its span, from its first byte to the end of its last row, the padding
+ * between rows included.
  * No call throws, keeps a pointer after it returns, or writes outside the
  * destination planes' bytes. */
 #ifndef VFRAME_IMAGE_H
@@ -45,8 +51,10 @@ extern "C" {
 #endif
 
 /* Formats: the order of the chroma planes in a contiguous buffer. */
-enum { VFRAME_I420 = 1, /* Y, then U, then V */
-       VFRAME_YV12 = 2  /* Y, then V, then U */ };
+enum {
+    VFRAME_I420 = 1, /* Y, then U, then V */
+    VFRAME_YV12 = 2  /* Y, then V, then U */
+};
 
 /* Resize filters.
  * NEAREST: the source sample nearest to the mapped position (halves go to
@@ -61,8 +69,13 @@ enum { VFRAME_I420 = 1, /* Y, then U, then V */
  *   1/4096 and rounded to nearest; an axis that does not shrink is BILINEAR.
  * AUTO: AREA when the destination is smaller than the source (or crop) in
  *   both directions, else BILINEAR. */
-enum { VFRAME_FILTER_AUTO = 0, VFRAME_FILTER_NEAREST = 1, VFRAME_FILTER_BILINEAR = 2,
-       VFRAME_FILTER_CUBIC = 3, VFRAME_FILTER_AREA = 4 };
+enum {
+    VFRAME_FILTER_AUTO = 0,
+    VFRAME_FILTER_NEAREST = 1,
+    VFRAME_FILTER_BILINEAR = 2,
+    VFRAME_FILTER_CUBIC = 3,
+    VFRAME_FILTER_AREA = 4
+};
 
 /* Flags. The grid: by default destination sample i of a plane samples the
  * source at (i + 0.5) * S / D - 0.5 (pixel centres aligned, as FFmpeg,
@@ -71,13 +84,20 @@ enum { VFRAME_FILTER_AUTO = 0, VFRAME_FILTER_NEAREST = 1, VFRAME_FILTER_BILINEAR
  * VFRAME_GRID_CORNER maps i to i * S / D (the mapping of Resize_dispatch,
  * whose bytes it gives for even sizes). S and D are the sizes of the plane
  * itself (chroma planes have their own). */
-enum { VFRAME_GRID_CORNER = 1u << 0, /* the entry points' mapping, x * Ws / Wd */
-       VFRAME_PARALLEL = 1u << 1 };   /* bands on the pool: GetThreadCount() threads */
+enum {
+    VFRAME_GRID_CORNER = 1u << 0, /* the entry points' mapping, x * Ws / Wd */
+    VFRAME_PARALLEL = 1u << 1     /* bands on the pool: GetThreadCount() threads */
+};
 #define VFRAME_THREADS(n) (VFRAME_PARALLEL | ((unsigned)(n) << 8)) /* this call: up to n, 1..64 */
 
 /* Result codes. */
-enum { VFRAME_OK = 0, VFRAME_EINVAL = -1, VFRAME_ERANGE = -2, VFRAME_ENOMEM = -3,
-       VFRAME_EOVERLAP = -4 };
+enum {
+    VFRAME_OK = 0,
+    VFRAME_EINVAL = -1,
+    VFRAME_ERANGE = -2,
+    VFRAME_ENOMEM = -3,
+    VFRAME_EOVERLAP = -4
+};
 
 typedef struct vframe_image {
     int format;          /* VFRAME_I420 or VFRAME_YV12 (tells a contiguous buffer's order) */
@@ -120,12 +140,15 @@ VFRAME_API int vframe_scale(const vframe_image* src, const vframe_rect* crop, vf
 /* Turns src by degrees counter-clockwise (90, 180 or 270) into
  * dst, which is height x width for 90 and 270 and width x height for 180.
  * Each plane is turned on its own, chroma included, so an odd frame's chroma
- * keeps its exact size. Source and destination must not overlap. */
+ * keeps its exact size. Source and destination must not overlap. flags:
+ * VFRAME_PARALLEL or VFRAME_THREADS(n); VFRAME_GRID_CORNER is accepted here,
+ * by vframe_mirror and by vframe_flip, and changes nothing. */
 VFRAME_API int vframe_rotate(const vframe_image* src, vframe_image* dst, int degrees,
                              unsigned flags);
 
 /* Mirrors src left to right into dst, of the same size. dst may be src itself
- * (the same planes and strides): the frame is then mirrored in place. */
+ * (all three planes and strides the same): the frame is then mirrored in
+ * place; any other sharing of bytes is VFRAME_EOVERLAP. */
 VFRAME_API int vframe_mirror(const vframe_image* src, vframe_image* dst, unsigned flags);
 
 /* Turns src upside down into dst, of the same size; in place as for

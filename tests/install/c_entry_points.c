@@ -1,8 +1,8 @@
 /* A C99 program against the installed package: one include, the records and
  * interpolation values of <vframe/vframe_c.h>, and every entry point with a C
- * name called and checked byte for byte. Built with -std=c99 -pedantic-errors
- * by run.sh; VFRAME_EXPECTED_VERSION is the project's version as
- * GetMultiVersion writes it. Prints each failed check; exits 1 if any. */
+ * name called and checked byte for byte, the plane calls included. Built with -std=c99
+ * -pedantic-errors by run.sh; VFRAME_EXPECTED_VERSION is the project's version as GetMultiVersion
+ * writes it. Prints each failed check; exits 1 if any. */
 #include <vframe/vframe_c.h>
 
 #include <stddef.h>
@@ -152,6 +152,76 @@ static void check_flips(void) {
     }
 }
 
+/* The plane calls: a 5x3 I420 frame (chroma 3x2) wrapped in one buffer; the
+ * mirror in place, the flip and the quarter turn into separate frames with
+ * padded strides; a flat frame scaled stays flat; the codes of refused calls,
+ * which write nothing, and their texts. */
+static void check_image_calls(void) {
+    uint8_t buffer[15 + 2 * 6], orig[15 + 2 * 6];
+    uint8_t y[4 * 7], u[3 * 3], v[3 * 3]; /* 3x5 frame, strides 4, 3, 3 */
+    vframe_image a, t;
+    vframe_rect crop = {1, 1, 3, 2};
+    int i, x, r, p;
+    for (i = 0; i < (int)sizeof buffer; ++i) buffer[i] = (uint8_t)(i * 7 + 1);
+    memcpy(orig, buffer, sizeof buffer);
+    CHECK(vframe_image_wrap(&a, VFRAME_I420, 5, 3, buffer, 5) == VFRAME_OK);
+    CHECK(a.plane[0] == buffer && a.plane[1] == buffer + 15 && a.plane[2] == buffer + 21);
+    CHECK(a.stride[0] == 5 && a.stride[1] == 3 && a.stride[2] == 3);
+
+    CHECK(vframe_mirror(&a, &a, 0) == VFRAME_OK);
+    for (r = 0; r < 3; ++r)
+        for (x = 0; x < 5; ++x) CHECK(buffer[r * 5 + x] == orig[r * 5 + 4 - x]);
+    for (p = 0; p < 2; ++p)
+        for (r = 0; r < 2; ++r)
+            for (x = 0; x < 3; ++x)
+                CHECK(buffer[15 + p * 6 + r * 3 + x] == orig[15 + p * 6 + r * 3 + 2 - x]);
+    CHECK(vframe_flip(&a, &a, VFRAME_PARALLEL) == VFRAME_OK);
+    CHECK(vframe_flip(&a, &a, VFRAME_THREADS(3)) == VFRAME_OK);
+    CHECK(vframe_mirror(&a, &a, 0) == VFRAME_OK);
+    CHECK(memcmp(buffer, orig, sizeof buffer) == 0);
+
+    t.format = VFRAME_I420;
+    t.width = 3;
+    t.height = 5;
+    t.plane[0] = y;
+    t.plane[1] = u;
+    t.plane[2] = v;
+    t.stride[0] = 4;
+    t.stride[1] = 3;
+    t.stride[2] = 3;
+    CHECK(vframe_rotate(&a, &t, 90, 0) == VFRAME_OK);
+    for (r = 0; r < 5; ++r)
+        for (x = 0; x < 3; ++x) CHECK(y[r * 4 + x] == buffer[x * 5 + 4 - r]);
+    for (r = 0; r < 3; ++r)
+        for (x = 0; x < 2; ++x) CHECK(u[r * 3 + x] == buffer[15 + x * 3 + 2 - r]);
+
+    memset(buffer, 90, 15);
+    memset(buffer + 15, 40, 6);
+    memset(buffer + 21, 200, 6);
+    CHECK(vframe_scale(&a, &crop, &t, VFRAME_FILTER_AUTO, VFRAME_GRID_CORNER) == VFRAME_OK);
+    for (r = 0; r < 5; ++r)
+        for (x = 0; x < 3; ++x) CHECK(y[r * 4 + x] == 90);
+    for (r = 0; r < 3; ++r)
+        for (x = 0; x < 2; ++x) CHECK(u[r * 3 + x] == 40 && v[r * 3 + x] == 200);
+
+    memcpy(orig, buffer, sizeof buffer);
+    CHECK(vframe_scale(NULL, NULL, &a, VFRAME_FILTER_AREA, 0) == VFRAME_EINVAL);
+    CHECK(vframe_rotate(&t, &a, 45, 0) == VFRAME_EINVAL);
+    CHECK(vframe_mirror(&t, &a, 0) == VFRAME_EINVAL); /* sizes differ */
+    crop.width = 5;
+    CHECK(vframe_scale(&a, &crop, &t, VFRAME_FILTER_CUBIC, 0) == VFRAME_ERANGE);
+    CHECK(vframe_flip(&a, &a, VFRAME_THREADS(65)) == VFRAME_EINVAL);
+    t = a;
+    t.plane[0] = buffer + 1;
+    CHECK(vframe_flip(&a, &t, 0) == VFRAME_EOVERLAP);
+    CHECK(vframe_image_wrap(&t, VFRAME_YV12, 16385, 3, buffer, 16385) == VFRAME_ERANGE);
+    CHECK(memcmp(buffer, orig, sizeof buffer) == 0);
+    CHECK(strcmp(vframe_strerror(VFRAME_EINVAL), "invalid argument") == 0);
+    CHECK(vframe_strerror(VFRAME_OK) != NULL && vframe_strerror(12345) != NULL);
+    CHECK(vframe_strerror(VFRAME_ERANGE) != NULL && vframe_strerror(VFRAME_ENOMEM) != NULL);
+    CHECK(vframe_strerror(VFRAME_EOVERLAP) != NULL);
+}
+
 /* The count is clamped to 1..64 and reads back as set. */
 static void check_thread_count(void) {
     CHECK(GetThreadCount() == 2);
@@ -173,6 +243,7 @@ int main(void) {
     for (i = 0; i < 3; ++i) check_rotate(angles[i], 1);
     check_resize(1);
     check_flips();
+    check_image_calls();
     if (failures == 0) printf("C entry points: ok\n");
     return failures == 0 ? 0 : 1;
 }

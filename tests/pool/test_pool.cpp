@@ -207,6 +207,69 @@ TEST_F(PoolTest, BestWorkCountIsOneUntilTheFirstRunThenTwo) {
     });
 }
 
+// A batch asked for more threads than the host's count starts workers for it
+// on an unstarted pool and grows a started one, without changing the count or
+// the entry points' bands; a batch wakes only the workers it gives a job.
+TEST_F(PoolTest, AWideBatchGrowsThePoolAndKeepsTheHostsCount) {
+    pool_test::expect_in_fresh_process([] {
+        Checks c;
+        const auto distinct_threads = [](const JobSet& set) {
+            std::vector<pthread_t> seen;
+            for (const Job& j : set.jobs) {
+                bool known = false;
+                for (pthread_t t : seen) known = known || pthread_equal(t, j.thread);
+                if (!known) seen.push_back(j.thread);
+            }
+            return seen.size();
+        };
+        const auto all_ran_once = [](const JobSet& set) {
+            for (const Job& j : set.jobs)
+                if (j.runs != 1) return false;
+            return true;
+        };
+        JobSet five(5, 20000);
+        vframe_internal::run_jobs_at_once(record_job, five.args.data(), 5);
+        c.expect(all_ran_once(five), "every job of five ran once");
+        c.expect(distinct_threads(five) == 5, "five jobs on five threads");
+        c.expect(g_work_thread_pool.workers.size() == 4, "four workers");
+        c.expect(GetThreadCount() == 2, "the count stays 2");
+        c.expect(CWorkThreadPool::best_work_count() == 2, "the entry points' bands stay 2");
+        const pthread_t first_worker = worker_thread(g_work_thread_pool, 0);
+
+        // Batches of two wake one worker each; the others stay in step.
+        vframe_internal::set_pool_read_for_testing(read_counting);
+        JobSet warm(2);
+        vframe_internal::run_jobs_at_once(record_job, warm.args.data(), 2);
+        g_tokens_read = 0;
+        for (int i = 0; i < 50; ++i) {
+            JobSet two(2);
+            vframe_internal::run_jobs_at_once(record_job, two.args.data(), 2);
+            CWorkThreadPool::work_execute(record_job, two.args.data(), 2);
+            c.expect(two.jobs[1].runs == 2, "job 1 of two ran on each call");
+        }
+        c.expect(g_tokens_read.load() == 100, "one worker woken per batch of two");
+        JobSet again(5, 20000);
+        vframe_internal::run_jobs_at_once(record_job, again.args.data(), 5);
+        c.expect(all_ran_once(again) && distinct_threads(again) == 5, "five threads again");
+        c.expect(pthread_equal(worker_thread(g_work_thread_pool, 0), first_worker),
+                 "a batch within the width starts nothing");
+
+        // Wider: stopped and started again; the host's new count keeps the width.
+        JobSet seven(7, 20000);
+        vframe_internal::run_jobs_at_once(record_job, seven.args.data(), 7);
+        c.expect(all_ran_once(seven) && distinct_threads(seven) == 7, "seven on seven threads");
+        c.expect(g_work_thread_pool.workers.size() == 6, "six workers");
+        SetThreadCount(3);
+        JobSet three(3);
+        CWorkThreadPool::work_execute(record_job, three.args.data(), 3);
+        c.expect(CWorkThreadPool::best_work_count() == 3,
+                 "the entry points' bands follow the count");
+        c.expect(g_work_thread_pool.workers.size() == 6, "the largest width is kept");
+        c.expect(GetThreadCount() == 3, "the count is the host's");
+        return c.failures;
+    });
+}
+
 TEST_F(PoolTest, MultiOnANeverStartedPoolRunsEveryJobHereInOrder) {
     pool_test::expect_in_fresh_process([] {
         Checks c;

@@ -1,1 +1,274 @@
-#include "vframe_image.h"
+// The plane calls: argument checks, then each plane on its own, in bands of
+// destination rows on the pool when the flags ask for threads.
+#include "../vframe_image.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "../DataProcess_Flip_rows.h"
+#include "../DataProcess_Rotate_rows.h"
+#include "../DataProcess_planes.h"
+#include "../cpu_path.h"
+#include "../entry_checks.h"
+#include "image_bands.h"
+#include "image_checks.h"
+#include "plane_scale.h"
+
+namespace {
+
+using vframe_internal::band_pairs;
+using vframe_internal::band_rows;
+using vframe_internal::check_image;
+using vframe_internal::check_overlap;
+using vframe_internal::half_up;
+using vframe_internal::ImagePlane;
+using vframe_internal::ImagePlanes;
+using vframe_internal::RowRange;
+
+// Runs a call's body: no exception leaves it (memory the body could not have
+// is VFRAME_ENOMEM; every body asks for memory before its first write), but
+// a thread's cancellation still unwinds through.
+template <class Body>
+int guarded(Body&& body) {
+    try {
+        return body();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        return VFRAME_ENOMEM;
+    }
+}
+
+// Both images checked, of the same format.
+int check_pair(const vframe_image* src, const vframe_image* dst, ImagePlanes* s, ImagePlanes* d) {
+    if (const int rc = check_image(src, s)) return rc;
+    if (const int rc = check_image(dst, d)) return rc;
+    return src->format == dst->format ? VFRAME_OK : VFRAME_EINVAL;
+}
+
+vframe_internal::ScaleFilter scale_filter(int filter, const vframe_rect& crop, int dw, int dh) {
+    using vframe_internal::ScaleFilter;
+    switch (filter) {
+        case VFRAME_FILTER_NEAREST: return ScaleFilter::kNearest;
+        case VFRAME_FILTER_CUBIC: return ScaleFilter::kCubic;
+        case VFRAME_FILTER_AREA: return ScaleFilter::kArea;
+        case VFRAME_FILTER_BILINEAR: return ScaleFilter::kBilinear;
+        default: break;
+    }
+    // AUTO: area where both sides shrink.
+    return dw < crop.width && dh < crop.height ? ScaleFilter::kArea : ScaleFilter::kBilinear;
+}
+
+// The imaging library's status as a result code.
+int status_code(int status) {
+    if (status >= 0) return VFRAME_OK;
+    return status == ztStsNoMemErr ? VFRAME_ENOMEM : VFRAME_EINVAL;
+}
+
+int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* dst, int filter,
+                unsigned flags) {
+    ImagePlanes s, d;
+    if (const int rc = check_pair(src, dst, &s, &d)) return rc;
+    if (filter < VFRAME_FILTER_AUTO || filter > VFRAME_FILTER_AREA) return VFRAME_EINVAL;
+    const int threads = vframe_internal::threads_of_flags(flags);
+    if (threads == 0) return VFRAME_EINVAL;
+    const vframe_rect c = crop ? *crop : vframe_rect{0, 0, src->width, src->height};
+    if (c.x < 0 || c.y < 0 || c.width < 1 || c.height < 1 ||
+        static_cast<std::int64_t>(c.x) + c.width > src->width ||
+        static_cast<std::int64_t>(c.y) + c.height > src->height)
+        return VFRAME_ERANGE;
+    if (const int rc = check_overlap(s, d, false)) return rc;
+
+    const vframe_internal::ScaleFilter f = scale_filter(filter, c, dst->width, dst->height);
+    const vframe_internal::ScaleGrid grid = (flags & VFRAME_GRID_CORNER)
+                                                ? vframe_internal::ScaleGrid::kCorner
+                                                : vframe_internal::ScaleGrid::kCentre;
+    // Each plane's rectangle of the crop: the chroma one from crop.x / 2 and
+    // crop.y / 2, (crop.width + 1) / 2 x (crop.height + 1) / 2.
+    vframe_internal::ConstPlane from[3];
+    vframe_internal::MutPlane to[3];
+    std::size_t scratch_per_band = 0;
+    for (int p = 0; p < 3; ++p) {
+        const ImagePlane& sp = s.plane[p];
+        const int x = p == 0 ? c.x : c.x / 2, y = p == 0 ? c.y : c.y / 2;
+        from[p] = vframe_internal::ConstPlane{
+            sp.data + static_cast<std::ptrdiff_t>(y) * sp.stride + x, sp.stride,
+            p == 0 ? c.width : half_up(c.width), p == 0 ? c.height : half_up(c.height)};
+        const ImagePlane& dp = d.plane[p];
+        to[p] = vframe_internal::MutPlane{dp.data, dp.stride, dp.width, dp.height};
+        scratch_per_band = std::max(scratch_per_band,
+                                    vframe_internal::scale_scratch_bytes(from[p], to[p], f, grid));
+    }
+    const long long work = static_cast<long long>(c.width) * c.height +
+                           static_cast<long long>(dst->width) * dst->height;
+    const int b = vframe_internal::image_band_count(threads, dst->height, work);
+
+    // All the call's memory before the first write: the scratch of every band.
+    vframe_internal::ScaleScratch scratch;
+    if (vframe_internal::image_scratch_fails()) return VFRAME_ENOMEM;
+    if (scratch_per_band) {
+        scratch.size = scratch_per_band * static_cast<std::size_t>(b);
+        scratch.bytes.reset(new (std::nothrow) std::uint8_t[scratch.size]);
+        if (!scratch.bytes) return VFRAME_ENOMEM;
+    }
+
+    int status[vframe_internal::kMaxImageThreads] = {};
+    auto band = [&](int k) {
+        std::uint8_t* own =
+            scratch_per_band ? scratch.bytes.get() + scratch_per_band * static_cast<std::size_t>(k)
+                             : nullptr;
+        for (int p = 0; p < 3; ++p) {
+            const RowRange r = band_rows(k, b, dst->height, p != 0);
+            if (r.r0 >= r.r1) continue;
+            const int st =
+                vframe_internal::scale_plane_rows(from[p], to[p], f, grid, r.r0, r.r1, own);
+            if (st < 0) {
+                status[k] = st;
+                return;
+            }
+        }
+    };
+    vframe_internal::run_bands(b, band);
+    for (int k = 0; k < b; ++k)
+        if (status[k] < 0) return status_code(status[k]);
+    return VFRAME_OK;
+}
+
+int rotate_image(const vframe_image* src, vframe_image* dst, int degrees, unsigned flags) {
+    ImagePlanes s, d;
+    if (const int rc = check_pair(src, dst, &s, &d)) return rc;
+    if (degrees != 90 && degrees != 180 && degrees != 270) return VFRAME_EINVAL;
+    const int threads = vframe_internal::threads_of_flags(flags);
+    if (threads == 0) return VFRAME_EINVAL;
+    const bool quarter = degrees != 180;
+    if (dst->width != (quarter ? src->height : src->width) ||
+        dst->height != (quarter ? src->width : src->height))
+        return VFRAME_EINVAL;
+    if (const int rc = check_overlap(s, d, false)) return rc;
+
+    using TurnRows = void (*)(const vframe_internal::RotateRows&, const unsigned char*,
+                              std::ptrdiff_t, unsigned char*, std::ptrdiff_t, int, int, int, int);
+    const TurnRows turn = degrees == 90    ? vframe_internal::turn90_rows
+                          : degrees == 180 ? vframe_internal::turn180_rows
+                                           : vframe_internal::turn270_rows;
+    const vframe_internal::RotateRows k = vframe_internal::rotate_rows(vframe_internal::cpu_path());
+    const int b = vframe_internal::image_band_count(
+        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    auto band = [&](int j) {
+        for (int p = 0; p < 3; ++p) {
+            const RowRange r = band_rows(j, b, dst->height, p != 0);
+            const ImagePlane& dp = d.plane[p];
+            turn(k, s.plane[p].data, s.plane[p].stride, dp.data, dp.stride, dp.width, dp.height,
+                 r.r0, r.r1);
+        }
+    };
+    vframe_internal::run_bands(b, band);
+    return VFRAME_OK;
+}
+
+// The mirror (left to right) or the flip (upside down) of every plane.
+int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, bool flip) {
+    ImagePlanes s, d;
+    if (const int rc = check_pair(src, dst, &s, &d)) return rc;
+    const int threads = vframe_internal::threads_of_flags(flags);
+    if (threads == 0) return VFRAME_EINVAL;
+    if (dst->width != src->width || dst->height != src->height) return VFRAME_EINVAL;
+    const bool in_place = vframe_internal::same_planes(s, d);
+    if (const int rc = check_overlap(s, d, in_place)) return rc;
+
+    const vframe_internal::CpuPath path = vframe_internal::cpu_path();
+    const vframe_internal::RotateRows rk = vframe_internal::rotate_rows(path);
+    const vframe_internal::FlipRows fk = vframe_internal::flip_rows(path);
+    const int b = vframe_internal::image_band_count(
+        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    auto band = [&](int j) {
+        for (int p = 0; p < 3; ++p) {
+            const ImagePlane& sp = s.plane[p];
+            const ImagePlane& dp = d.plane[p];
+            if (flip && in_place) {
+                const RowRange r = band_pairs(j, b, dp.height / 2);
+                vframe_internal::flip_pairs_in_place(dp.data, dp.stride, dp.width, dp.height, r.r0,
+                                                     r.r1);
+                continue;
+            }
+            const RowRange r = band_rows(j, b, dst->height, p != 0);
+            if (flip)
+                vframe_internal::flip_rows_copy(sp.data, sp.stride, dp.data, dp.stride, dp.width,
+                                                dp.height, r.r0, r.r1);
+            else if (in_place)
+                vframe_internal::mirror_rows_in_place(fk, dp.data, dp.stride, dp.width, r.r0, r.r1);
+            else
+                vframe_internal::mirror_rows(rk, sp.data, sp.stride, dp.data, dp.stride, dp.width,
+                                             r.r0, r.r1);
+        }
+    };
+    vframe_internal::run_bands(b, band);
+    return VFRAME_OK;
+}
+
+}  // namespace
+
+extern "C" int vframe_image_wrap(vframe_image* image, int format, int width, int height,
+                                 uint8_t* buffer, ptrdiff_t luma_stride) {
+    if (!image || !buffer || (format != VFRAME_I420 && format != VFRAME_YV12)) return VFRAME_EINVAL;
+    if (width < 1 || width > vframe_internal::kMaxImageSide || height < 1 ||
+        height > vframe_internal::kMaxImageSide)
+        return VFRAME_ERANGE;
+    if (luma_stride < width) return VFRAME_EINVAL;
+    // luma_stride * height + 2 * chroma_stride * chroma_height bytes, formed
+    // without overflow (height is at most 16384).
+    if (luma_stride > vframe_internal::kMaxPlaneSpan / height / 2) return VFRAME_ERANGE;
+    const std::int64_t chroma_stride = (static_cast<std::int64_t>(luma_stride) + 1) / 2;
+    const int ch = half_up(height);
+    const std::int64_t luma_bytes = static_cast<std::int64_t>(luma_stride) * height;
+    const std::int64_t chroma_bytes = chroma_stride * ch;
+    const std::int64_t total = luma_bytes + 2 * chroma_bytes;
+    if (reinterpret_cast<std::uintptr_t>(buffer) > UINTPTR_MAX - static_cast<std::uintptr_t>(total))
+        return VFRAME_ERANGE;
+    uint8_t* first = buffer + luma_bytes;
+    uint8_t* second = first + chroma_bytes;
+    image->format = format;
+    image->width = width;
+    image->height = height;
+    image->plane[0] = buffer;
+    image->plane[1] = format == VFRAME_I420 ? first : second;
+    image->plane[2] = format == VFRAME_I420 ? second : first;
+    image->stride[0] = luma_stride;
+    image->stride[1] = static_cast<ptrdiff_t>(chroma_stride);
+    image->stride[2] = static_cast<ptrdiff_t>(chroma_stride);
+    return VFRAME_OK;
+}
+
+extern "C" int vframe_scale(const vframe_image* src, const vframe_rect* crop, vframe_image* dst,
+                            int filter, unsigned flags) {
+    return guarded([&] { return scale_image(src, crop, dst, filter, flags); });
+}
+
+extern "C" int vframe_rotate(const vframe_image* src, vframe_image* dst, int degrees,
+                             unsigned flags) {
+    return guarded([&] { return rotate_image(src, dst, degrees, flags); });
+}
+
+extern "C" int vframe_mirror(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    return guarded([&] { return mirror_or_flip(src, dst, flags, false); });
+}
+
+extern "C" int vframe_flip(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    return guarded([&] { return mirror_or_flip(src, dst, flags, true); });
+}
+
+extern "C" const char* vframe_strerror(int code) {
+    switch (code) {
+        case VFRAME_OK: return "success";
+        case VFRAME_EINVAL: return "invalid argument";
+        case VFRAME_ERANGE: return "size or position out of range";
+        case VFRAME_ENOMEM: return "out of memory";
+        case VFRAME_EOVERLAP: return "source and destination overlap";
+        default: return "unknown result code";
+    }
+}

@@ -2,6 +2,7 @@
 // token; the batch's thread sees a job finish through the worker's state word.
 #include "WorkThreadPool.h"
 
+#include <cxxabi.h>
 #include <errno.h>
 #include <pthread.h>
 #include <sched.h>
@@ -36,6 +37,12 @@ constexpr int kMaxThreads = 64;
 // The count the host chose, and whether a started pool may still run another.
 std::atomic<int> g_requested_threads{kDefaultThreads};
 std::atomic<bool> g_count_changed{false};
+
+// The largest batch run_jobs_at_once was asked for, and the number of threads
+// the process pool was last started for (the larger of that and the host's
+// count); the second is read and written only by the thread holding the pool.
+std::atomic<int> g_largest_asked{0};
+int g_pool_width = 0;
 
 // Longest spin of an idle worker before it blocks in its pipe read: a batch
 // that follows within it is taken up without a wake-up of the thread.
@@ -242,6 +249,77 @@ void run_batches(TWorkThreadPool& pool, void (**funcs)(void*), int stride, void*
     }
 }
 
+// Starts `count` workers for `pool`, whose thread_count is set: batch_threads
+// becomes the smaller of thread_count and the live workers plus one, so a pool
+// started wider than its count still runs the entry points' bands at the
+// count. Everything that can fail to allocate is made before the first thread
+// starts, and the pool's records are set only once every thread was tried, so
+// an out-of-memory failure leaves the pool as it was and no thread behind.
+void start_workers(TWorkThreadPool& pool, int count) {
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    std::vector<TWorkThread> workers(n, TWorkThread{});
+    std::vector<TCriticalSection*> set_a(n, nullptr);
+    std::vector<TCriticalSection*> set_b(n, nullptr);
+    std::vector<ChannelPtr> made_a(n);
+    std::vector<ChannelPtr> made_b(n);
+    std::vector<std::unique_ptr<pthread_t>> ids(n);
+    for (size_t k = 0; k < n; ++k) {
+        made_a[k].reset(new TCriticalSection());
+        made_b[k].reset(new TCriticalSection());
+        ids[k].reset(new pthread_t());
+    }
+
+    // Workers are packed from slot 0; one whose pipes or thread could not be
+    // made is left out, so no batch ever waits for it. A worker holds the
+    // address of its record: the records' storage is handed to the pool whole.
+    size_t live = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (made_a[k]->fd_read < 0 || made_b[k]->fd_read < 0) continue;
+        TWorkThread& t = workers[live];
+        t = TWorkThread{};
+        t.cur_channel = made_a[k].get();
+        t.spare_channel = made_b[k].get();
+        t.state = kCreated;
+        t.pool = &pool;
+        t.thread_handle = ids[k].get();
+
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        const int rc = start_thread(ids[k].get(), &attr, &t);
+        pthread_attr_destroy(&attr);
+        if (rc != 0) {
+            t = TWorkThread{};
+            continue;
+        }
+        ids[k].release();
+        set_a[live] = made_a[k].release();
+        set_b[live] = made_b[k].release();
+        ++live;
+        usleep(0);
+    }
+    // Erasing at the end moves none of the started records.
+    workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(live), workers.end());
+    set_a.resize(live);
+    set_b.resize(live);
+    pool.workers.swap(workers);
+    pool.channels_a.swap(set_a);
+    pool.channels_b.swap(set_b);
+
+    for (TWorkThread& t : pool.workers) swap_state(&t.state, kCreated, kIdle);
+    const int width = std::min(static_cast<int>(live) + 1, std::max(pool.thread_count, 1));
+    __atomic_store_n(&pool.batch_threads, width, __ATOMIC_RELEASE);
+    __atomic_store_n(&pool.initialised, 1, __ATOMIC_RELEASE);
+}
+
+// Starts the process pool, held by the caller, for the host's count, with
+// workers for the largest batch run_jobs_at_once was asked for if that is more.
+void start_process_pool(TWorkThreadPool& pool) {
+    pool.thread_count = g_requested_threads.load();
+    const int width = std::max(pool.thread_count, g_largest_asked.load());
+    start_workers(pool, width - 1);
+    g_pool_width = width;
+}
+
 // fork() copies only the thread that calls it. Before the fork the pool is
 // taken (a batch under way on another thread finishes first) so that the
 // child's copy is still; the parent lets it go again after the fork. The child
@@ -316,56 +394,7 @@ void TWorkThreadPool::inti_threads() {
     } else {
         count = thread_count - 1;
     }
-
-    // Everything that can fail to allocate is made before the first thread
-    // starts, so an out-of-memory failure leaves no thread behind.
-    workers.assign(static_cast<size_t>(count), TWorkThread{});
-    channels_a.assign(static_cast<size_t>(count), nullptr);
-    channels_b.assign(static_cast<size_t>(count), nullptr);
-    std::vector<ChannelPtr> made_a(static_cast<size_t>(count));
-    std::vector<ChannelPtr> made_b(static_cast<size_t>(count));
-    std::vector<std::unique_ptr<pthread_t>> ids(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        made_a[k].reset(new TCriticalSection());
-        made_b[k].reset(new TCriticalSection());
-        ids[k].reset(new pthread_t());
-    }
-
-    // Workers are packed from slot 0; one whose pipes or thread could not be
-    // made is left out, so no batch ever waits for it.
-    int live = 0;
-    for (int k = 0; k < count; ++k) {
-        if (made_a[k]->fd_read < 0 || made_b[k]->fd_read < 0) continue;
-        TWorkThread& t = workers[live];
-        t = TWorkThread{};
-        t.cur_channel = made_a[k].get();
-        t.spare_channel = made_b[k].get();
-        t.state = kCreated;
-        t.pool = this;
-        t.thread_handle = ids[k].get();
-
-        pthread_attr_t attr;
-        pthread_attr_init(&attr);
-        const int rc = start_thread(ids[k].get(), &attr, &t);
-        pthread_attr_destroy(&attr);
-        if (rc != 0) {
-            t = TWorkThread{};
-            continue;
-        }
-        ids[k].release();
-        channels_a[live] = made_a[k].release();
-        channels_b[live] = made_b[k].release();
-        ++live;
-        usleep(0);
-    }
-    // Erasing at the end moves none of the started records.
-    workers.erase(workers.begin() + live, workers.end());
-    channels_a.resize(static_cast<size_t>(live));
-    channels_b.resize(static_cast<size_t>(live));
-
-    for (TWorkThread& t : workers) swap_state(&t.state, kCreated, kIdle);
-    __atomic_store_n(&batch_threads, live + 1, __ATOMIC_RELEASE);
-    __atomic_store_n(&initialised, 1, __ATOMIC_RELEASE);
+    start_workers(*this, count);
 }
 
 void TWorkThreadPool::private_work_execute(void (**funcs)(void*), int stride, void** args, int n) {
@@ -384,19 +413,21 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
         return;
     }
 
-    // Job j goes to the j-th worker that is still alive; every live worker is
-    // woken once, with or without a job, which keeps it in step with the sets.
+    // Job j goes to the j-th worker that is still alive. Only the workers
+    // given a job are woken; each one's pair of channels is exchanged after
+    // the batch, as the worker exchanges its own, so the others stay in step.
     int next_job = 1;
+    size_t woken_end = 0;
     const size_t count = workers.size();
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < count && next_job < n; ++k) {
         TWorkThread& t = workers[k];
         if (load_state(&t.state) != kIdle) continue;  // ended after a failed read
-        const bool has_job = next_job < n;
-        t.job_func = has_job ? funcs[static_cast<ptrdiff_t>(next_job) * stride] : nullptr;
-        t.job_arg = has_job ? args[next_job] : nullptr;
+        t.job_func = funcs[static_cast<ptrdiff_t>(next_job) * stride];
+        t.job_arg = args[next_job];
         if (!swap_state(&t.state, kIdle, kBusy)) continue;
-        if (has_job) ++next_job;
+        ++next_job;
         write_token(channels_a[k]);
+        woken_end = k + 1;
     }
 
     // Jobs left without a worker run here after job 0. The workers are waited
@@ -410,7 +441,7 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
     }
     // A short spin first: the workers' bands end about when this one does,
     // and a yield on a loaded processor may give it away for a time slice.
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < woken_end; ++k) {
         for (int looks = 0;; ++looks) {
             const int s = load_state(&workers[k].state);
             if (s == kIdle || s == kExited) break;
@@ -420,7 +451,9 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
                 sched_yield();
         }
     }
-    channels_a.swap(channels_b);
+    // A worker that had ended before the batch is never read from again; its
+    // channels may be exchanged with the others.
+    for (size_t k = 0; k < woken_end; ++k) std::swap(channels_a[k], channels_b[k]);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -517,16 +550,52 @@ void CWorkThreadPool::work_execute(void (*func)(void*), void** args, int n) {
         return;
     }
     if (g_count_changed.load()) apply_count_change(pool);
-    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) {
-        pool.thread_count = g_requested_threads.load();
-        pool.inti_threads();
-    }
+    if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) start_process_pool(pool);
     run_batches(pool, funcs, 0, args, n);
 }
 
 void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int n) {
     g_work_thread_pool.private_work_execute(funcs, 1, args, n);
 }
+
+namespace vframe_internal {
+
+void run_jobs_at_once(void (*func)(void*), void** args, int n) {
+    void (*funcs[1])(void*) = {func};
+    if (n <= 1) {
+        run_inline(funcs, 0, args, n);
+        return;
+    }
+    n = std::min(n, kMaxThreads);
+    for (int seen = g_largest_asked.load(); seen < n;)
+        if (g_largest_asked.compare_exchange_weak(seen, n)) break;
+
+    TWorkThreadPool& pool = g_work_thread_pool;
+    BatchGuard guard(pool);
+    bool ready = guard.owned();
+    if (ready) {
+        // A pool that cannot be started (no memory) leaves the jobs to this thread.
+        try {
+            if (g_count_changed.load()) apply_count_change(pool);
+            if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) != 0 && g_pool_width < n) {
+                pool.free_threads();
+                __atomic_store_n(&pool.initialised, 0, __ATOMIC_RELEASE);
+            }
+            if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) == 0) start_process_pool(pool);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            ready = false;
+        }
+    }
+    if (!ready) {
+        run_inline(funcs, 0, args, n);
+        return;
+    }
+    pool.passel_work(funcs, 0, args, n);
+}
+
+}  // namespace vframe_internal
 
 int SetThreadCount(int threads) {
     const int n = std::min(std::max(threads, 1), kMaxThreads);

@@ -13,8 +13,11 @@
 // thread is rethrown once every worker is done; jobs on a worker must not
 // throw. A worker that finishes a job watches its state for as long as that
 // job took (at most 50 us) before it blocks in its read, so a batch that
-// follows soon is taken up without a wake-up. Hosts need none of this but
-// SetThreadCount: Resize_dispatch and Rotate_dispatch with flag 1 use it.
+// follows soon is taken up without a wake-up. A batch wakes only the workers
+// it gives a job. Hosts need none of this but SetThreadCount: Resize_dispatch
+// and Rotate_dispatch with flag 1 use it, and the plane calls of
+// vframe_image.h, whose VFRAME_THREADS(n) starts more workers when a call asks
+// for more threads than the pool has (the count stays the host's).
 #ifndef VFRAME_WORKTHREADPOOL_H
 #define VFRAME_WORKTHREADPOOL_H
 
@@ -59,7 +62,8 @@ public:
     // A call that finds another batch running (another host thread, or a job
     // calling back into the pool) runs its jobs here, one after another.
     void private_work_execute(void (**funcs)(void*), int stride, void** args, int n);
-    // Runs one batch of n <= W + 1 jobs: job 0 here, the others on workers.
+    // Runs one batch of n jobs: job 0 here, the others on workers (those left
+    // without one here, after job 0).
     void passel_work(void (**funcs)(void*), int stride, void** args, int n);
     // Stops the workers and releases the channels; later batches run here.
     void free_threads();

@@ -1,5 +1,5 @@
-// Internal hooks of the worker pool. Not installed, not exported: tests reach
-// them by linking the static build of the library.
+// Internal calls and hooks of the worker pool. Not installed, not exported:
+// the library's own callers and the tests (which link its static build).
 #ifndef VFRAME_POOL_INTERNAL_H
 #define VFRAME_POOL_INTERNAL_H
 
@@ -12,6 +12,16 @@
 #include "WorkThreadPool.h"
 
 namespace vframe_internal {
+
+// Runs n jobs, job i being func(args[i]), as one batch on up to n threads, the
+// calling thread included, whatever GetThreadCount() says: a pool that is not
+// running is started here, and one started for fewer than n threads is
+// stopped and started again with more. The process pool keeps workers for the
+// largest n asked for (up to 64) from then on; GetThreadCount() and the bands
+// of the exported entry points stay those of the host's count. Jobs no worker
+// takes run here after job 0. When another thread holds the pool, or the pool
+// cannot be started, every job runs here in order. Jobs must not throw.
+void run_jobs_at_once(void (*func)(void*), void** args, int n);
 
 // Stand-ins for the system calls the pool makes; nullptr restores the system's.
 using PoolPipeFn = int (*)(int fds[2]);
