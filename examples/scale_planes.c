@@ -111,18 +111,17 @@ static void grids(void) {
     code = vframe_scale(&src, NULL, &dst, VFRAME_FILTER_BILINEAR, 0);
     expect(code == VFRAME_OK, "centre grid");
     printf("16 -> 8, centre grid:");
-    for (x = 0; x < 8; ++x) {
-        printf(" %d", out[x]);
+    for (x = 0; x < 8; ++x) printf(" %d", out[x]);
+    printf("\n");
+    for (x = 0; x < 8; ++x)
         expect(out[x] == 20 * x + 5 && out[8 + x] == out[x], "centre grid: the mean of two");
-    }
     code = vframe_scale(&src, NULL, &dst, VFRAME_FILTER_BILINEAR, VFRAME_GRID_CORNER);
     expect(code == VFRAME_OK, "corner grid");
-    printf("\n16 -> 8, corner grid:");
-    for (x = 0; x < 8; ++x) {
-        printf(" %d", out[x]);
-        expect(out[x] == 20 * x && out[8 + x] == out[x], "corner grid: every other sample");
-    }
+    printf("16 -> 8, corner grid:");
+    for (x = 0; x < 8; ++x) printf(" %d", out[x]);
     printf("\n");
+    for (x = 0; x < 8; ++x)
+        expect(out[x] == 20 * x && out[8 + x] == out[x], "corner grid: every other sample");
 }
 
 int main(void) {
