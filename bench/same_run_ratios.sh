@@ -39,7 +39,7 @@ def medians(path):
     return out
 
 runs = [medians(f"{work}/round.{r}.json") for r in range(1, rounds + 1)]
-names = [n for n in runs[0] if all(n in t for t in runs)]
+names = sorted(n for n in runs[0] if all(n in t for t in runs))
 
 def entry_of(impl):
     for suffix in ("_mt", "_4t", "_8t"):
