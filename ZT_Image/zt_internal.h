@@ -65,7 +65,8 @@ struct SamplePos {
 void build_axis(AxisTable& table, Filter filter, const SamplePos* pos, int n, int size);
 
 // Maps destination coordinates to source positions, c + (i - c) / factor.
-// When the factor is a ratio of small whole numbers and c is whole, the map is
+// When the factor and c are ratios of small whole numbers (c = cn / cd, as
+// the double nearest it; whole centres are the case cd = 1), the map is
 // evaluated exactly in integers, so a given coordinate always gets the same
 // position however the picture is cut into bands (no rounding of i / factor
 // decides a tie); otherwise in double precision.
@@ -79,7 +80,7 @@ public:
 private:
     double factor_, centre_;
     bool exact_ = false;
-    long long num_ = 1, den_ = 1, c_ = 0;  // factor = num / den
+    long long num_ = 1, den_ = 1, cn_ = 0, cd_ = 1;  // factor = num / den, centre = cn / cd
 };
 
 // Horizontal gather plan of the shuffle kernels, derived from an AxisTable

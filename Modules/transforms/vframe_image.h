@@ -131,9 +131,10 @@ VFRAME_API int vframe_image_wrap(vframe_image* image, int format, int width, int
  * rectangles of the source planes; writes every sample of the destination
  * planes and nothing else. filter: VFRAME_FILTER_*. flags: VFRAME_GRID_CORNER,
  * VFRAME_PARALLEL or VFRAME_THREADS(n). Formats must be the same. Source and
- * destination must not overlap. Returns VFRAME_OK or an error code. The
- * imaging library's own memory failure (VFRAME_ENOMEM after the call's own
- * memory was had) can leave some planes written. */
+ * destination must not overlap. Strides above INT_MAX are VFRAME_ERANGE here
+ * (on planes and crop rectangles of more than one row). Returns VFRAME_OK or
+ * an error code. The imaging library's own memory failure (VFRAME_ENOMEM after
+ * the call's own memory was had) can leave some planes written. */
 VFRAME_API int vframe_scale(const vframe_image* src, const vframe_rect* crop, vframe_image* dst,
                             int filter, unsigned flags);
 

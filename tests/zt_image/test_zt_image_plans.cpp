@@ -4,6 +4,8 @@
 // filter passes on every path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "plan_cases.h"
@@ -256,6 +258,100 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+long long floor_div(long long a, long long b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// Centres that are ratios cn / cd (as the nearest double) map exactly: the
+// position of i is c + (i - c) S / D = (cn D + (i cd - cn) S) / (cd D), its
+// whole part and fraction those of the exact ratio, and inside() decides on
+// the exact value, also at the region's ends.
+TEST(ZtCentres, RationalCentresMapExactly) {
+    struct Case {
+        long long S, D, cn, cd;
+    };
+    const Case cases[] = {
+        {1920, 1280, -1, 2},
+        {320, 1280, -1, 2},
+        {3, 17, 5, 28},
+        {1366, 683, -7, 6},
+        {1081, 1919, 1, 3},
+        {16383, 16384, 536838145, 2},
+        {16384, 3, -98301, 32762},
+        {1280, 1920, 2 * 1000 * 1280 + 1280 - 1920 - 2 * 664 * 1920, 2 * (1920 - 1280)},
+        {1920, 853, 2 * 300 * 1920 - 2 * 673 * 853, 2 * (853 - 1920)},
+    };
+    for (Case c : cases) {
+        if (c.cd < 0) c.cn = -c.cn, c.cd = -c.cd;
+        const double centre = double(c.cn) / double(c.cd);
+        const zt_internal::AxisMap map(double(c.D) / double(c.S), centre);
+        const long long q = c.cd * c.D;
+        for (int i = -3; i < c.D + 3; ++i) {
+            const long long p = c.cn * c.D + (i * c.cd - c.cn) * c.S;
+            const long long b = floor_div(p, q);
+            const zt_internal::SamplePos got = map.at(i);
+            ASSERT_EQ(b, got.base)
+                << c.S << " to " << c.D << " centre " << c.cn << "/" << c.cd << " at " << i;
+            ASSERT_EQ(double(p - b * q) / double(q), got.frac)
+                << c.S << " to " << c.D << " at " << i;
+            for (int lo : {0, int(b), int(b) + 1})
+                ASSERT_EQ(p >= lo * q && p < (lo + c.S) * q, map.inside(i, lo, int(c.S)))
+                    << c.S << " to " << c.D << " at " << i << " from " << lo;
+        }
+    }
+}
+
+// A band of destination rows from r0 through a source view from row s (two
+// rows above the band's first position), with the centre that keeps its
+// positions (p(r0 + j) - s = c' + (j - c') / f), writes the rows of the whole
+// picture, for every r0: pixel centres aligned (centre -1/2, k = 1) or the
+// plain map (centre 0, k = 0).
+TEST(ZtCentres, ABandWithAShiftedCentreGivesTheWholeRows) {
+    struct Case {
+        int sw, sh, dw, dh, k;
+    };
+    const Case cases[] = {{31, 200, 29, 13, 1}, {50, 90, 17, 31, 1}, {24, 48, 24, 97, 1},
+                          {9, 360, 9, 3, 1},    {40, 30, 97, 71, 1}, {96, 61, 64, 40, 1},
+                          {61, 90, 23, 31, 0},  {23, 17, 50, 50, 0}};
+    for (const Case& c : cases)
+        for (int interp : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER}) {
+            SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh
+                                            << " k " << c.k << " code " << interp);
+            Plane src(c.sw, c.sh, c.sw + 1), whole(c.dw, c.dh, c.dw), band(c.dw, c.dh, c.dw);
+            src.fill_random(c.sw + c.dh);
+            whole.fill(0xEE);
+            const double fx = double(c.dw) / c.sw, fy = double(c.dh) / c.sh;
+            const double centre = c.k ? -0.5 : 0.0;
+            ASSERT_EQ(ztStsNoErr,
+                      zt_ippiResizeCenter_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                 whole_of(src), whole.data(), whole.pitch(),
+                                                 size_of(whole), fx, fy, centre, centre, interp));
+            const long long S = c.sh, D = c.dh;
+            for (int r0 = 0; r0 < c.dh; ++r0) {
+                // p(r0) = ((2 r0 + k) S - k D) / 2D; rows whose position is above the picture are
+                // not written.
+                const long long fl = floor_div((2 * r0 + c.k) * S - c.k * D, 2 * D);
+                if (fl < 0) continue;
+                const long long s = std::max(0LL, fl - 2);
+                // c' = ((2 r0 + k) S - k D - 2 s D) / (2 (D - S)).
+                const long long cn = (2LL * r0 + c.k) * S - c.k * D - 2 * s * D;
+                const double yc = double(cn) / double(2 * (D - S));
+                const int rows = c.sh - static_cast<int>(s);
+                band.fill(0xEE);
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiResizeCenter_8u_C1R(
+                              src.row(static_cast<int>(s)), IppiSize{c.sw, rows}, src.pitch(),
+                              IppiRect{0, 0, c.sw, rows}, band.row(r0), band.pitch(),
+                              IppiSize{c.dw, c.dh - r0}, fx, fy, centre, yc, interp));
+                for (int y = r0; y < c.dh; ++y)
+                    ASSERT_EQ(0, std::memcmp(whole.row(y), band.row(y), c.dw))
+                        << "band from " << r0 << ", row " << y;
+            }
+        }
 }
 
 }  // namespace

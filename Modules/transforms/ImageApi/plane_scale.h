@@ -34,14 +34,18 @@ struct ScaleScratch {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
 };
-// Bytes of scratch that scale_plane_rows needs for this geometry (0: none).
+// Bytes of scratch that scale_plane_rows needs for this geometry (0: none),
+// the same for every band of the plane.
 std::size_t scale_scratch_bytes(const ConstPlane& src, const MutPlane& dst, ScaleFilter filter,
                                 ScaleGrid grid);
 
 // Writes destination rows row0 .. row1 - 1 (0 <= row0 < row1 <= dst.height),
 // every column, reading only src's rows and columns. scratch holds at least
-// scale_scratch_bytes(...) bytes (nullptr when that is 0). Returns 0, or the
-// imaging library's negative status (nothing more is then written).
+// scale_scratch_bytes(...) bytes (nullptr when that is 0); bands that run at
+// the same time need their own. Strides up to INT_MAX (the imaging library's
+// steps are int): a larger one gives ztStsStepErr before anything is
+// written. Returns 0, or the imaging library's negative status (nothing more
+// is then written).
 int scale_plane_rows(const ConstPlane& src, const MutPlane& dst, ScaleFilter filter, ScaleGrid grid,
                      int row0, int row1, std::uint8_t* scratch);
 

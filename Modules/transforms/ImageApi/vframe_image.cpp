@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,17 +83,11 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
         static_cast<std::int64_t>(c.x) + c.width > src->width ||
         static_cast<std::int64_t>(c.y) + c.height > src->height)
         return VFRAME_ERANGE;
-    if (const int rc = check_overlap(s, d, false)) return rc;
 
-    const vframe_internal::ScaleFilter f = scale_filter(filter, c, dst->width, dst->height);
-    const vframe_internal::ScaleGrid grid = (flags & VFRAME_GRID_CORNER)
-                                                ? vframe_internal::ScaleGrid::kCorner
-                                                : vframe_internal::ScaleGrid::kCentre;
     // Each plane's rectangle of the crop: the chroma one from crop.x / 2 and
     // crop.y / 2, (crop.width + 1) / 2 x (crop.height + 1) / 2.
     vframe_internal::ConstPlane from[3];
     vframe_internal::MutPlane to[3];
-    std::size_t scratch_per_band = 0;
     for (int p = 0; p < 3; ++p) {
         const ImagePlane& sp = s.plane[p];
         const int x = p == 0 ? c.x : c.x / 2, y = p == 0 ? c.y : c.y / 2;
@@ -101,6 +96,22 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
             p == 0 ? c.width : half_up(c.width), p == 0 ? c.height : half_up(c.height)};
         const ImagePlane& dp = d.plane[p];
         to[p] = vframe_internal::MutPlane{dp.data, dp.stride, dp.width, dp.height};
+    }
+    // The imaging library's steps are int: a stride above INT_MAX is refused
+    // unless its rectangle has one row, where the row's width stands in for it.
+    for (int p = 0; p < 3; ++p) {
+        if (from[p].height == 1) from[p].stride = from[p].width;
+        if (to[p].height == 1) to[p].stride = to[p].width;
+        if (from[p].stride > INT_MAX || to[p].stride > INT_MAX) return VFRAME_ERANGE;
+    }
+    if (const int rc = check_overlap(s, d, false)) return rc;
+
+    const vframe_internal::ScaleFilter f = scale_filter(filter, c, dst->width, dst->height);
+    const vframe_internal::ScaleGrid grid = (flags & VFRAME_GRID_CORNER)
+                                                ? vframe_internal::ScaleGrid::kCorner
+                                                : vframe_internal::ScaleGrid::kCentre;
+    std::size_t scratch_per_band = 0;
+    for (int p = 0; p < 3; ++p) {
         scratch_per_band = std::max(scratch_per_band,
                                     vframe_internal::scale_scratch_bytes(from[p], to[p], f, grid));
     }

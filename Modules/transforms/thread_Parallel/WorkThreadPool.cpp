@@ -252,12 +252,12 @@ void run_batches(TWorkThreadPool& pool, void (**funcs)(void*), int stride, void*
 // Starts `count` workers for `pool`, whose thread_count is set: batch_threads
 // becomes the smaller of thread_count and the live workers plus one, so a pool
 // started wider than its count still runs the entry points' bands at the
-// count. Everything that can fail to allocate is made before the first thread
-// starts, and the pool's records are set only once every thread was tried, so
-// an out-of-memory failure leaves the pool as it was and no thread behind.
+// count. Everything that can fail to allocate is made, and handed to the pool
+// (a swap, which cannot fail), before the first thread starts, so an
+// out-of-memory failure leaves the pool as it was and no thread behind.
 void start_workers(TWorkThreadPool& pool, int count) {
     const size_t n = static_cast<size_t>(std::max(count, 0));
-    std::vector<TWorkThread> workers(n, TWorkThread{});
+    std::vector<TWorkThread> records(n, TWorkThread{});
     std::vector<TCriticalSection*> set_a(n, nullptr);
     std::vector<TCriticalSection*> set_b(n, nullptr);
     std::vector<ChannelPtr> made_a(n);
@@ -268,10 +268,13 @@ void start_workers(TWorkThreadPool& pool, int count) {
         made_b[k].reset(new TCriticalSection());
         ids[k].reset(new pthread_t());
     }
+    pool.workers.swap(records);
+    pool.channels_a.swap(set_a);
+    pool.channels_b.swap(set_b);
+    std::vector<TWorkThread>& workers = pool.workers;
 
     // Workers are packed from slot 0; one whose pipes or thread could not be
-    // made is left out, so no batch ever waits for it. A worker holds the
-    // address of its record: the records' storage is handed to the pool whole.
+    // made is left out, so no batch ever waits for it.
     size_t live = 0;
     for (size_t k = 0; k < n; ++k) {
         if (made_a[k]->fd_read < 0 || made_b[k]->fd_read < 0) continue;
@@ -292,18 +295,15 @@ void start_workers(TWorkThreadPool& pool, int count) {
             continue;
         }
         ids[k].release();
-        set_a[live] = made_a[k].release();
-        set_b[live] = made_b[k].release();
+        pool.channels_a[live] = made_a[k].release();
+        pool.channels_b[live] = made_b[k].release();
         ++live;
         usleep(0);
     }
     // Erasing at the end moves none of the started records.
     workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(live), workers.end());
-    set_a.resize(live);
-    set_b.resize(live);
-    pool.workers.swap(workers);
-    pool.channels_a.swap(set_a);
-    pool.channels_b.swap(set_b);
+    pool.channels_a.resize(live);
+    pool.channels_b.resize(live);
 
     for (TWorkThread& t : pool.workers) swap_state(&t.state, kCreated, kIdle);
     const int width = std::min(static_cast<int>(live) + 1, std::max(pool.thread_count, 1));
