@@ -99,8 +99,9 @@ std::string geometry(const Case& c) {
 }
 
 // One row: the largest difference and the share of differing samples per
-// plane. Returns whether every sample is within 1.
-bool row(const Case& c, const Compare& cmp, Frame& src, const char* picture) {
+// plane. Returns whether every sample is within 1; a row not counted says so
+// in its last column.
+bool row(const Case& c, const Compare& cmp, Frame& src, const char* picture, bool counted = true) {
     Frame ours(c.dw, c.dh), theirs(c.dw, c.dh);
     const vframe_image s = src.image();
     vframe_image d = ours.image();
@@ -136,7 +137,10 @@ bool row(const Case& c, const Compare& cmp, Frame& src, const char* picture) {
         cells += cell;
     }
     std::printf("| %s | %s | %s vs %s |%s %s |\n", geometry(c).c_str(), picture, cmp.ours,
-                cmp.theirs, cells.c_str(), within ? "yes" : "NO");
+                cmp.theirs, cells.c_str(),
+                within    ? "yes"
+                : counted ? "NO"
+                          : "no (not counted: vframe's area grows bilinear)");
     return within;
 }
 
@@ -172,7 +176,7 @@ int main() {
             noise ? fill_noise(src) : fill_zone(src);
             all &= row(c, kBilinear, src, picture);
             // INTER_AREA grows by its own rule; vframe's area grows bilinear.
-            row(c, kArea, src, picture);
+            row(c, kArea, src, picture, false);
             all &= row(c, kAreaLinear, src, picture);
         }
     }
