@@ -161,6 +161,13 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[2k+1] = (a[3k+1] + a[3k+2] + b[3k+1] + b[3k+2] + 2) >> 2
 //   down2: out[i] = a[2i], i < n
 // The same bytes as the two filter passes with weights of 0 and one half.
+//   down32q: columns at 3:2 about pixel centres, weights in quarters: rows a
+//        and b with the vertical weight m / 4 of b (m 0..3; b unread when 0),
+//        V[i] = (4 - m) a[i] + m b[i], k < pairs:
+//        out[2k] = (3 V[3k] + V[3k+1] + 8) >> 4,
+//        out[2k+1] = (V[3k+1] + 3 V[3k+2] + 8) >> 4
+//        The same bytes as the two filter passes with those weights (every
+//        sum of quarters is exact in both).
 //   up23: columns at 2:3 with constant weights, rows a and b with the vertical
 //        weight w1 (any, as vert_linear), t[i] = vert_linear's value of column i:
 //        out[3k] = (t[2k] + 32) >> 6,
@@ -168,23 +175,37 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
 //        (reads a[2 * triples] and b[2 * triples]).
 //        The same bytes as the two filter passes with those column weights.
+//   up23c: columns at 2:3 about pixel centres, rows as for up23:
+//        out[3k] = (t[2k] + t[2k+1] + 64) >> 7 (by halves),
+//        out[3k+1] = (t[2k+1]*w[0] + t[2k+2]*w[1] + 2^19) >> 20,
+//        out[3k+2] = (t[2k+1]*w[2] + t[2k+2]*w[3] + 2^19) >> 20, k < triples
+//        (reads a[2 * triples] and b[2 * triples]).
+//        The same bytes as the two filter passes with those column weights.
 using Up2Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 using Down2Fn = void (*)(const std::uint8_t* a, std::uint8_t* out, int n);
+using Down32qFn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 using Up23Fn = void (*)(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
                         std::uint8_t* out, int triples);
 void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_c(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples);
+void up23c_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+             int triples);
 void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
+void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
                int triples);
+void up23c_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+                int triples);
 
 struct ResizeKernels {
     VertLinearFn vert_linear;
@@ -196,6 +217,8 @@ struct ResizeKernels {
     Down2Fn down2;
     Up2Fn down32;
     Up23Fn up23;
+    Down32qFn down32q;
+    Up23Fn up23c;
 };
 // Kernels of one path.
 ResizeKernels resize_kernels(CpuPath path);

@@ -99,6 +99,26 @@ bool by_halves(const AxisTable& t) {
     return true;
 }
 
+// Linear table whose every output has the second weight a multiple of a quarter.
+bool by_quarters(const AxisTable& t) {
+    if (t.filter != Filter::kLinear) return false;
+    for (int i = 0; i < t.count; ++i)
+        if (t.weight[2 * static_cast<std::size_t>(i) + 1] % (kWeightOne / 4) != 0) return false;
+    return true;
+}
+
+int down32q_run(const AxisTable& t) {
+    constexpr int q = kWeightOne / 4;
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        const int k = i / 2, odd = i & 1;
+        if (t.index[at] != 3 * k + odd || t.index[at + 1] != 3 * k + odd + 1 || t.weight[at + 1] != (odd ? 3 * q : q))
+            break;
+    }
+    return i & ~1;
+}
+
 int up2_run(const AxisTable& t) {
     int i = 0;
     for (; i < t.count; ++i) {
@@ -132,6 +152,31 @@ int up23_run(const AxisTable& t, std::int16_t w[4]) {
         const bool ok = r == 0   ? i0 == 2 * k && w1 == 0
                         : r == 1 ? i0 == 2 * k && i1 == i0 + 1 && w0 == w[0] && w1 == w[1]
                                  : i0 == 2 * k + 1 && i1 == i0 + 1 && w0 == w[2] && w1 == w[3];
+        if (!ok) break;
+    }
+    return i - i % 3;
+}
+
+int box2_run(const AxisTable& t) {
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        if (t.index[at] != 2 * i || t.index[at + 1] != 2 * i + 1 || t.weight[at + 1] != kWeightOne / 2) break;
+    }
+    return i;
+}
+
+int up23c_run(const AxisTable& t, std::int16_t w[4]) {
+    if (t.filter != Filter::kLinear || t.count < 3) return 0;
+    auto at = [&](int i, int k) { return static_cast<std::size_t>(i) * 2 + k; };
+    for (int k = 0; k < 4; ++k) w[k] = t.weight[at(1 + k / 2, k % 2)];
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const int k = i / 3, r = i % 3;
+        const int i0 = t.index[at(i, 0)], i1 = t.index[at(i, 1)];
+        const std::int16_t w0 = t.weight[at(i, 0)], w1 = t.weight[at(i, 1)];
+        const bool ok = i1 == i0 + 1 && (r == 0 ? i0 == 2 * k && w1 == kWeightOne / 2
+                                                : i0 == 2 * k + 1 && w0 == w[2 * r - 2] && w1 == w[2 * r - 1]);
         if (!ok) break;
     }
     return i - i % 3;
@@ -204,6 +249,7 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
         const bool shortcuts = g_shortcuts.load(std::memory_order_relaxed);
         p.whole = shortcuts && whole_samples(p.table, &p.picks);
         p.halves = shortcuts && by_halves(p.table);
+        p.quarters = shortcuts && by_quarters(p.table);
         if (key.horizontal) {
             p.lo = p.table.lo;
             for (int& v : p.table.index) v -= p.lo;
@@ -221,7 +267,10 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
             if (shortcuts) {
                 if (p.halves) p.up2_run = up2_run(p.table);
                 if (p.halves) p.down32_run = down32_run(p.table);
+                if (p.halves) p.box2_run = box2_run(p.table);
+                if (p.quarters) p.down32q_run = down32q_run(p.table);
                 if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
+                if (filter == Filter::kLinear) p.up23c_run = up23c_run(p.table, p.up23c_weight);
                 // The 2:1 row reads both bytes of each pair.
                 if (p.whole || filter == Filter::kNearest)
                     p.down2_run = std::min(down2_run(p.whole ? p.picks : p.table), p.row_len / 2);

@@ -58,11 +58,25 @@ struct SeparablePlan : AxisPlan {
     int up2_run = 0;
     int down32_run = 0;  // the same at 3:2 (samples 3k; 3k + 1 and 3k + 2)
     int down2_run = 0;
+    // Linear columns: leading outputs i from samples 2i and 2i + 1 by halves
+    // (2:1 about pixel centres), for the 2:1 box row.
+    int box2_run = 0;
+    // Linear: every second weight 0, 1/4, 1/2 or 3/4; and columns: leading
+    // outputs at 3:2 about pixel centres (output 2k from samples 3k and
+    // 3k + 1 by 3/4 and 1/4, 2k + 1 from 3k + 1 and 3k + 2 by 1/4 and 3/4),
+    // an even number.
+    bool quarters = false;
+    int down32q_run = 0;
     // Linear columns: leading outputs at 2:3 (output 3k from sample 2k whole,
     // 3k + 1 from 2k and 2k + 1, 3k + 2 from 2k + 1 and 2k + 2), a multiple of
     // 3, and the weights of outputs 3k + 1 and 3k + 2, the same for every k.
     int up23_run = 0;
     std::int16_t up23_weight[4] = {0, 0, 0, 0};
+    // The same about pixel centres (output 3k from samples 2k and 2k + 1 by
+    // halves, 3k + 1 and 3k + 2 from 2k + 1 and 2k + 2), and the weights of
+    // outputs 3k + 1 and 3k + 2.
+    int up23c_run = 0;
+    std::int16_t up23c_weight[4] = {0, 0, 0, 0};
     // Columns: the gather plans of the table and of the picks.
     GatherPlan gather;
     bool gathers = false;

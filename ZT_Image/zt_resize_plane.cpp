@@ -2,8 +2,11 @@
 // plane is chosen once, from its two axis plans and the path's kernels, and
 // each strategy is a loop of its own:
 //   - whole samples: nearest, or every output one source sample in both axes;
-//   - ratio rows: 1:2 or 3:2 columns with rows whole or by halves, one pass;
-//   - 2:3 rows: 2:3 linear columns, the vertical pass fused in;
+//   - ratio rows: 1:2, 3:2 or 2:1 (the 2:1 box, about pixel centres) columns
+//     with rows whole or by halves, one pass;
+//   - quarter rows: 3:2 columns about pixel centres, rows by quarters;
+//   - 2:3 rows: 2:3 linear columns (plain or about pixel centres), the
+//     vertical pass fused in;
 //   - two passes: a vertical pass into intermediate rows of int16, then the
 //     horizontal pass into the destination rows.
 #include <cstring>
@@ -33,21 +36,27 @@ struct PlaneRows {
 
 constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
 
-enum class Strategy { kWholeSamples, kRatioRows, kUp23Rows, kTwoPasses };
+enum class Strategy { kWholeSamples, kRatioRows, kQuarterRows, kUp23Rows, kTwoPasses };
 
-// The fused rows pay where the path has them as vectors: 1:2 and 2:1 from
-// SSE2, 3:2 from SSSE3, 2:3 with AVX2. The byte path is the two-pass reference.
+// The fused rows pay where the path has them as vectors: 1:2 and 2:1 (both
+// the decimation and the box) from SSE2, 3:2 (by halves or by quarters) from
+// SSSE3, 2:3 with AVX2. The
+// byte path is the two-pass reference.
 bool fused_up2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
 bool fused_down2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
+bool fused_box2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.box2_run >= 16; }
 bool fused_down32(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
+bool fused_down32q(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32q_run >= 16; }
 bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
+bool fused_up23c(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23c_run >= 24; }
 
 Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
     if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
-    if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp)))
+    if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp) || fused_box2(xp)))
         return Strategy::kRatioRows;
-    if (filter == Filter::kLinear && fused_up23(xp)) return Strategy::kUp23Rows;
+    if (filter == Filter::kLinear && yp.quarters && fused_down32q(xp)) return Strategy::kQuarterRows;
+    if (filter == Filter::kLinear && (fused_up23(xp) || fused_up23c(xp))) return Strategy::kUp23Rows;
     return Strategy::kTwoPasses;
 }
 
@@ -78,38 +87,74 @@ void whole_samples_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels
     }
 }
 
-// 1:2 or 3:2 columns, rows whole or by halves: one pass from the source rows.
-// With weights of 0 and one half the two passes give (A[i0] + A[i1] + 2) >> 2,
-// A = the sum of the output row's two source rows (one row taken twice when
-// whole).
+// 1:2, 3:2 or 2:1 columns, rows whole or by halves: one pass from the source
+// rows. With weights of 0 and one half the two passes give
+// (A[i0] + A[i1] + 2) >> 2, A = the sum of the output row's two source rows
+// (one row taken twice when whole); the 2:1 box row is that sum over samples
+// 2i and 2i + 1.
 void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
     const SeparablePlan& yp = *job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
-    const bool up2 = fused_up2(xp);
+    const bool up2 = fused_up2(xp), down32 = !up2 && fused_down32(xp);
+    const Box2Fn box2 = area_kernels(xp.key.path).box2;
     const AxisTable& xt = xp.table;
     const AxisTable& yt = yp.table;
     for (int j = 0; j < ny; ++j) {
         const std::uint8_t* a = r.src(yt.index[2 * j]);
         const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? r.src(yt.index[2 * j + 1]) : a;
         std::uint8_t* o = r.dst(j);
-        const int pairs = (up2 ? xp.up2_run : xp.down32_run) / 2;
-        (up2 ? k.up2 : k.down32)(a, b, o, pairs);
+        int x = 0;
+        if (up2 || down32) {
+            const int pairs = (up2 ? xp.up2_run : xp.down32_run) / 2;
+            (up2 ? k.up2 : k.down32)(a, b, o, pairs);
+            x = 2 * pairs;
+        } else {
+            box2(a, b, o, xp.box2_run);
+            x = xp.box2_run;
+        }
         // The columns past the run (the edge) from the table.
-        for (int x = 2 * pairs; x < nx; ++x) {
+        for (; x < nx; ++x) {
             const int i0 = xt.index[2 * x], i1 = xt.weight[2 * x + 1] != 0 ? xt.index[2 * x + 1] : i0;
             o[x] = static_cast<std::uint8_t>((a[i0] + b[i0] + a[i1] + b[i1] + 2) >> 2);
         }
     }
 }
 
-// 2:3 columns: the vertical pass and the columns' constant weights in one pass
-// from the source rows. The rest of the row takes the two filter passes over
-// the samples it reads.
+// 3:2 columns about pixel centres, rows by quarters: one pass from the source
+// rows. With weights in quarters the two passes give
+// ((4 - n) V[i0] + n V[i1] + 8) >> 4, V = (4 - m) a + m b, for the weights
+// m / 4 of row b and n / 4 of column i1.
+void quarter_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
+    constexpr int q = kWeightOne / 4;
+    const SeparablePlan& xp = *job.x;
+    const SeparablePlan& yp = *job.y;
+    const PlaneRows r{job};
+    const int nx = xp.count, ny = yp.count;
+    const AxisTable& xt = xp.table;
+    const AxisTable& yt = yp.table;
+    for (int j = 0; j < ny; ++j) {
+        const int m = yt.weight[2 * j + 1] / q;
+        const std::uint8_t* a = r.src(yt.index[2 * j]);
+        const std::uint8_t* b = m != 0 ? r.src(yt.index[2 * j + 1]) : a;
+        std::uint8_t* o = r.dst(j);
+        k.down32q(a, b, m, o, xp.down32q_run / 2);
+        auto v = [&](int i) { return (4 - m) * a[i] + m * b[i]; };
+        for (int x = xp.down32q_run; x < nx; ++x) {  // the edge, from the table
+            const int n = xt.weight[2 * x + 1] / q;
+            o[x] = static_cast<std::uint8_t>(((4 - n) * v(xt.index[2 * x]) + n * v(xt.index[2 * x + 1]) + 8) >> 4);
+        }
+    }
+}
+
+// 2:3 columns (plain, or about pixel centres): the vertical pass and the
+// columns' constant weights in one pass from the source rows. The rest of the
+// row takes the two filter passes over the samples it reads.
 void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
     const SeparablePlan& yp = *job.y;
+    const bool centre = !fused_up23(xp);
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
@@ -120,8 +165,11 @@ void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k)
         const std::uint8_t* b = r.src(yt.index[2 * j + 1]);
         const int w1 = yt.weight[2 * j + 1];
         std::uint8_t* o = r.dst(j);
-        const int triples = xp.up23_run / 3;
-        k.up23(a, b, w1, xp.up23_weight, o, triples);
+        const int triples = (centre ? xp.up23c_run : xp.up23_run) / 3;
+        if (centre)
+            k.up23c(a, b, w1, xp.up23c_weight, o, triples);
+        else
+            k.up23(a, b, w1, xp.up23_weight, o, triples);
         const int x0 = 3 * triples;
         if (x0 >= nx) continue;
         const int s0 = xt.index[2 * x0];  // taps of later outputs are not to the left
@@ -194,6 +242,7 @@ void resize_plane_planned(const PlaneJob<SeparablePlan>& job) {
     switch (strategy_of(*job.x, *job.y)) {
         case Strategy::kWholeSamples: return whole_samples_plane(job, k);
         case Strategy::kRatioRows: return ratio_rows_plane(job, k);
+        case Strategy::kQuarterRows: return quarter_rows_plane(job, k);
         case Strategy::kUp23Rows: return up23_rows_plane(job, k);
         case Strategy::kTwoPasses: return two_pass_plane(job, k);
     }

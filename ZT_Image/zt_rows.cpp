@@ -62,6 +62,15 @@ void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, i
     }
 }
 
+void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    auto v = [&](int i) { return m == 0 ? 4 * a[i] : (4 - m) * a[i] + m * b[i]; };
+    for (int k = 0; k < pairs; ++k) {
+        const int v0 = v(3 * k), v1 = v(3 * k + 1), v2 = v(3 * k + 2);
+        out[2 * k] = static_cast<std::uint8_t>((3 * v0 + v1 + 8) >> 4);
+        out[2 * k + 1] = static_cast<std::uint8_t>((v1 + 3 * v2 + 8) >> 4);
+    }
+}
+
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples) {
     auto t = [&](int i) { return a[i] * kInterOne + ((((b[i] - a[i]) * 128) * w1 + (1 << 14)) >> 15); };
@@ -69,6 +78,17 @@ void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int
         const int t0 = t(2 * k), t1 = t(2 * k + 1), t2 = t(2 * k + 2);
         out[3 * k] = static_cast<std::uint8_t>((t0 + 32) >> 6);
         out[3 * k + 1] = static_cast<std::uint8_t>((t0 * w[0] + t1 * w[1] + (1 << 19)) >> 20);
+        out[3 * k + 2] = static_cast<std::uint8_t>((t1 * w[2] + t2 * w[3] + (1 << 19)) >> 20);
+    }
+}
+
+void up23c_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+             int triples) {
+    auto t = [&](int i) { return a[i] * kInterOne + ((((b[i] - a[i]) * 128) * w1 + (1 << 14)) >> 15); };
+    for (int k = 0; k < triples; ++k) {
+        const int t0 = t(2 * k), t1 = t(2 * k + 1), t2 = t(2 * k + 2);
+        out[3 * k] = static_cast<std::uint8_t>((t0 + t1 + 64) >> 7);
+        out[3 * k + 1] = static_cast<std::uint8_t>((t1 * w[0] + t2 * w[1] + (1 << 19)) >> 20);
         out[3 * k + 2] = static_cast<std::uint8_t>((t1 * w[2] + t2 * w[3] + (1 << 19)) >> 20);
     }
 }

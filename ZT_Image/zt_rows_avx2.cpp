@@ -1,7 +1,8 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
 // reversal and the transpose of the right-angle turns, 32 columns at a time;
-// the 1:2, 2:1, 3:2 and 2:3 rows of the linear code.
+// the 1:2, 2:1, 3:2 (by halves and, about pixel centres, by quarters) and 2:3
+// rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -346,18 +347,29 @@ inline __m256i vert_words(__m256i a, __m256i b, __m256i w) {
 
 // Per lane, 8 triples of the 2:3 row from the bytes 2k.. (a0, b0) and 2k + 1..
 // (a1, b1) of rows a and b: outputs 0..15 of the lane's 24 in *lo, 16..23 in
-// the low half of *hi.
+// the low half of *hi. kCentre: the row about pixel centres (output 3k from
+// t[2k] and t[2k + 1] by halves, 3k + 1 and 3k + 2 from t[2k + 1] and
+// t[2k + 2] with w1 and w2); else output 3k is t[2k].
+template <bool kCentre>
 inline void up23_lanes(__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i wv, __m256i w1, __m256i w2, __m256i* lo,
                        __m256i* hi) {
     const __m256i low = _mm256_set1_epi16(0x00FF);
     const __m256i te = vert_words(_mm256_and_si256(a0, low), _mm256_and_si256(b0, low), wv);  // t[2k]
     const __m256i to = vert_words(_mm256_and_si256(a1, low), _mm256_and_si256(b1, low), wv);  // t[2k + 1]
     const __m256i tn = vert_words(_mm256_srli_epi16(a1, 8), _mm256_srli_epi16(b1, 8), wv);    // t[2k + 2]
-    const __m256i x0 = _mm256_srli_epi16(_mm256_add_epi16(te, _mm256_set1_epi16(32)), 6);
-    const __m256i x1 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(te, to), w1)),
-                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(te, to), w1)));
-    const __m256i x2 = _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(to, tn), w2)),
-                                          round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(to, tn), w2)));
+    auto weigh = [](__m256i p, __m256i q, __m256i w) {
+        return _mm256_packs_epi32(round_shift(_mm256_madd_epi16(_mm256_unpacklo_epi16(p, q), w)),
+                                  round_shift(_mm256_madd_epi16(_mm256_unpackhi_epi16(p, q), w)));
+    };
+    __m256i x0, x1;
+    if (kCentre) {  // (te + to) * 8192 rounded at 2^20, in words: te + to < 2^15
+        x0 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(te, to), _mm256_set1_epi16(64)), 7);
+        x1 = weigh(to, tn, w1);
+    } else {
+        x0 = _mm256_srli_epi16(_mm256_add_epi16(te, _mm256_set1_epi16(32)), 6);
+        x1 = weigh(te, to, w1);
+    }
+    const __m256i x2 = weigh(to, tn, w2);
     const __m256i b01 = _mm256_packus_epi16(x0, x1);  // per lane: x0 of 8 triples, then x1
     const __m256i b22 = _mm256_packus_epi16(x2, x2);
     auto take = [](__m256i v, __m128i m) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(m)); };
@@ -416,7 +428,62 @@ void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out
         [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
 }
 
-// Triples 0 .. triples - 1 of the 2:3 row, triples a multiple of 8.
+namespace VFRAME_ISA {
+namespace {
+
+// The column sums of 16 outputs of the quarter 3:2 row, as the SSSE3 row's:
+// outputs 0..7 from the bytes at p (lane 0), 8..15 from those at p + 8 (lane 1).
+inline __m256i quarter_columns(const std::uint8_t* p, __m256i mask) {
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(load_lanes256(p, p + 8), mask), _mm256_set1_epi32(0x03010103));
+}
+
+}  // namespace
+}  // namespace VFRAME_ISA
+
+// Pairs 0 .. pairs - 1 of the quarter 3:2 row, pairs a multiple of 8.
+static void down32q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    const __m256i mask = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 4, 5, 5, 6, 7, 8, 8, 9, 10,
+                                          11, 11, 12, 13, 14, 14, 15);
+    int k = 0;
+    if (m == 0) {
+        const __m256i two = _mm256_set1_epi16(2);
+        for (; k + 16 <= pairs; k += 16) {
+            const std::uint8_t* s = a + 3 * k;
+            prefetch_ahead(s, kRowPrefetch);
+            const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(quarter_columns(s, mask), two), 2);
+            const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(quarter_columns(s + 24, mask), two), 2);
+            store256(out + 2 * k, _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+        }
+    } else {
+        const __m256i wa = _mm256_set1_epi16(static_cast<short>(4 - m)), wb = _mm256_set1_epi16(static_cast<short>(m));
+        const __m256i eight = _mm256_set1_epi16(8);
+        auto rows = [&](const std::uint8_t* sa, const std::uint8_t* sb) {
+            const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(quarter_columns(sa, mask), wa),
+                                               _mm256_mullo_epi16(quarter_columns(sb, mask), wb));
+            return _mm256_srli_epi16(_mm256_add_epi16(v, eight), 4);
+        };
+        for (; k + 16 <= pairs; k += 16) {
+            const std::uint8_t *sa = a + 3 * k, *sb = b + 3 * k;
+            prefetch_ahead(sa, kRowPrefetch);
+            prefetch_ahead(sb, kRowPrefetch);
+            store256(out + 2 * k,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi16(rows(sa, sb), rows(sa + 24, sb + 24)), 0xD8));
+        }
+    }
+    if (k < pairs) down32q_ssse3(a + 3 * k, b + 3 * k, m, out + 2 * k, pairs - k);
+}
+
+// Whole 16-pair blocks of the quarter 3:2 row, an 8-pair block left to the
+// SSSE3 row, then the byte form.
+void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    any_row<8>(
+        pairs, [&](int whole) { down32q_blocks(a, b, m, out, whole); },
+        [&](int k, int n) { down32q_c(a + 3 * k, b + 3 * k, m, out + 2 * k, n - k); });
+}
+
+// Triples 0 .. triples - 1 of the 2:3 row (kCentre: about pixel centres),
+// triples a multiple of 8.
+template <bool kCentre>
 static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4],
                         std::uint8_t* out, int triples) {
     const __m256i wv = _mm256_set1_epi16(static_cast<short>(w1));
@@ -428,8 +495,8 @@ static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, co
     int k = 0;
     __m256i lo, hi;
     for (; k + 16 <= triples; k += 16) {  // reads bytes 2k .. 2k + 32
-        up23_lanes(load256(a + 2 * k), load256(a + 2 * k + 1), load256(b + 2 * k), load256(b + 2 * k + 1), wv, wa, wb,
-                   &lo, &hi);
+        up23_lanes<kCentre>(load256(a + 2 * k), load256(a + 2 * k + 1), load256(b + 2 * k), load256(b + 2 * k + 1), wv,
+                            wa, wb, &lo, &hi);
         std::uint8_t* o = out + 3 * k;
         store128(o, _mm256_castsi256_si128(lo));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
@@ -437,9 +504,9 @@ static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, co
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 40), _mm256_extracti128_si256(hi, 1));
     }
     for (; k + 8 <= triples; k += 8) {  // reads bytes 2k .. 2k + 16
-        up23_lanes(load_lanes256(a + 2 * k, a + 2 * k), load_lanes256(a + 2 * k + 1, a + 2 * k + 1),
-                   load_lanes256(b + 2 * k, b + 2 * k), load_lanes256(b + 2 * k + 1, b + 2 * k + 1), wv, wa, wb, &lo,
-                   &hi);
+        up23_lanes<kCentre>(load_lanes256(a + 2 * k, a + 2 * k), load_lanes256(a + 2 * k + 1, a + 2 * k + 1),
+                            load_lanes256(b + 2 * k, b + 2 * k), load_lanes256(b + 2 * k + 1, b + 2 * k + 1), wv, wa,
+                            wb, &lo, &hi);
         std::uint8_t* o = out + 3 * k;
         store128(o, _mm256_castsi256_si128(lo));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_castsi256_si128(hi));
@@ -451,8 +518,16 @@ static void up23_blocks(const std::uint8_t* a, const std::uint8_t* b, int w1, co
 void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
                int triples) {
     any_row<8>(
-        triples, [&](int whole) { up23_blocks(a, b, w1, w, out, whole); },
+        triples, [&](int whole) { up23_blocks<false>(a, b, w1, w, out, whole); },
         [&](int k, int n) { up23_c(a + 2 * k, b + 2 * k, w1, w, out + 3 * k, n - k); });
+}
+
+// The same for the 2:3 row about pixel centres.
+void up23c_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
+                int triples) {
+    any_row<8>(
+        triples, [&](int whole) { up23_blocks<true>(a, b, w1, w, out, whole); },
+        [&](int k, int n) { up23c_c(a + 2 * k, b + 2 * k, w1, w, out + 3 * k, n - k); });
 }
 
 }  // namespace zt_internal

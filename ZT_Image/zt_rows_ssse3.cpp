@@ -205,4 +205,52 @@ void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* ou
     any_row<8>(pairs, blocks, [&](int k, int n) { down32_c(a + 3 * k, b + 3 * k, out + 2 * k, n - k); });
 }
 
+namespace VFRAME_ISA {
+namespace {
+
+// The column sums of 8 outputs of the quarter 3:2 row (3 s[3k] + s[3k+1],
+// s[3k+1] + 3 s[3k+2]) from the 16 bytes at p, of which the pairs read 12:
+// bytes 0..11 with quarter_mask(0), 4..15 with quarter_mask(4).
+inline __m128i quarter_columns(const std::uint8_t* p, __m128i mask) {
+    return _mm_maddubs_epi16(_mm_shuffle_epi8(load128(p), mask), _mm_set1_epi32(0x03010103));
+}
+inline __m128i quarter_mask(int first) {
+    return _mm_add_epi8(_mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11),
+                        _mm_set1_epi8(static_cast<char>(first)));
+}
+
+}  // namespace
+}  // namespace VFRAME_ISA
+
+// Whole 8-pair blocks of the quarter 3:2 row, then the byte form: the column
+// sums of each row by one shuffle and one multiply-add per 8 outputs, then
+// the rows' weights.
+void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    auto blocks = [&](int whole) {
+        const __m128i m0 = quarter_mask(0), m4 = quarter_mask(4);
+        if (m == 0) {
+            const __m128i two = _mm_set1_epi16(2);
+            for (int k = 0; k < whole; k += 8) {
+                const std::uint8_t* s = a + 3 * k;
+                const __m128i lo = _mm_srli_epi16(_mm_add_epi16(quarter_columns(s, m0), two), 2);
+                const __m128i hi = _mm_srli_epi16(_mm_add_epi16(quarter_columns(s + 8, m4), two), 2);
+                store128(out + 2 * k, _mm_packus_epi16(lo, hi));
+            }
+            return;
+        }
+        const __m128i wa = _mm_set1_epi16(static_cast<short>(4 - m)), wb = _mm_set1_epi16(static_cast<short>(m));
+        const __m128i eight = _mm_set1_epi16(8);
+        auto rows = [&](const std::uint8_t* sa, const std::uint8_t* sb, __m128i mask) {
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(quarter_columns(sa, mask), wa),
+                                            _mm_mullo_epi16(quarter_columns(sb, mask), wb));
+            return _mm_srli_epi16(_mm_add_epi16(v, eight), 4);
+        };
+        for (int k = 0; k < whole; k += 8) {
+            const std::uint8_t *sa = a + 3 * k, *sb = b + 3 * k;
+            store128(out + 2 * k, _mm_packus_epi16(rows(sa, sb, m0), rows(sa + 8, sb + 8, m4)));
+        }
+    };
+    any_row<8>(pairs, blocks, [&](int k, int n) { down32q_c(a + 3 * k, b + 3 * k, m, out + 2 * k, n - k); });
+}
+
 }  // namespace zt_internal

@@ -1,6 +1,8 @@
 // The imaging stand-in on one 8-bit plane: resizes 1080p <-> 720p (nearest,
-// linear, cubic), quarter and half turns and the left-right mirror, on every
-// instruction-set path it has, beside the peers' single-plane equivalents.
+// linear, cubic), 1080p to 540p and 4K to 1080p (linear, area), in the plain
+// map and about the centre grid's centre; quarter and half turns and the
+// left-right mirror; on every instruction-set path it has, beside the peers'
+// single-plane equivalents.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -38,6 +40,27 @@ void ZtResize(benchmark::State& state) {
     for (auto _ : state) {
         zt_ippiResize_8u_C1R(src.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH}, dst.data(),
                              DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH, kInterp);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
+}
+
+// The same geometry in the centre grid of the plane calls: the resize about
+// the centre -1/2 (pixel centres aligned; 0 on a shrinking area axis, whose
+// windows lie on pixel edges in both grids). The centre grid's leading
+// samples of a growing axis, which the plane calls write from edge copies,
+// are not written here.
+template <int SW, int SH, int DW, int DH, int kInterp>
+void ZtResizeCentre(benchmark::State& state) {
+    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
+    auto centre = [](int s, int d) {
+        return d == s || (kInterp == ZT_INTER_SUPER && d < s) ? 0.0 : -0.5;
+    };
+    for (auto _ : state) {
+        zt_ippiResizeCenter_8u_C1R(src.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
+                                   dst.data(), DW, IppiSize{DW, DH}, double(DW) / SW,
+                                   double(DH) / SH, centre(SW, DW), centre(SH, DH), kInterp);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
@@ -188,6 +211,9 @@ ZT_RESIZE_BENCH(CubicDown, 1920, 1080, 1280, 720, ZT_INTER_CUBIC)
 ZT_RESIZE_BENCH(NearUp, 1280, 720, 1920, 1080, ZT_INTER_NN)
 ZT_RESIZE_BENCH(LinearUp, 1280, 720, 1920, 1080, ZT_INTER_LINEAR)
 ZT_RESIZE_BENCH(CubicUp, 1280, 720, 1920, 1080, ZT_INTER_CUBIC)
+ZT_RESIZE_BENCH(LinearHalf, 1920, 1080, 960, 540, ZT_INTER_LINEAR)
+ZT_RESIZE_BENCH(Linear4kDown, 3840, 2160, 1920, 1080, ZT_INTER_LINEAR)
+ZT_RESIZE_BENCH(Area4kDown, 3840, 2160, 1920, 1080, ZT_INTER_SUPER)
 #undef ZT_RESIZE_BENCH
 
 template <int P>
@@ -222,6 +248,20 @@ const bool registered = [] {
     register_paths<NearUp>("Y_ResizeNearest_720to1080");
     register_paths<LinearUp>("Y_ResizeLinear_720to1080");
     register_paths<CubicUp>("Y_ResizeCubic_720to1080");
+    register_paths<LinearHalf>("Y_ResizeLinear_1080to540");
+    register_paths<Linear4kDown>("Y_ResizeLinear_2160to1080");
+    register_paths<Area4kDown>("Y_ResizeArea_2160to1080");
+    // The centre grid beside the plain resize, on the detected path.
+    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 1280, 720, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "vframe-zt_centre",
+                                 ZtResizeCentre<1280, 720, 1920, 1080, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeLinear_1080to540", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 960, 540, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeLinear_2160to1080", "vframe-zt_centre",
+                                 ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeArea_2160to1080", "vframe-zt_centre",
+                                 ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_SUPER>);
     register_paths<Rot90>("Y_Rotate90_1080");
     register_paths<Rot180>("Y_Rotate180_1080");
     register_paths<Rot270>("Y_Rotate270_1080");

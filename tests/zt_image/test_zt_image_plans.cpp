@@ -123,31 +123,47 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
-// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3: the gather
-// and the 2:1, 1:2, 3:2 and 2:3 rows give the bytes of the two filter passes
+// Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3, plain and
+// (1:1, 2:1, 1:2, 3:2, 2:3) about pixel centres: the gather and the ratio
+// rows (2:1, the 2:1 box, 1:2, 3:2 by halves and by quarters, 2:3 plain and
+// about pixel centres) give the
+// bytes of the two filter passes
 // (of the nearest gather for code 1), on every path, widths 1..70, several
 // heights and padded steps in both planes.
 TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     struct Call {
         int sw, sh, dw, dh, code, src_pad, dst_pad;
+        bool centred;  // about the centre -1/2 (pixel centres aligned)
     };
     std::vector<Call> calls;
     const int ratios[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1},
                              {1, 2}, {3, 2}, {2, 3}};  // source : destination
     for (int w = 1; w <= 70; ++w)
-        for (int h : {1, 2, 3, 5, 9})
+        for (int h : {1, 2, 3, 5, 9}) {
             for (const auto& rx : ratios)
                 for (const auto& ry : ratios)
                     for (int code : {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC})
                         calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code,
-                                         (w + h) % 4 * 3, (w * 3 + h) % 5});
+                                         (w + h) % 4 * 3, (w * 3 + h) % 5, false});
+            const int centred[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 2}, {2, 3}};
+            for (const auto& rx : centred)
+                for (const auto& ry : centred)
+                    for (int code : {ZT_INTER_NN, ZT_INTER_LINEAR})
+                        calls.push_back({w * rx[0], h * ry[0], w * rx[1], h * ry[1], code,
+                                         (w + 2 * h) % 4 * 3, (w + h) % 5, true});
+        }
     auto run = [](const Call& c) {
         Plane src(c.sw, c.sh, c.sw + c.src_pad), dst(c.dw, c.dh, c.dw + c.dst_pad);
         src.fill_random(static_cast<std::uint32_t>(c.sw * 7 + c.sh));
         dst.fill(0xA5);
-        EXPECT_EQ(zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
-                                       dst.data(), dst.pitch(), size_of(dst), double(c.dw) / c.sw,
-                                       double(c.dh) / c.sh, c.code),
+        const double xf = double(c.dw) / c.sw, yf = double(c.dh) / c.sh;
+        EXPECT_EQ(c.centred
+                      ? zt_ippiResizeCenter_8u_C1R(src.data(), size_of(src), src.pitch(),
+                                                   whole_of(src), dst.data(), dst.pitch(),
+                                                   size_of(dst), xf, yf, c.sw == c.dw ? 0 : -0.5,
+                                                   c.sh == c.dh ? 0 : -0.5, c.code)
+                      : zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
+                                             dst.data(), dst.pitch(), size_of(dst), xf, yf, c.code),
                   ztStsNoErr);
         return dst.bytes();
     };
@@ -160,9 +176,10 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const Call& c = calls[i];
             SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
-                         std::to_string(c.dw) + "x" + std::to_string(c.dh) + " code " +
-                         std::to_string(c.code) + " steps +" + std::to_string(c.src_pad) + " +" +
-                         std::to_string(c.dst_pad) + " path " + cpu_path_name(path));
+                         std::to_string(c.dw) + "x" + std::to_string(c.dh) +
+                         (c.centred ? " centred" : "") + " code " + std::to_string(c.code) +
+                         " steps +" + std::to_string(c.src_pad) + " +" + std::to_string(c.dst_pad) +
+                         " path " + cpu_path_name(path));
             ASSERT_EQ(run(c), general[i]);
         }
     }
@@ -186,12 +203,33 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
     EXPECT_EQ(two_three->up23_run, 93);  // the last takes the edge sample twice
     EXPECT_EQ(std::vector<int>(two_three->up23_weight, two_three->up23_weight + 4),
               (std::vector<int>{5461, 10923, 10923, 5461}));
+    // About pixel centres: 2:1 takes samples 2i and 2i + 1 by halves.
+    const auto box = zt_internal::separable_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::cpu_path(), 128, 0, 128, 64, 1, 0.5, -0.5});
+    EXPECT_TRUE(box->halves);
+    EXPECT_EQ(box->box2_run, 64);
+    // 3:2 about pixel centres: weights of 1/4 and 3/4.
+    const auto quarter = zt_internal::separable_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::cpu_path(), 96, 0, 96, 64, 1, 2.0 / 3, -0.5});
+    EXPECT_TRUE(quarter->quarters);
+    EXPECT_EQ(quarter->down32q_run, 64);
+    // 2:3 about pixel centres: output 0 lies left of the source; then halves,
+    // 1/6 and 5/6.
+    const auto centre23 = zt_internal::separable_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::cpu_path(), 64, 0, 64, 96, 1, 1.5, -0.5});
+    EXPECT_EQ(centre23->first, 1);
+    EXPECT_EQ(centre23->up23c_run, 93);  // the last two take the edge sample
+    EXPECT_EQ(std::vector<int>(centre23->up23c_weight, centre23->up23c_weight + 4),
+              (std::vector<int>{13653, 2731, 2731, 13653}));
 }
 
-// The ratio row kernels of every path, alone, at every count to 140 (whole
-// vectors and every rest): rows that end at an inaccessible page and hold
-// exactly the bytes a count reads, and an output that ends at one too; every
-// output equals the rows' formulas.
+// The ratio row kernels of every path (up2, down32, down32q, up23, up23c, down2), alone, at every
+// count to 140 (whole vectors and every rest): rows that end at an inaccessible page and hold
+// exactly the bytes a count reads, and an output that ends at one too; every output equals the
+// rows' formulas.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
     using vframe_test::GuardedBuffer;
     for (CpuPath path : vframe_test::available_paths()) {
@@ -244,6 +282,43 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                         ASSERT_EQ(out[3 * q], (t(2 * q) + 32) >> 6);
                         ASSERT_EQ(out[3 * q + 1],
                                   (t(2 * q) * w[0] + t(2 * q + 1) * w[1] + (1 << 19)) >> 20);
+                        ASSERT_EQ(out[3 * q + 2],
+                                  (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
+                    }
+                }
+            }
+            {  // down32q reads 3 * pairs bytes of each row (of a only when m is 0)
+                GuardedBuffer a(3 * un), b(3 * un), out(2 * un);
+                a.fill_random(23 * n);
+                b.fill_random(23 * n + 1);
+                for (int m = 0; m < 4; ++m) {
+                    const unsigned char* rb = m ? b.data() : a.data();
+                    out.fill(0xA5);
+                    k.down32q(a.data(), rb, m, out.data(), n);
+                    auto v = [&](int i) { return (4 - m) * a[i] + m * rb[i]; };
+                    for (int q = 0; q < n; ++q) {
+                        ASSERT_EQ(out[2 * q], (3 * v(3 * q) + v(3 * q + 1) + 8) >> 4) << "m " << m;
+                        ASSERT_EQ(out[2 * q + 1], (v(3 * q + 1) + 3 * v(3 * q + 2) + 8) >> 4)
+                            << "m " << m;
+                    }
+                }
+            }
+            {  // up23c reads 2 * triples + 1 bytes of each row
+                GuardedBuffer a(2 * un + 1), b(2 * un + 1), out(3 * un);
+                a.fill_random(29 * n);
+                b.fill_random(29 * n + 1);
+                const std::int16_t w[4] = {13653, 2731, 2731, 13653};
+                for (const int w1 : {0, 2731, 8192, 13653, 16383}) {
+                    out.fill(0xA5);
+                    k.up23c(a.data(), b.data(), w1, w, out.data(), n);
+                    auto t = [&](int i) {
+                        return a[i] * 64 + (((b[i] - a[i]) * 128 * w1 + (1 << 14)) >> 15);
+                    };
+                    for (int q = 0; q < n; ++q) {
+                        ASSERT_EQ(out[3 * q],
+                                  (t(2 * q) * 8192 + t(2 * q + 1) * 8192 + (1 << 19)) >> 20);
+                        ASSERT_EQ(out[3 * q + 1],
+                                  (t(2 * q + 1) * w[0] + t(2 * q + 2) * w[1] + (1 << 19)) >> 20);
                         ASSERT_EQ(out[3 * q + 2],
                                   (t(2 * q + 1) * w[2] + t(2 * q + 2) * w[3] + (1 << 19)) >> 20);
                     }
