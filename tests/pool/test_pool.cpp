@@ -334,6 +334,11 @@ TEST_F(PoolTest, ShutDownOfTheProcessPoolClosesItsDescriptorsAndStaysStopped) {
         CWorkThreadPool::work_execute(record_job, later.args.data(), 2);
         c.expect(later.jobs[1].runs == 1 && pthread_equal(later.jobs[1].thread, pthread_self()),
                  "later batches run here");
+        JobSet wide(4);
+        vframe_internal::run_jobs_at_once(record_job, wide.args.data(), 4);
+        for (const Job& j : wide.jobs)
+            c.expect(j.runs == 1 && pthread_equal(j.thread, pthread_self()),
+                     "a wider batch runs here too");
         c.expect(thread_count_of_process() == threads_before, "not started again");
         return c.failures;
     });

@@ -577,7 +577,9 @@ void run_jobs_at_once(void (*func)(void*), void** args, int n) {
         // A pool that cannot be started (no memory) leaves the jobs to this thread.
         try {
             if (g_count_changed.load()) apply_count_change(pool);
-            if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) != 0 && g_pool_width < n) {
+            // A pool whose workers were stopped (free_threads) stays stopped.
+            if (__atomic_load_n(&pool.initialised, __ATOMIC_ACQUIRE) != 0 && g_pool_width < n &&
+                !pool.workers.empty()) {
                 pool.free_threads();
                 __atomic_store_n(&pool.initialised, 0, __ATOMIC_RELEASE);
             }

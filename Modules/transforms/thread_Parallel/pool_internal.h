@@ -16,7 +16,8 @@ namespace vframe_internal {
 // Runs n jobs, job i being func(args[i]), as one batch on up to n threads, the
 // calling thread included, whatever GetThreadCount() says: a pool that is not
 // running is started here, and one started for fewer than n threads is
-// stopped and started again with more. The process pool keeps workers for the
+// stopped and started again with more (not one whose workers free_threads
+// stopped, or that started none). The process pool keeps workers for the
 // largest n asked for (up to 64) from then on; GetThreadCount() and the bands
 // of the exported entry points stay those of the host's count. Jobs no worker
 // takes run here after job 0. When another thread holds the pool, or the pool
