@@ -38,19 +38,19 @@ ResizeKernels resize_kernels(CpuPath path) {
         case CpuPath::kAvx2:
             return ResizeKernels{vert_linear_avx2, vert_cubic_avx2, horz_nearest_avx2, horz_linear_avx2,
                                  horz_cubic_avx2,  up2_avx2,        down2_avx2,        down32_avx2,
-                                 up23_avx2,        down32q_avx2,    up23c_avx2};
+                                 up23_avx2,        down32q_avx2,    up23c_avx2,        up2q_avx2};
         case CpuPath::kSsse3:
             return ResizeKernels{vert_linear_ssse3, vert_cubic_ssse3, horz_nearest_ssse3,
                                  horz_linear_ssse3, horz_cubic_ssse3, up2_sse2,
                                  down2_sse2,        down32_ssse3,     up23_c,
-                                 down32q_ssse3,     up23c_c};
+                                 down32q_ssse3,     up23c_c,          up2q_ssse3};
         case CpuPath::kSse2:
             return ResizeKernels{vert_linear_sse2, vert_cubic_sse2, horz_nearest_c, horz_linear_c,
                                  horz_cubic_c,     up2_sse2,        down2_sse2,     down32_c,
-                                 up23_c,           down32q_c,       up23c_c};
+                                 up23_c,           down32q_c,       up23c_c,        up2q_c};
         default:
             return ResizeKernels{vert_linear_c, vert_cubic_c, horz_nearest_c, horz_linear_c, horz_cubic_c, up2_c,
-                                 down2_c,       down32_c,     up23_c,         down32q_c,     up23c_c};
+                                 down2_c,       down32_c,     up23_c,         down32q_c,     up23c_c,      up2q_c};
     }
 }
 

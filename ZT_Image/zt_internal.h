@@ -166,6 +166,10 @@ static inline std::uint8_t horz_cubic_one(const std::int16_t* t, const int* idx,
 //        V[i] = (4 - m) a[i] + m b[i], k < pairs:
 //        out[2k] = (3 V[3k] + V[3k+1] + 8) >> 4,
 //        out[2k+1] = (V[3k+1] + 3 V[3k+2] + 8) >> 4
+//   up2q: columns at 1:2 about pixel centres, rows and V as for down32q:
+//        out[2k] = (3 V[k] + V[k+1] + 8) >> 4,
+//        out[2k+1] = (V[k] + 3 V[k+1] + 8) >> 4, k < pairs
+//        (reads a[pairs] and, m > 0, b[pairs])
 //        The same bytes as the two filter passes with those weights (every
 //        sum of quarters is exact in both).
 //   up23: columns at 2:3 with constant weights, rows a and b with the vertical
@@ -190,6 +194,7 @@ void up2_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int 
 void down2_c(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_c(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
+void up2q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples);
 void up23c_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
@@ -198,10 +203,12 @@ void up2_sse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, i
 void down2_sse2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_ssse3(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
+void up2q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up2_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down2_avx2(const std::uint8_t* a, std::uint8_t* out, int n);
 void down32_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int pairs);
 void down32q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
+void up2q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs);
 void up23_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
                int triples);
 void up23c_avx2(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
@@ -219,6 +226,7 @@ struct ResizeKernels {
     Up23Fn up23;
     Down32qFn down32q;
     Up23Fn up23c;
+    Down32qFn up2q;
 };
 // Kernels of one path.
 ResizeKernels resize_kernels(CpuPath path);

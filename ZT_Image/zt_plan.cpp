@@ -119,6 +119,17 @@ int down32q_run(const AxisTable& t) {
     return i & ~1;
 }
 
+int up2q_run(const AxisTable& t) {
+    constexpr int q = kWeightOne / 4;
+    int i = 0;
+    for (; i < t.count; ++i) {
+        const std::size_t at = 2 * static_cast<std::size_t>(i);
+        const int k = i / 2;
+        if (t.index[at] != k || t.index[at + 1] != k + 1 || t.weight[at + 1] != (i & 1 ? 3 * q : q)) break;
+    }
+    return i & ~1;
+}
+
 int up2_run(const AxisTable& t) {
     int i = 0;
     for (; i < t.count; ++i) {
@@ -269,6 +280,7 @@ std::shared_ptr<const AxisPlan> build_separable(const AxisKey& key) {
                 if (p.halves) p.down32_run = down32_run(p.table);
                 if (p.halves) p.box2_run = box2_run(p.table);
                 if (p.quarters) p.down32q_run = down32q_run(p.table);
+                if (p.quarters) p.up2q_run = up2q_run(p.table);
                 if (filter == Filter::kLinear) p.up23_run = up23_run(p.table, p.up23_weight);
                 if (filter == Filter::kLinear) p.up23c_run = up23c_run(p.table, p.up23c_weight);
                 // The 2:1 row reads both bytes of each pair.

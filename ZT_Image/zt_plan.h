@@ -64,9 +64,11 @@ struct SeparablePlan : AxisPlan {
     // Linear: every second weight 0, 1/4, 1/2 or 3/4; and columns: leading
     // outputs at 3:2 about pixel centres (output 2k from samples 3k and
     // 3k + 1 by 3/4 and 1/4, 2k + 1 from 3k + 1 and 3k + 2 by 1/4 and 3/4),
-    // an even number.
+    // and at 1:2 (outputs 2k and 2k + 1 from samples k and k + 1, by 3/4 and
+    // 1/4, then 1/4 and 3/4), even numbers.
     bool quarters = false;
     int down32q_run = 0;
+    int up2q_run = 0;
     // Linear columns: leading outputs at 2:3 (output 3k from sample 2k whole,
     // 3k + 1 from 2k and 2k + 1, 3k + 2 from 2k + 1 and 2k + 2), a multiple of
     // 3, and the weights of outputs 3k + 1 and 3k + 2, the same for every k.

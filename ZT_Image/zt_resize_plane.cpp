@@ -4,7 +4,7 @@
 //   - whole samples: nearest, or every output one source sample in both axes;
 //   - ratio rows: 1:2, 3:2 or 2:1 (the 2:1 box, about pixel centres) columns
 //     with rows whole or by halves, one pass;
-//   - quarter rows: 3:2 columns about pixel centres, rows by quarters;
+//   - quarter rows: 3:2 or 1:2 columns about pixel centres, rows by quarters;
 //   - 2:3 rows: 2:3 linear columns (plain or about pixel centres), the
 //     vertical pass fused in;
 //   - two passes: a vertical pass into intermediate rows of int16, then the
@@ -39,14 +39,15 @@ constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
 enum class Strategy { kWholeSamples, kRatioRows, kQuarterRows, kUp23Rows, kTwoPasses };
 
 // The fused rows pay where the path has them as vectors: 1:2 and 2:1 (both
-// the decimation and the box) from SSE2, 3:2 (by halves or by quarters) from
-// SSSE3, 2:3 with AVX2. The
+// the decimation and the box) from SSE2, 3:2 (by halves or by quarters) and
+// 1:2 by quarters from SSSE3, 2:3 with AVX2. The
 // byte path is the two-pass reference.
 bool fused_up2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.up2_run >= 32; }
 bool fused_down2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.down2_run >= 16; }
 bool fused_box2(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSse2 && xp.box2_run >= 16; }
 bool fused_down32(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32_run >= 16; }
 bool fused_down32q(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.down32q_run >= 16; }
+bool fused_up2q(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3 && xp.up2q_run >= 32; }
 bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
 bool fused_up23c(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23c_run >= 24; }
 
@@ -55,7 +56,8 @@ Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
     if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
     if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp) || fused_box2(xp)))
         return Strategy::kRatioRows;
-    if (filter == Filter::kLinear && yp.quarters && fused_down32q(xp)) return Strategy::kQuarterRows;
+    if (filter == Filter::kLinear && yp.quarters && (fused_down32q(xp) || fused_up2q(xp)))
+        return Strategy::kQuarterRows;
     if (filter == Filter::kLinear && (fused_up23(xp) || fused_up23c(xp))) return Strategy::kUp23Rows;
     return Strategy::kTwoPasses;
 }
@@ -122,7 +124,7 @@ void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k
     }
 }
 
-// 3:2 columns about pixel centres, rows by quarters: one pass from the source
+// 3:2 or 1:2 columns about pixel centres, rows by quarters: one pass from the source
 // rows. With weights in quarters the two passes give
 // ((4 - n) V[i0] + n V[i1] + 8) >> 4, V = (4 - m) a + m b, for the weights
 // m / 4 of row b and n / 4 of column i1.
@@ -134,14 +136,16 @@ void quarter_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels&
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
     const AxisTable& yt = yp.table;
+    const bool down32q = fused_down32q(xp);
     for (int j = 0; j < ny; ++j) {
         const int m = yt.weight[2 * j + 1] / q;
         const std::uint8_t* a = r.src(yt.index[2 * j]);
         const std::uint8_t* b = m != 0 ? r.src(yt.index[2 * j + 1]) : a;
         std::uint8_t* o = r.dst(j);
-        k.down32q(a, b, m, o, xp.down32q_run / 2);
+        const int run = down32q ? xp.down32q_run : xp.up2q_run;
+        (down32q ? k.down32q : k.up2q)(a, b, m, o, run / 2);
         auto v = [&](int i) { return (4 - m) * a[i] + m * b[i]; };
-        for (int x = xp.down32q_run; x < nx; ++x) {  // the edge, from the table
+        for (int x = run; x < nx; ++x) {  // the edge, from the table
             const int n = xt.weight[2 * x + 1] / q;
             o[x] = static_cast<std::uint8_t>(((4 - n) * v(xt.index[2 * x]) + n * v(xt.index[2 * x + 1]) + 8) >> 4);
         }

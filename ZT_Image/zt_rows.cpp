@@ -71,6 +71,15 @@ void down32q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t
     }
 }
 
+void up2q_c(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    auto v = [&](int i) { return m == 0 ? 4 * a[i] : (4 - m) * a[i] + m * b[i]; };
+    for (int k = 0; k < pairs; ++k) {
+        const int v0 = v(k), v1 = v(k + 1);
+        out[2 * k] = static_cast<std::uint8_t>((3 * v0 + v1 + 8) >> 4);
+        out[2 * k + 1] = static_cast<std::uint8_t>((v0 + 3 * v1 + 8) >> 4);
+    }
+}
+
 void up23_c(const std::uint8_t* a, const std::uint8_t* b, int w1, const std::int16_t w[4], std::uint8_t* out,
             int triples) {
     auto t = [&](int i) { return a[i] * kInterOne + ((((b[i] - a[i]) * 128) * w1 + (1 << 14)) >> 15); };

@@ -1,8 +1,8 @@
 // AVX2 kernels: vertical resize passes over 16 samples at a time, horizontal
 // gathers with two shuffle slots per register (one per 128-bit lane), byte
 // reversal and the transpose of the right-angle turns, 32 columns at a time;
-// the 1:2, 2:1, 3:2 (by halves and, about pixel centres, by quarters) and 2:3
-// rows of the linear code.
+// the 1:2 and 3:2 rows (by halves and, about pixel centres, by quarters), the
+// 2:1 and the 2:3 rows of the linear code.
 // No standard-library templates here: their instances would be compiled with
 // AVX2 and could be picked by the linker for the plain code too.
 #include <immintrin.h>
@@ -471,6 +471,45 @@ static void down32q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, 
         }
     }
     if (k < pairs) down32q_ssse3(a + 3 * k, b + 3 * k, m, out + 2 * k, pairs - k);
+}
+
+// Pairs 0 .. pairs - 1 of the quarter 1:2 row, as the SSSE3 row's, pairs a
+// multiple of 16: 32 pairs per block (bytes k .. k + 32), a 16-pair block left
+// to the SSSE3 row.
+static void up2q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    const __m256i w = _mm256_set1_epi16(static_cast<short>((m << 8) | (4 - m))), eight = _mm256_set1_epi16(8);
+    auto v = [&](__m256i x, __m256i y, __m256i* lo, __m256i* hi) {
+        *lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), w);
+        *hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), w);
+    };
+    auto outputs = [&](__m256i v0, __m256i v1, __m256i* e, __m256i* o) {
+        const __m256i s = _mm256_add_epi16(_mm256_add_epi16(v0, v1), eight);
+        *e = _mm256_srli_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v0, 1)), 4);
+        *o = _mm256_srli_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v1, 1)), 4);
+    };
+    int k = 0;
+    for (; k + 32 <= pairs; k += 32) {
+        __m256i v0l, v0h, v1l, v1h, el, ol, eh, oh;
+        v(load256(a + k), load256(b + k), &v0l, &v0h);
+        v(load256(a + k + 1), load256(b + k + 1), &v1l, &v1h);
+        outputs(v0l, v1l, &el, &ol);
+        outputs(v0h, v1h, &eh, &oh);
+        // Per lane: samples 0..15 of the lane's 16 in order.
+        const __m256i e = _mm256_packus_epi16(el, eh), o = _mm256_packus_epi16(ol, oh);
+        const __m256i lo = _mm256_unpacklo_epi8(e, o), hi = _mm256_unpackhi_epi8(e, o);
+        store256(out + 2 * k, _mm256_permute2x128_si256(lo, hi, 0x20));
+        store256(out + 2 * k + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    if (k < pairs) up2q_ssse3(a + k, b + k, m, out + 2 * k, pairs - k);
+}
+
+// Whole 16-pair blocks of the quarter 1:2 row (32-pair blocks, then one of
+// 16), then the byte form.
+void up2q_avx2(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    if (m == 0) b = a;
+    any_row<16>(
+        pairs, [&](int whole) { up2q_blocks(a, b, m, out, whole); },
+        [&](int k, int n) { up2q_c(a + k, b + k, m, out + 2 * k, n - k); });
 }
 
 // Whole 16-pair blocks of the quarter 3:2 row, an 8-pair block left to the

@@ -253,4 +253,35 @@ void down32q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uin
     any_row<8>(pairs, blocks, [&](int k, int n) { down32q_c(a + 3 * k, b + 3 * k, m, out + 2 * k, n - k); });
 }
 
+// Whole 16-pair blocks of the quarter 1:2 row (bytes k .. k + 16 of each
+// row), then the byte form: V of samples k.. and k + 1.. by one multiply-add
+// of the interleaved rows per 8 samples, then the two columns' weights.
+void up2q_ssse3(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
+    if (m == 0) b = a;
+    auto blocks = [&](int whole) {
+        const __m128i w = _mm_set1_epi16(static_cast<short>((m << 8) | (4 - m))), eight = _mm_set1_epi16(8);
+        auto v = [&](__m128i x, __m128i y, __m128i* lo, __m128i* hi) {
+            *lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(x, y), w);
+            *hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(x, y), w);
+        };
+        // (3 v0 + v1 + 8) >> 4 and (v0 + 3 v1 + 8) >> 4.
+        auto outputs = [&](__m128i v0, __m128i v1, __m128i* e, __m128i* o) {
+            const __m128i s = _mm_add_epi16(_mm_add_epi16(v0, v1), eight);
+            *e = _mm_srli_epi16(_mm_add_epi16(s, _mm_slli_epi16(v0, 1)), 4);
+            *o = _mm_srli_epi16(_mm_add_epi16(s, _mm_slli_epi16(v1, 1)), 4);
+        };
+        for (int k = 0; k < whole; k += 16) {
+            __m128i v0l, v0h, v1l, v1h, el, ol, eh, oh;
+            v(load128(a + k), load128(b + k), &v0l, &v0h);
+            v(load128(a + k + 1), load128(b + k + 1), &v1l, &v1h);
+            outputs(v0l, v1l, &el, &ol);
+            outputs(v0h, v1h, &eh, &oh);
+            const __m128i e = _mm_packus_epi16(el, eh), o = _mm_packus_epi16(ol, oh);
+            store128(out + 2 * k, _mm_unpacklo_epi8(e, o));
+            store128(out + 2 * k + 16, _mm_unpackhi_epi8(e, o));
+        }
+    };
+    any_row<16>(pairs, blocks, [&](int k, int n) { up2q_c(a + k, b + k, m, out + 2 * k, n - k); });
+}
+
 }  // namespace zt_internal

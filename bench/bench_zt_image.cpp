@@ -1,5 +1,6 @@
 // The imaging stand-in on one 8-bit plane: resizes 1080p <-> 720p (nearest,
-// linear, cubic), 1080p to 540p and 4K to 1080p (linear, area), in the plain
+// linear, cubic), 1080p to 540p, 540p to 1080p and 4K to 1080p (linear; 4K
+// also area), in the plain
 // map and about the centre grid's centre; quarter and half turns and the
 // left-right mirror; on every instruction-set path it has, beside the peers'
 // single-plane equivalents.
@@ -214,6 +215,7 @@ ZT_RESIZE_BENCH(CubicUp, 1280, 720, 1920, 1080, ZT_INTER_CUBIC)
 ZT_RESIZE_BENCH(LinearHalf, 1920, 1080, 960, 540, ZT_INTER_LINEAR)
 ZT_RESIZE_BENCH(Linear4kDown, 3840, 2160, 1920, 1080, ZT_INTER_LINEAR)
 ZT_RESIZE_BENCH(Area4kDown, 3840, 2160, 1920, 1080, ZT_INTER_SUPER)
+ZT_RESIZE_BENCH(LinearDouble, 960, 540, 1920, 1080, ZT_INTER_LINEAR)
 #undef ZT_RESIZE_BENCH
 
 template <int P>
@@ -251,6 +253,7 @@ const bool registered = [] {
     register_paths<LinearHalf>("Y_ResizeLinear_1080to540");
     register_paths<Linear4kDown>("Y_ResizeLinear_2160to1080");
     register_paths<Area4kDown>("Y_ResizeArea_2160to1080");
+    register_paths<LinearDouble>("Y_ResizeLinear_540to1080");
     // The centre grid beside the plain resize, on the detected path.
     vframe_bench::register_bench("Y_ResizeLinear_1080to720", "vframe-zt_centre",
                                  ZtResizeCentre<1920, 1080, 1280, 720, ZT_INTER_LINEAR>);
@@ -262,6 +265,8 @@ const bool registered = [] {
                                  ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_LINEAR>);
     vframe_bench::register_bench("Y_ResizeArea_2160to1080", "vframe-zt_centre",
                                  ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_SUPER>);
+    vframe_bench::register_bench("Y_ResizeLinear_540to1080", "vframe-zt_centre",
+                                 ZtResizeCentre<960, 540, 1920, 1080, ZT_INTER_LINEAR>);
     register_paths<Rot90>("Y_Rotate90_1080");
     register_paths<Rot180>("Y_Rotate180_1080");
     register_paths<Rot270>("Y_Rotate270_1080");

@@ -125,7 +125,7 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
 
 // Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3, plain and
 // (1:1, 2:1, 1:2, 3:2, 2:3) about pixel centres: the gather and the ratio
-// rows (2:1, the 2:1 box, 1:2, 3:2 by halves and by quarters, 2:3 plain and
+// rows (2:1, the 2:1 box, 1:2 and 3:2 by halves and by quarters, 2:3 plain and
 // about pixel centres) give the
 // bytes of the two filter passes
 // (of the nearest gather for code 1), on every path, widths 1..70, several
@@ -215,6 +215,13 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
                              zt_internal::cpu_path(), 96, 0, 96, 64, 1, 2.0 / 3, -0.5});
     EXPECT_TRUE(quarter->quarters);
     EXPECT_EQ(quarter->down32q_run, 64);
+    // 1:2 about pixel centres: output 0 lies left of the source; then 1/4 and 3/4.
+    const auto quarter12 = zt_internal::separable_plan(
+        zt_internal::AxisKey{1, static_cast<int>(zt_internal::Filter::kLinear),
+                             zt_internal::cpu_path(), 64, 0, 64, 128, 1, 2.0, -0.5});
+    EXPECT_TRUE(quarter12->quarters);
+    EXPECT_EQ(quarter12->first, 1);
+    EXPECT_EQ(quarter12->up2q_run, 126);  // the last takes the edge sample twice
     // 2:3 about pixel centres: output 0 lies left of the source; then halves,
     // 1/6 and 5/6.
     const auto centre23 = zt_internal::separable_plan(
@@ -226,8 +233,8 @@ TEST(ZtPlans, RatioRowsMatchTheFilterPasses) {
               (std::vector<int>{13653, 2731, 2731, 13653}));
 }
 
-// The ratio row kernels of every path (up2, down32, down32q, up23, up23c, down2), alone, at every
-// count to 140 (whole vectors and every rest): rows that end at an inaccessible page and hold
+// The ratio row kernels of every path (up2, up2q, down32, down32q, up23, up23c, down2), alone, at
+// every count to 140 (whole vectors and every rest): rows that end at an inaccessible page and hold
 // exactly the bytes a count reads, and an output that ends at one too; every output equals the
 // rows' formulas.
 TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
@@ -300,6 +307,21 @@ TEST(ZtPlans, RatioRowKernelsTouchOnlyTheirBytes) {
                         ASSERT_EQ(out[2 * q], (3 * v(3 * q) + v(3 * q + 1) + 8) >> 4) << "m " << m;
                         ASSERT_EQ(out[2 * q + 1], (v(3 * q + 1) + 3 * v(3 * q + 2) + 8) >> 4)
                             << "m " << m;
+                    }
+                }
+            }
+            {  // up2q reads pairs + 1 bytes of each row (of a only when m is 0)
+                GuardedBuffer a(un + 1), b(un + 1), out(2 * un);
+                a.fill_random(31 * n);
+                b.fill_random(31 * n + 1);
+                for (int m = 0; m < 4; ++m) {
+                    const unsigned char* rb = m ? b.data() : a.data();
+                    out.fill(0xA5);
+                    k.up2q(a.data(), rb, m, out.data(), n);
+                    auto v = [&](int i) { return (4 - m) * a[i] + m * rb[i]; };
+                    for (int q = 0; q < n; ++q) {
+                        ASSERT_EQ(out[2 * q], (3 * v(q) + v(q + 1) + 8) >> 4) << "m " << m;
+                        ASSERT_EQ(out[2 * q + 1], (v(q) + 3 * v(q + 1) + 8) >> 4) << "m " << m;
                     }
                 }
             }

@@ -8,9 +8,10 @@
 // reads a source view that starts at row s, so its local map
 // p(j + r0) - s = c + (j - c) / f holds for
 //   c = ((2 r0 + k) S - k D - 2 s D) / (2 (D - S)), k = 1 for the centre offset,
-// a ratio of small whole numbers that the imaging library evaluates exactly:
-// a band's positions, and hence its bytes, are those of the whole plane. With
-// D == S the map is the identity and the view starts at the band's row.
+// a ratio of small whole numbers, passed as the double nearest it, which our
+// imaging library recovers and evaluates exactly: a band's positions, and
+// hence its bytes, are those of the whole plane. With D == S the map is the
+// identity and the view starts at the band's row.
 //
 // A growing axis in the centre grid has leading samples with p in [-0.5, 0)
 // (i < (f - 1) / 2), which the resize leaves alone (trailing ones stay below
