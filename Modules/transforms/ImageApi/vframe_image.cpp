@@ -250,6 +250,15 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     const vframe_internal::PairRows pk = vframe_internal::pair_rows(path);
     const int b = vframe_internal::image_band_count(
         threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    // The flip in place exchanges rows through a row of each band's own,
+    // had before the first write.
+    std::unique_ptr<unsigned char[]> rows;
+    const std::size_t row_bytes = static_cast<std::size_t>(dst->width);
+    if (flip && in_place) {
+        if (vframe_internal::image_scratch_fails()) return VFRAME_ENOMEM;
+        rows.reset(new (std::nothrow) unsigned char[row_bytes * static_cast<std::size_t>(b)]);
+        if (!rows) return VFRAME_ENOMEM;
+    }
     auto band = [&](int j) {
         for (int p = 0; p < s.count; ++p) {
             const bool pair_plane = p != 0 && s.count == 2;
@@ -258,7 +267,7 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
             if (flip && in_place) {
                 const RowRange r = band_pairs(j, b, dp.height / 2);
                 vframe_internal::flip_pairs_in_place(dp.data, dp.stride, dp.width, dp.height, r.r0,
-                                                     r.r1);
+                                                     r.r1, rows.get() + row_bytes * j);
                 continue;
             }
             const RowRange r = band_rows(j, b, dst->height, p != 0);
