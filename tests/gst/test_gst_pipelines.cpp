@@ -171,7 +171,7 @@ TEST(GstPipelines, TheReadmePipelinesRunAsPrinted) {
     const std::string folder = dir;
     g_free(dir);
     const std::string encode =
-        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=24 -frames:v 12 "
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=24 -frames:v 12 "
         "-c:v libx264 -pix_fmt yuv420p '" +
         folder + "/in.mp4'";
     if (std::system(encode.c_str()) != 0) {

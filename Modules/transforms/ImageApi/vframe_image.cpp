@@ -253,7 +253,9 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     // The flip in place exchanges rows through a row of each band's own,
     // had before the first write.
     std::unique_ptr<unsigned char[]> rows;
-    const std::size_t row_bytes = static_cast<std::size_t>(dst->width);
+    std::size_t row_bytes = 0;  // the widest plane row (NV12's pairs: one byte more for odd widths)
+    for (int p = 0; p < d.count; ++p)
+        row_bytes = std::max(row_bytes, static_cast<std::size_t>(d.plane[p].width));
     if (flip && in_place) {
         if (vframe_internal::image_scratch_fails()) return VFRAME_ENOMEM;
         rows.reset(new (std::nothrow) unsigned char[row_bytes * static_cast<std::size_t>(b)]);
