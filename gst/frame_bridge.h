@@ -24,16 +24,19 @@ struct FormatEntry {
 };
 
 // I420 holds U in plane 1 and V in plane 2, YV12 the other way round; the
-// library takes Y, U, V by meaning.
+// library takes Y, U, V by meaning. NV12 and NV21 hold their chroma pairs
+// (U first in NV12, V first in NV21) in plane 1, the library's plane[1].
 inline constexpr FormatEntry kFormats[] = {
     {GST_VIDEO_FORMAT_I420, VFRAME_I420, {0, 1, 2}},
     {GST_VIDEO_FORMAT_YV12, VFRAME_YV12, {0, 2, 1}},
+    {GST_VIDEO_FORMAT_NV12, VFRAME_NV12, {0, 1, -1}},
+    {GST_VIDEO_FORMAT_NV21, VFRAME_NV21, {0, 1, -1}},
 };
 
 // The table's row for a format, null for one the elements do not take.
 const FormatEntry* format_entry(GstVideoFormat format);
 
-// The formats of the table as a caps list: "{ I420, YV12 }".
+// The formats of the table as a caps list: "{ I420, YV12, NV12, NV21 }".
 std::string format_list();
 
 // Whether the frame was mapped at the negotiated size. GStreamer maps a buffer

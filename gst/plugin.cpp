@@ -14,7 +14,7 @@ gboolean plugin_init(GstPlugin* plugin) {
 }  // namespace
 
 #define PACKAGE "vframe"
-GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, vframe,
-                  "Resize, quarter turns and flips of I420 and YV12 frames by the vframe library",
-                  plugin_init, VFRAME_GST_VERSION, "Proprietary", "vframe",
-                  "Unknown package origin")
+GST_PLUGIN_DEFINE(
+    GST_VERSION_MAJOR, GST_VERSION_MINOR, vframe,
+    "Resize, quarter turns and flips of I420, YV12, NV12 and NV21 frames by the vframe library",
+    plugin_init, VFRAME_GST_VERSION, "Proprietary", "vframe", "Unknown package origin")

@@ -1,4 +1,4 @@
-// vframeflip: quarter turns, half turns and mirrors of I420 and YV12 video,
+// vframeflip: quarter turns, half turns and mirrors of I420, YV12, NV12 and NV21 video,
 // the pixels done by the library.
 //
 // Library calls per direction (video-direction, or method with videoflip's

@@ -1,4 +1,4 @@
-// vframescale: resizes I420 and YV12 frames with the library's vframe_scale.
+// vframescale: resizes I420, YV12, NV12 and NV21 frames with the library's vframe_scale.
 //
 // Caps: the same format on both pads; width, height and pixel-aspect-ratio
 // are free on the other side and fixated to what downstream asks for. Where

@@ -117,7 +117,8 @@ inline std::string raw_caps(const char* format, int width, int height,
            ",height=" + std::to_string(height) + ",framerate=30/1" + more;
 }
 
-// A frame as three packed planes, U and V by meaning.
+// A frame as three packed planes, U and V by meaning (NV12 and NV21 pairs
+// split).
 struct Image {
     int width = 0;
     int height = 0;
@@ -158,13 +159,16 @@ inline Image image_of(GstBuffer* buffer, GstCaps* caps) {
     } planes[] = {{GST_VIDEO_COMP_Y, &out.y, out.width, out.height},
                   {GST_VIDEO_COMP_U, &out.u, out.cw(), out.ch()},
                   {GST_VIDEO_COMP_V, &out.v, out.cw(), out.ch()}};
+    // Samples of a component lie pstride bytes apart: 1 in planar formats, 2
+    // for the interleaved chroma of NV12 and NV21.
     for (const auto& p : planes) {
         const auto* data =
             static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, p.comp));
         const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, p.comp);
+        const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, p.comp);
         for (int r = 0; r < p.h; ++r)
-            std::memcpy(p.plane->data() + static_cast<std::size_t>(r) * p.w, data + r * stride,
-                        static_cast<std::size_t>(p.w));
+            for (int c = 0; c < p.w; ++c)
+                (*p.plane)[static_cast<std::size_t>(r) * p.w + c] = data[r * stride + c * step];
     }
     gst_video_frame_unmap(&frame);
     return out;
@@ -174,40 +178,59 @@ inline Image image_of(GstBuffer* buffer, GstCaps* caps) {
 // packed layout (which is not GStreamer's default one for every width).
 struct Padding {
     int y_extra = 0;       // Y stride = width + y_extra
-    int chroma_extra = 0;  // chroma stride = (width + 1) / 2 + chroma_extra
+    int chroma_extra = 0;  // chroma stride = chroma row bytes + chroma_extra (the row:
+                           // (width + 1) / 2 planar, twice that for NV12/NV21 pairs)
     int gap = 0;           // bytes before and between planes
     int last_extra = 0;    // more stride for the format's last plane alone
 };
 
 // A buffer of `format` holding the image, with a video meta giving its
-// layout (planes in the format's order: U first for I420, V first for YV12).
+// layout: three planes in the format's order (U first for I420, V first for
+// YV12), or Y and one plane of chroma pairs (U,V for NV12, V,U for NV21).
 inline GstBuffer* buffer_of(const Image& img, GstVideoFormat format, Padding pad = {}) {
-    const int ys = img.width + pad.y_extra, cs = img.cw() + pad.chroma_extra;
-    const std::size_t ybytes = static_cast<std::size_t>(ys) * img.height;
-    const std::size_t cbytes = static_cast<std::size_t>(cs) * img.ch();
+    const bool pairs = format == GST_VIDEO_FORMAT_NV12 || format == GST_VIDEO_FORMAT_NV21;
+    const int n_planes = pairs ? 2 : 3;
+    const int ys = img.width + pad.y_extra;
+    const int cs = (pairs ? 2 * img.cw() : img.cw()) + pad.chroma_extra;
     gsize offset[GST_VIDEO_MAX_PLANES] = {};
-    gint stride[GST_VIDEO_MAX_PLANES] = {ys, cs, cs + pad.last_extra};
-    offset[0] = pad.gap;
-    offset[1] = offset[0] + ybytes + pad.gap;
-    offset[2] = offset[1] + cbytes + pad.gap;
-    const std::size_t total = offset[2] + static_cast<std::size_t>(stride[2]) * img.ch() + pad.gap;
+    gint stride[GST_VIDEO_MAX_PLANES] = {ys, cs, cs};
+    stride[n_planes - 1] += pad.last_extra;
+    const int rows[3] = {img.height, img.ch(), img.ch()};
+    std::size_t total = 0;
+    for (int p = 0; p < n_planes; ++p) {
+        offset[p] = total + pad.gap;
+        total = offset[p] + static_cast<std::size_t>(stride[p]) * rows[p];
+    }
+    total += pad.gap;
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, total, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     std::memset(map.data, 0xA5, map.size);  // padding bytes no one may take for pixels
-    const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
-    const std::vector<std::uint8_t>* planes[3] = {&img.y, yv12 ? &img.v : &img.u,
-                                                  yv12 ? &img.u : &img.v};
-    for (int p = 0; p < 3; ++p) {
-        const int w = p == 0 ? img.width : img.cw(), h = p == 0 ? img.height : img.ch();
-        for (int r = 0; r < h; ++r)
-            std::memcpy(map.data + offset[p] + static_cast<std::size_t>(r) * stride[p],
-                        planes[p]->data() + static_cast<std::size_t>(r) * w,
-                        static_cast<std::size_t>(w));
+    for (int r = 0; r < img.height; ++r)
+        std::memcpy(map.data + offset[0] + static_cast<std::size_t>(r) * stride[0],
+                    img.y.data() + static_cast<std::size_t>(r) * img.width,
+                    static_cast<std::size_t>(img.width));
+    const bool v_first = format == GST_VIDEO_FORMAT_YV12 || format == GST_VIDEO_FORMAT_NV21;
+    const std::vector<std::uint8_t>& first = v_first ? img.v : img.u;
+    const std::vector<std::uint8_t>& second = v_first ? img.u : img.v;
+    const int cw = img.cw();
+    for (int r = 0; r < img.ch(); ++r) {
+        const std::size_t from = static_cast<std::size_t>(r) * cw;
+        std::uint8_t* row1 = map.data + offset[1] + static_cast<std::size_t>(r) * stride[1];
+        if (pairs) {
+            for (int c = 0; c < cw; ++c) {
+                row1[2 * c] = first[from + c];
+                row1[2 * c + 1] = second[from + c];
+            }
+        } else {
+            std::uint8_t* row2 = map.data + offset[2] + static_cast<std::size_t>(r) * stride[2];
+            std::memcpy(row1, first.data() + from, static_cast<std::size_t>(cw));
+            std::memcpy(row2, second.data() + from, static_cast<std::size_t>(cw));
+        }
     }
     gst_buffer_unmap(buffer, &map);
     gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, format, img.width, img.height,
-                                   3, offset, stride);
+                                   n_planes, offset, stride);
     return buffer;
 }
 

@@ -5,7 +5,7 @@
 // buffers (a stride of its own for every plane, gaps between the planes) and
 // padded output buffers from downstream's pool reach the library as the
 // buffers' own plane pointers and strides, U and V by meaning in both plane
-// orders, and the visible samples come out right.
+// orders or one plane of chroma pairs, and the visible samples come out right.
 #include <dlfcn.h>
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
@@ -121,6 +121,21 @@ Image library_resize_crop(const Image& in, const vframe_rect& crop, int w, int h
     return out;
 }
 
+// The formats both elements take.
+const GstVideoFormat kFormats[] = {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12,
+                                   GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_NV21};
+
+// Which plane of a GstVideoFrame of the format the library's plane[0], [1]
+// (and [2]) are: Y, U, V by meaning; Y and the chroma pairs for NV12 and NV21.
+std::vector<int> frame_planes(GstVideoFormat format) {
+    switch (format) {
+        case GST_VIDEO_FORMAT_YV12: return {0, 2, 1};
+        case GST_VIDEO_FORMAT_NV12:
+        case GST_VIDEO_FORMAT_NV21: return {0, 1};
+        default: return {0, 1, 2};
+    }
+}
+
 // Source sample (x, y) of destination sample (x, y) of a sw x sh plane.
 using Mapping = std::function<std::pair<int, int>(int x, int y, int sw, int sh)>;
 
@@ -197,23 +212,24 @@ public:
         return output_ != nullptr && offer_.used;
     }
 
-    // The input's plane p (Y, U, V by meaning) as its video meta places it.
+    // The input's planes as its video meta places them, in the library's
+    // order (Y, U, V by meaning; Y and the chroma pairs).
     void expect_input_planes(const vframe_image& image, GstVideoFormat format) {
         const GstVideoMeta* meta = gst_buffer_get_video_meta(input_);
         ASSERT_NE(meta, nullptr);
         GstMapInfo map;
         ASSERT_TRUE(gst_buffer_map(input_, &map, GST_MAP_READ));
-        const bool yv12 = format == GST_VIDEO_FORMAT_YV12;
-        const int plane_of[3] = {0, yv12 ? 2 : 1, yv12 ? 1 : 2};
-        for (int c = 0; c < 3; ++c) {
-            SCOPED_TRACE("input component " + std::to_string(c));
-            EXPECT_EQ(image.plane[c], map.data + meta->offset[plane_of[c]]);
-            EXPECT_EQ(image.stride[c], meta->stride[plane_of[c]]);
+        const std::vector<int> planes = frame_planes(format);
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            SCOPED_TRACE("input plane " + std::to_string(p));
+            EXPECT_EQ(image.plane[p], map.data + meta->offset[planes[p]]);
+            EXPECT_EQ(image.stride[p], meta->stride[planes[p]]);
         }
         gst_buffer_unmap(input_, &map);
     }
 
-    // The output's components where the output frame maps them.
+    // The output's planes where the output frame maps them, in the library's
+    // order.
     void expect_output_planes(const vframe_image& image) {
         GstCaps* caps = gst_pad_get_current_caps(h_->sinkpad);
         GstVideoInfo info;
@@ -221,10 +237,11 @@ public:
         gst_caps_unref(caps);
         GstVideoFrame frame;
         ASSERT_TRUE(gst_video_frame_map(&frame, &info, output_, GST_MAP_READ));
-        for (int c = 0; c < 3; ++c) {
-            SCOPED_TRACE("output component " + std::to_string(c));
-            EXPECT_EQ(image.plane[c], GST_VIDEO_FRAME_COMP_DATA(&frame, c));
-            EXPECT_EQ(image.stride[c], GST_VIDEO_FRAME_COMP_STRIDE(&frame, c));
+        const std::vector<int> planes = frame_planes(GST_VIDEO_INFO_FORMAT(&info));
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            SCOPED_TRACE("output plane " + std::to_string(p));
+            EXPECT_EQ(image.plane[p], GST_VIDEO_FRAME_PLANE_DATA(&frame, planes[p]));
+            EXPECT_EQ(image.stride[p], GST_VIDEO_FRAME_PLANE_STRIDE(&frame, planes[p]));
         }
         // The pool's buffers really are padded.
         EXPECT_GT(image.stride[0], GST_VIDEO_FRAME_WIDTH(&frame) + 26);
@@ -254,7 +271,7 @@ TEST(InPlace, VframescaleResizesPaddedFramesWhereTheyLie) {
                  {35, 17, 100, 51, "bilinear", VFRAME_FILTER_BILINEAR},
                  {64, 48, 33, 21, "cubic", VFRAME_FILTER_CUBIC}};
     for (const auto& c : cases)
-        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12}) {
+        for (const GstVideoFormat format : kFormats) {
             const std::string to =
                 "video/x-raw,width=" + std::to_string(c.dw) + ",height=" + std::to_string(c.dh);
             SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + c.method + " " +
@@ -275,7 +292,7 @@ TEST(InPlace, VframescaleResizesPaddedFramesWhereTheyLie) {
 
 TEST(InPlace, VframeflipTurnsAndMirrorsPaddedFramesWhereTheyLie) {
     for (const Turn& t : kTurns)
-        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
+        for (const GstVideoFormat format : kFormats)
             for (const auto& [w, h] : {std::pair{35, 17}, std::pair{64, 48}}) {
                 SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + t.method +
                              " " + std::to_string(w) + "x" + std::to_string(h));
@@ -303,7 +320,7 @@ TEST(InPlace, VframeflipTransposesInTwoPassesOverTheOutput) {
                       return std::make_pair(sw - 1 - y, sh - 1 - x);
                   }}};
     for (const auto& c : cases)
-        for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12}) {
+        for (const GstVideoFormat format : kFormats) {
             SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " + c.method);
             const Image in = random_image(35, 17, 13);
             PaddedRun run(std::string("vframeflip method=") + c.method, in, format);
@@ -325,51 +342,54 @@ TEST(InPlace, VframeflipTransposesInTwoPassesOverTheOutput) {
 // reach the output.
 TEST(InPlace, VframescaleResizesACropMetaWithoutACopy) {
     const Image full = random_image(64, 48, 17);
-    for (const vframe_rect crop :
-         {vframe_rect{5, 3, 35, 21}, vframe_rect{0, 0, 64, 47}, vframe_rect{63, 47, 1, 1}}) {
-        SCOPED_TRACE(std::to_string(crop.x) + "," + std::to_string(crop.y) + " " +
-                     std::to_string(crop.width) + "x" + std::to_string(crop.height));
-        GstHarness* h = gst_harness_new_parse(
-            "vframescale method=bilinear ! capsfilter caps=\"video/x-raw,width=20,height=12\"");
-        gst_harness_set_src_caps_str(
-            h, vframe_gst_test::raw_caps("I420", crop.width, crop.height).c_str());
-        GstBuffer* input =
-            vframe_gst_test::buffer_of(full, GST_VIDEO_FORMAT_I420, {29, 15, 64, 22});
-        GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(input);
-        meta->x = crop.x;
-        meta->y = crop.y;
-        meta->width = crop.width;
-        meta->height = crop.height;
-        g_calls.clear();
-        ASSERT_EQ(gst_harness_push(h, gst_buffer_ref(input)), GST_FLOW_OK);
-        GstBuffer* output = gst_harness_pull(h);
-        ASSERT_NE(output, nullptr);
-        ASSERT_EQ(g_calls.size(), 1u);
-        const Call& call = g_calls[0];
-        ASSERT_TRUE(call.cropped);
-        EXPECT_EQ(call.crop.x, crop.x);
-        EXPECT_EQ(call.crop.y, crop.y);
-        EXPECT_EQ(call.crop.width, crop.width);
-        EXPECT_EQ(call.crop.height, crop.height);
-        const GstVideoMeta* video = gst_buffer_get_video_meta(input);
-        GstMapInfo map;
-        ASSERT_TRUE(gst_buffer_map(input, &map, GST_MAP_READ));
-        EXPECT_EQ(call.src.width, 64);
-        EXPECT_EQ(call.src.height, 48);
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(call.src.plane[c], map.data + video->offset[c]) << c;
-            EXPECT_EQ(call.src.stride[c], video->stride[c]) << c;
+    for (const GstVideoFormat format : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_NV12})
+        for (const vframe_rect crop :
+             {vframe_rect{5, 3, 35, 21}, vframe_rect{0, 0, 64, 47}, vframe_rect{63, 47, 1, 1}}) {
+            SCOPED_TRACE(std::string(gst_video_format_to_string(format)) + " " +
+                         std::to_string(crop.x) + "," + std::to_string(crop.y) + " " +
+                         std::to_string(crop.width) + "x" + std::to_string(crop.height));
+            GstHarness* h = gst_harness_new_parse(
+                "vframescale method=bilinear ! capsfilter caps=\"video/x-raw,width=20,height=12\"");
+            gst_harness_set_src_caps_str(
+                h, vframe_gst_test::raw_caps(gst_video_format_to_string(format), crop.width,
+                                             crop.height)
+                       .c_str());
+            GstBuffer* input = vframe_gst_test::buffer_of(full, format, {29, 15, 64, 22});
+            GstVideoCropMeta* meta = gst_buffer_add_video_crop_meta(input);
+            meta->x = crop.x;
+            meta->y = crop.y;
+            meta->width = crop.width;
+            meta->height = crop.height;
+            g_calls.clear();
+            ASSERT_EQ(gst_harness_push(h, gst_buffer_ref(input)), GST_FLOW_OK);
+            GstBuffer* output = gst_harness_pull(h);
+            ASSERT_NE(output, nullptr);
+            ASSERT_EQ(g_calls.size(), 1u);
+            const Call& call = g_calls[0];
+            ASSERT_TRUE(call.cropped);
+            EXPECT_EQ(call.crop.x, crop.x);
+            EXPECT_EQ(call.crop.y, crop.y);
+            EXPECT_EQ(call.crop.width, crop.width);
+            EXPECT_EQ(call.crop.height, crop.height);
+            const GstVideoMeta* video = gst_buffer_get_video_meta(input);
+            GstMapInfo map;
+            ASSERT_TRUE(gst_buffer_map(input, &map, GST_MAP_READ));
+            EXPECT_EQ(call.src.width, 64);
+            EXPECT_EQ(call.src.height, 48);
+            for (guint p = 0; p < video->n_planes; ++p) {
+                EXPECT_EQ(call.src.plane[p], map.data + video->offset[p]) << p;
+                EXPECT_EQ(call.src.stride[p], video->stride[p]) << p;
+            }
+            gst_buffer_unmap(input, &map);
+            EXPECT_EQ(gst_buffer_get_video_crop_meta(output), nullptr);
+            GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+            EXPECT_TRUE(vframe_gst_test::image_of(output, caps) ==
+                        library_resize_crop(full, crop, 20, 12, VFRAME_FILTER_BILINEAR));
+            gst_caps_unref(caps);
+            gst_buffer_unref(output);
+            gst_buffer_unref(input);
+            gst_harness_teardown(h);
         }
-        gst_buffer_unmap(input, &map);
-        EXPECT_EQ(gst_buffer_get_video_crop_meta(output), nullptr);
-        GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
-        EXPECT_TRUE(vframe_gst_test::image_of(output, caps) ==
-                    library_resize_crop(full, crop, 20, 12, VFRAME_FILTER_BILINEAR));
-        gst_caps_unref(caps);
-        gst_buffer_unref(output);
-        gst_buffer_unref(input);
-        gst_harness_teardown(h);
-    }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(GstPlugin, ElementsDescribeThemselves) {
         std::vector<Property> properties;
     };
     const char* const kFormats =
-        "video/x-raw, format=(string){ I420, YV12 }, framerate=(fraction)[ 0, max ], ";
+        "video/x-raw, format=(string){ I420, YV12, NV12, NV21 }, framerate=(fraction)[ 0, max ], ";
     const Element elements[] = {
         {"vframescale",
          "Filter/Converter/Video/Scaler",

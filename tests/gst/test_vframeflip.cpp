@@ -74,8 +74,11 @@ GstBuffer* make_frame(GstVideoFormat format, Size s, bool padded, std::uint32_t 
     gsize size = 0;
     for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
         if (padded) {
-            const int width = GST_VIDEO_INFO_COMP_WIDTH(&info, p);  // planes and comps alike here
-            stride[p] = width + 37 + 14 * static_cast<int>(p);
+            // Component p lies in plane p or has its size (YV12's U): the row's
+            // bytes, twice the samples for the chroma pairs of NV12 and NV21.
+            const int row =
+                GST_VIDEO_INFO_COMP_WIDTH(&info, p) * GST_VIDEO_INFO_COMP_PSTRIDE(&info, p);
+            stride[p] = row + 37 + 14 * static_cast<int>(p);
             offset[p] = size + 48 + 16 * p;
             size = offset[p] + static_cast<gsize>(stride[p]) * GST_VIDEO_INFO_COMP_HEIGHT(&info, p);
         } else {
@@ -176,12 +179,16 @@ testing::AssertionResult same_samples(GstBuffer* expected, GstCaps* expected_cap
         const auto* ep = static_cast<const guint8*>(GST_VIDEO_FRAME_COMP_DATA(&e, c));
         const auto* ap = static_cast<const guint8*>(GST_VIDEO_FRAME_COMP_DATA(&a, c));
         const int es = GST_VIDEO_FRAME_COMP_STRIDE(&e, c), as = GST_VIDEO_FRAME_COMP_STRIDE(&a, c);
+        // Samples pstride bytes apart: 2 for the chroma pairs of NV12 and NV21.
+        const int ek = GST_VIDEO_FRAME_COMP_PSTRIDE(&e, c),
+                  ak = GST_VIDEO_FRAME_COMP_PSTRIDE(&a, c);
         for (int y = 0; y < h && result; ++y)
             for (int x = 0; x < w; ++x)
-                if (ep[y * es + x] != ap[y * as + x]) {
+                if (ep[y * es + x * ek] != ap[y * as + x * ak]) {
                     result = testing::AssertionFailure()
                              << "component " << c << " row " << y << " column " << x << ": "
-                             << int(ap[y * as + x]) << ", videoflip " << int(ep[y * es + x]);
+                             << int(ap[y * as + x * ak]) << ", videoflip "
+                             << int(ep[y * es + x * ek]);
                     break;
                 }
     }
@@ -392,26 +399,29 @@ std::string enum_nick(GstElement* element, const char* property) {
 }
 
 // video-direction (GstVideoDirection) takes every direction, the transposes
-// included, with the same frames and caps as videoflip's, on even, odd and
+// included, with the same frames and caps as videoflip's, planar and with
+// chroma pairs (which turn as pairs), on even, odd and
 // tiny frames; method reads back the same setting.
 TEST(VframeFlip, VideoDirectionMatchesVideoflip) {
     const Method identity = {"none", "identity", false};
     std::vector<Method> directions = {identity};
     directions.insert(directions.end(), std::begin(kMethods), std::end(kMethods));
     ASSERT_EQ(directions.size(), 8u);
-    for (const Method& m : directions)
-        for (const Size s : {Size{1366, 767}, Size{35, 17}, Size{2, 3}}) {
-            SCOPED_TRACE(std::string(m.direction) + " " + size_name(s));
-            Element ours("vframeflip", {{"video-direction", m.direction}});
-            Element reference("videoflip", {{"video-direction", m.direction}});
-            EXPECT_EQ(enum_nick(ours.element(), "method"), m.nick);
-            std::vector<GstBuffer*> frames = {make_frame(GST_VIDEO_FORMAT_I420, s, true, 6),
-                                              make_frame(GST_VIDEO_FORMAT_I420, s, false, 7)};
-            GstCaps* caps = video_caps(GST_VIDEO_FORMAT_I420, s);
-            expect_same_output(ours, reference, caps, frames);
-            gst_caps_unref(caps);
-            for (GstBuffer* b : frames) gst_buffer_unref(b);
-        }
+    for (const GstVideoFormat f : {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_NV12})
+        for (const Method& m : directions)
+            for (const Size s : {Size{1366, 767}, Size{35, 17}, Size{2, 3}}) {
+                SCOPED_TRACE(std::string(gst_video_format_to_string(f)) + " " + m.direction + " " +
+                             size_name(s));
+                Element ours("vframeflip", {{"video-direction", m.direction}});
+                Element reference("videoflip", {{"video-direction", m.direction}});
+                EXPECT_EQ(enum_nick(ours.element(), "method"), m.nick);
+                std::vector<GstBuffer*> frames = {make_frame(f, s, true, 6),
+                                                  make_frame(f, s, false, 7)};
+                GstCaps* caps = video_caps(f, s);
+                expect_same_output(ours, reference, caps, frames);
+                gst_caps_unref(caps);
+                for (GstBuffer* b : frames) gst_buffer_unref(b);
+            }
 }
 
 // Quarter turns exchange width and height and invert the pixel aspect ratio,
@@ -642,7 +652,7 @@ TEST(VframeFlip, NoneIsPassthrough) {
 // logged, and the source that cannot negotiate posts the error).
 TEST(VframeFlip, BadCapsFailNegotiation) {
     for (const char* caps : {"video/x-raw,format=RGB,width=64,height=64,framerate=25/1",
-                             "video/x-raw,format=NV12,width=64,height=64,framerate=25/1",
+                             "video/x-raw,format=NV16,width=64,height=64,framerate=25/1",
                              "video/x-raw,format=I420,width=16385,height=16,framerate=25/1",
                              "video/x-raw,format=YV12,width=16,height=20000,framerate=25/1",
                              "video/x-raw,format=I420,width=0,height=16,framerate=25/1",

@@ -35,22 +35,22 @@ std::string size_of(const Image& i) {
     return std::to_string(i.width) + "x" + std::to_string(i.height);
 }
 
-// One frame of videotestsrc in I420.
-Image test_pattern(const char* pattern, int w, int h) {
-    const std::string desc = std::string("videotestsrc num-buffers=1 pattern=") + pattern +
-                             " ! video/x-raw,format=I420,width=" + std::to_string(w) +
-                             ",height=" + std::to_string(h) + " ! appsink name=sink";
+// The first frame of a pipeline (a launch description) that ends in an
+// appsink named sink, as packed planes.
+Image first_frame(const std::string& desc) {
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(desc.c_str(), &error);
     Image out;
-    if (!pipeline) {
-        ADD_FAILURE() << error->message;
+    if (error) {
+        ADD_FAILURE() << desc << ": " << error->message;
         g_error_free(error);
+        if (pipeline) gst_object_unref(pipeline);
         return out;
     }
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    // A pipeline that fails never ends its stream: wait a bounded time.
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 30 * GST_SECOND);
     if (sample) {
         out = image_of(gst_sample_get_buffer(sample), gst_sample_get_caps(sample));
         gst_sample_unref(sample);
@@ -61,6 +61,13 @@ Image test_pattern(const char* pattern, int w, int h) {
     gst_object_unref(sink);
     gst_object_unref(pipeline);
     return out;
+}
+
+// One frame of videotestsrc in I420.
+Image test_pattern(const char* pattern, int w, int h) {
+    return first_frame(std::string("videotestsrc num-buffers=1 pattern=") + pattern +
+                       " ! video/x-raw,format=I420,width=" + std::to_string(w) +
+                       ",height=" + std::to_string(h) + " ! appsink name=sink");
 }
 
 std::string caps_for(const char* format, const Image& img, const std::string& more = "") {
@@ -322,10 +329,40 @@ TEST(VframeScalePicture, BilinearIsCloseToVideoscale) {
         }
 }
 
+// Frames with chroma pairs (NV12, NV21, made by videoconvert from the I420
+// frames, a lossless reordering) are resized to the same visible samples as
+// the I420 frames, by every method, shrinking and enlarging, odd sizes
+// included: the pairs are filtered as two channels of their own.
+TEST(VframeScalePicture, ChromaPairsGiveThePlanarSamples) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{1366, 767, 1280, 720}, {320, 240, 176, 144}, {35, 17, 64, 49}};
+    for (const char* method : {"nearest-neighbour", "bilinear", "area", "cubic", "auto"})
+        for (const Case& c : cases)
+            for (const char* format : {"NV12", "NV21"}) {
+                const std::string source =
+                    "videotestsrc num-buffers=1 pattern=ball ! video/x-raw,format=I420,width=" +
+                    std::to_string(c.sw) + ",height=" + std::to_string(c.sh) + " ! ";
+                const std::string scale = std::string("vframescale method=") + method +
+                                          " ! video/x-raw,width=" + std::to_string(c.dw) +
+                                          ",height=" + std::to_string(c.dh);
+                SCOPED_TRACE(std::string(format) + " " + method + " " + std::to_string(c.sw) + "x" +
+                             std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
+                             std::to_string(c.dh));
+                const Image planar = first_frame(source + scale + " ! appsink name=sink");
+                const Image pairs =
+                    first_frame(source + "videoconvert ! video/x-raw,format=" + format + " ! " +
+                                scale + ",format=" + format + " ! appsink name=sink");
+                EXPECT_EQ(size_of(pairs), std::to_string(c.dw) + "x" + std::to_string(c.dh));
+                EXPECT_TRUE(pairs == planar);
+            }
+}
+
 // Whatever the size in the templates, the smallest and largest included.
 TEST(VframeScalePicture, EqualCapsPassTheBufferThrough) {
     const std::pair<int, int> sizes[] = {{35, 17}, {1, 1}, {1, 64}, {16384, 2}};
-    for (const char* format : {"I420", "YV12"})
+    for (const char* format : {"I420", "YV12", "NV12"})
         for (const auto& [w, h] : sizes) {
             const Image in = gray(w, h);
             SCOPED_TRACE(std::string(format) + " " + size_of(in));
@@ -702,7 +739,10 @@ TEST(VframeScaleRefusal, BadCapsFailNegotiationAtTheSource) {
         {"video/x-raw,format=RGB,width=64,height=48", "video/x-raw", "src", "not-linked"},
         {"video/x-raw,format=I420,width=64,height=48", "video/x-raw,format=RGB", "src",
          "not-linked"},
-        {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=NV12", "src",
+        {"video/x-raw,format=NV16,width=64,height=48", "video/x-raw,format=NV16", "src",
+         "not-linked"},
+        // No conversion between the formats it takes: both pads have one.
+        {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=I420", "src",
          "not-linked"},
         // Sizes beyond the templates' 16384 on either side: not offered either.
         {"video/x-raw,format=YV12,width=16385,height=4", "video/x-raw,width=64", "src",
