@@ -159,7 +159,7 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key);
 // The cache keeps at most kPlanCacheEntries plans, together at most
 // kPlanCacheBytes (a single plan above kPlanCacheMaxPlan bytes is not kept);
 // the least recently used plan goes first.
-constexpr int kPlanCacheEntries = 32;
+constexpr int kPlanCacheEntries = 64;
 constexpr std::size_t kPlanCacheBytes = std::size_t{4} << 20;
 constexpr std::size_t kPlanCacheMaxPlan = std::size_t{1} << 20;
 
