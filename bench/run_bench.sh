@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmark program in Release, runs it pinned to one processor and
 # prints a Markdown table of medians (microseconds) with the ratios of vframe
-# to the fastest peer (libyuv, OpenCV, swscale) and to a memcpy of the frame.
-#   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Resize
+# to the fastest peer (libyuv, OpenCV, swscale) and to a memcpy of the frame;
+# where a task has plane-call rows (vframe_image-*), their medians over the
+# entry point's ("vframe", or "vframe_4t" for "..._4t").
+#   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Image_
+# A --benchmark_filter picks rows; every pass runs the picked rows of its own.
 # Environment: BENCH_CPU (processor to pin to, default the last one allowed),
 # BENCH_CPU_PAIR (two processors for the two-thread rows, default the last two),
-# BENCH_CPU_EIGHT (eight processors for the eight-thread rows and OpenCV on all
-# of them, default the last eight), BENCH_BUILD (build folder, default build-bench).
+# BENCH_CPU_FOUR (four processors for the four-thread rows, default the last
+# four), BENCH_CPU_EIGHT (eight processors for the eight-thread rows and OpenCV
+# on all of them, default the last eight), BENCH_BUILD (build folder, default
+# build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,25 +44,63 @@ fi
 if [ -z "${BENCH_CPU_PAIR:-}" ]; then
   BENCH_CPU_PAIR=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')
 fi
+# Four-thread rows (impl suffix _4t) run in a pass of their own on four.
+if [ -z "${BENCH_CPU_FOUR:-}" ]; then
+  BENCH_CPU_FOUR=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-4:])))')
+fi
 # Eight-thread rows (impl suffix _8t) and OpenCV with its own threading
-# (opencv_all) run in a third pass pinned to eight processors.
+# (opencv_all) run in a pass pinned to eight processors.
 if [ -z "${BENCH_CPU_EIGHT:-}" ]; then
   BENCH_CPU_EIGHT=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-8:])))')
 fi
-json="$build/bench_results.json"
-json_mt="$build/bench_results_mt.json"
-json_8t="$build/bench_results_8t.json"
-echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, eight-thread rows on $BENCH_CPU_EIGHT); results in $json" >&2
+bench="$build/bench/vframe_bench"
+echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, four-thread rows on $BENCH_CPU_FOUR, eight-thread rows on $BENCH_CPU_EIGHT); results in $build/bench_results*.json" >&2
+
+# The caller's --benchmark_filter, if any, is taken out of the arguments: each
+# pass runs the rows that both it and the pass's own filter pick.
+user_filter=""
+args=()
+for a in "$@"; do
+  case $a in
+    --benchmark_filter=*) user_filter=${a#--benchmark_filter=} ;;
+    *) args+=("$a") ;;
+  esac
+done
+# Prints the filter of a pass (its own filter $1, narrowed to the caller's):
+# the names both pick, anchored; nothing when no row is picked by both.
+pass_filter() {
+  if [ -z "$user_filter" ]; then
+    echo "$1"
+    return
+  fi
+  local picked
+  picked=$(LC_ALL=C comm -12 \
+             <("$bench" --benchmark_list_tests --benchmark_filter="$1" 2>/dev/null | LC_ALL=C sort) \
+             <("$bench" --benchmark_list_tests --benchmark_filter="$user_filter" 2>/dev/null |
+               LC_ALL=C sort) |
+           sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
+  [ -n "$picked" ] && echo "^($picked)\$"
+  return 0
+}
 common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
         --benchmark_format=json --benchmark_out_format=json)
-taskset -c "$BENCH_CPU" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json" \
-  --benchmark_filter='-_mt|_8t|opencv_all' "$@" >/dev/null
-taskset -c "$BENCH_CPU_PAIR" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_mt" \
-  --benchmark_filter='_mt' "$@" >/dev/null
-taskset -c "$BENCH_CPU_EIGHT" "$build/bench/vframe_bench" "${common[@]}" --benchmark_out="$json_8t" \
-  --benchmark_filter='_8t|opencv_all' "$@" >/dev/null
+jsons=()
+# run_pass SUFFIX CPUS FILTER: one pass pinned to CPUS into bench_results$SUFFIX.json.
+run_pass() {
+  local filter
+  filter=$(pass_filter "$3")
+  [ -n "$filter" ] || return 0
+  taskset -c "$2" "$bench" "${common[@]}" --benchmark_out="$build/bench_results$1.json" \
+    --benchmark_filter="$filter" ${args[@]+"${args[@]}"} >/dev/null
+  jsons+=("$build/bench_results$1.json")
+}
+run_pass "" "$BENCH_CPU" '-_mt|_4t|_8t|opencv_all'
+run_pass _mt "$BENCH_CPU_PAIR" '_mt'
+run_pass _4t "$BENCH_CPU_FOUR" '_4t'
+run_pass _8t "$BENCH_CPU_EIGHT" '_8t|opencv_all'
+((${#jsons[@]})) || { echo "no row matches the filter" >&2; exit 1; }
 
-python3 - "$json" "$json_mt" "$json_8t" <<'PY'
+python3 - "${jsons[@]}" <<'PY'
 import json
 import sys
 
@@ -113,9 +156,20 @@ def fmt(x):
 def ratio(a, b):
     return "" if a is None or not b else "%.2f" % (a / b)
 
+# The plane calls over the entry point of the same threads: vframe_image-corner
+# over vframe, vframe_image-centre_4t over vframe_4t.
+def entry_of(impl):
+    for suffix in ("_mt", "_4t", "_8t"):
+        if impl.endswith(suffix):
+            return "vframe" + suffix
+    return "vframe"
+
+image_impls = [i for i in impls if i.split("-")[0] == "vframe_image"]
+
 head = ["task"] + ["%s (us)" % i for i in impls] + ["vframe / fastest peer", "fastest peer"]
 if memcpy:
     head.append("vframe / memcpy of the frame")
+head += ["%s / %s" % (i, entry_of(i)) for i in image_impls]
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for task in order:
@@ -130,5 +184,6 @@ for task in order:
     cells += [ratio(ours, peers[best]) if best else "", best or ""]
     if memcpy:
         cells.append(ratio(ours, memcpy_for(task)))
+    cells += [ratio(row.get(i), row.get(entry_of(i))) for i in image_impls]
     print("| " + " | ".join(cells) + " |")
 PY

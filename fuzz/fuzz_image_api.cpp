@@ -1,5 +1,6 @@
 // The plane calls of vframe_image.h on frames derived from the input: sizes,
-// each plane's stride, the crop, filter, grid, angle and flags (valid or not)
+// formats (planar and interleaved, the conversion's two of its own), each
+// plane's stride, the crop, filter, grid, angle and flags (valid or not)
 // come from the input, every plane is a heap buffer of exactly its span. A
 // call must give the same code and bytes on the byte path and the path in
 // force, on one thread and in 1 to 16 bands; a refused call writes nothing.
@@ -24,17 +25,22 @@ struct Frame {
     vframe_image image{};
 };
 
-// A frame of w x h with a stride of its own per plane (a few bytes of padding).
+bool interleaved(int format) { return format == VFRAME_NV12 || format == VFRAME_NV21; }
+
+// A frame of w x h with a stride of its own per plane (a few bytes of padding):
+// Y, U and V, or Y and the plane of chroma pairs for NV12 and NV21 (plane[2]
+// null).
 Frame input_frame(FuzzedDataProvider& in, int format, int w, int h) {
     Frame f;
     f.image.format = format;
     f.image.width = w;
     f.image.height = h;
-    for (int p = 0; p < 3; ++p) {
-        const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+    const bool pairs = interleaved(format);
+    for (int p = 0; p < (pairs ? 2 : 3); ++p) {
+        const int pw = p ? (pairs ? 2 : 1) * ((w + 1) / 2) : w, ph = p ? (h + 1) / 2 : h;
         f.planes.push_back(input_plane(in, pw, ph, pw + in.ConsumeIntegralInRange(0, 9)));
     }
-    for (int p = 0; p < 3; ++p) {
+    for (std::size_t p = 0; p < f.planes.size(); ++p) {
         f.image.plane[p] = f.planes[p].data();
         f.image.stride[p] = f.planes[p].pitch();
     }
@@ -44,15 +50,16 @@ Frame input_frame(FuzzedDataProvider& in, int format, int w, int h) {
 // The copy's image describes the copy's own planes.
 Frame copy_of(const Frame& f) {
     Frame c{f.planes, f.image};
-    for (int p = 0; p < 3; ++p) c.image.plane[p] = c.planes[p].data();
+    for (std::size_t p = 0; p < c.planes.size(); ++p) c.image.plane[p] = c.planes[p].data();
     return c;
 }
 
 void require_same(const Frame& a, const Frame& b) {
-    for (int p = 0; p < 3; ++p) vframe_fuzz::require_same(a.planes[p], b.planes[p]);
+    for (std::size_t p = 0; p < a.planes.size(); ++p)
+        vframe_fuzz::require_same(a.planes[p], b.planes[p]);
 }
 
-enum Kind { kScale, kRotate, kMirror, kFlip, kKinds };
+enum Kind { kScale, kRotate, kMirror, kFlip, kConvert, kKinds };
 
 unsigned input_flags(FuzzedDataProvider& in) {
     const unsigned grid = in.ConsumeBool() ? VFRAME_GRID_CORNER : 0u;
@@ -69,7 +76,9 @@ unsigned input_flags(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const Kind kind = static_cast<Kind>(in.ConsumeIntegralInRange(0, kKinds - 1));
-    const int format = in.ConsumeIntegralInRange(0, 3);  // 1 and 2 are formats
+    const int format = in.ConsumeIntegralInRange(0, 5);  // 1 to 4 are formats
+    // The conversion's destination format; the other calls' is the source's.
+    const int dst_format = kind == kConvert ? in.ConsumeIntegralInRange(0, 5) : format;
     const int sw = in.ConsumeIntegralInRange(1, 72), sh = in.ConsumeIntegralInRange(1, 72);
     const int angles[] = {90, 180, 270, 0, 45};
     const int degrees = angles[in.ConsumeIntegralInRange(0, 4)];
@@ -95,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool in_place = (kind == kMirror || kind == kFlip) && in.ConsumeBool();
 
     const Frame src = input_frame(in, format, sw, sh);
-    Frame one = in_place ? copy_of(src) : input_frame(in, format, dw, dh);
+    Frame one = in_place ? copy_of(src) : input_frame(in, dst_format, dw, dh);
     const Frame before = copy_of(one);
     Frame byte = copy_of(one), banded = copy_of(one);
 
@@ -105,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case kScale: return vframe_scale(s, whole ? nullptr : &crop, &dst.image, filter, f);
             case kRotate: return vframe_rotate(s, &dst.image, degrees, f);
             case kMirror: return vframe_mirror(s, &dst.image, f);
+            case kConvert: return vframe_convert(s, &dst.image, f);
             default: return vframe_flip(s, &dst.image, f);
         }
     };

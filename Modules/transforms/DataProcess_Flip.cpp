@@ -66,19 +66,18 @@ void flip_rows_copy(const unsigned char* src, std::ptrdiff_t src_stride, unsigne
                     static_cast<std::size_t>(w));
 }
 
-void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0,
-                         int p1) {
-    constexpr std::size_t kChunk = 512;
-    unsigned char buffer[kChunk];
+void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0, int p1,
+                         unsigned char* row) {
+    // Whole rows through the library copy: a copy of a size the compiler
+    // knows to be small (a piece of stack) is made a string move, which runs
+    // at a third of the library copy's speed here.
+    const std::size_t n = static_cast<std::size_t>(w);
     for (int p = p0; p < p1; ++p) {
         unsigned char* top = plane + static_cast<std::ptrdiff_t>(p) * stride;
         unsigned char* bottom = plane + static_cast<std::ptrdiff_t>(h - 1 - p) * stride;
-        for (std::size_t c = 0, n = static_cast<std::size_t>(w); c < n; c += kChunk) {
-            const std::size_t m = n - c < kChunk ? n - c : kChunk;
-            std::memcpy(buffer, top + c, m);
-            std::memcpy(top + c, bottom + c, m);
-            std::memcpy(bottom + c, buffer, m);
-        }
+        std::memcpy(row, top, n);
+        std::memcpy(top, bottom, n);
+        std::memcpy(bottom, row, n);
     }
 }
 

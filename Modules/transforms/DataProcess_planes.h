@@ -40,8 +40,9 @@ void mirror_rows_in_place(const FlipRows& k, unsigned char* plane, std::ptrdiff_
 void flip_rows_copy(const unsigned char* src, std::ptrdiff_t src_stride, unsigned char* dst,
                     std::ptrdiff_t dst_stride, int w, int h, int r0, int r1);
 // Exchanges rows p and h - 1 - p of a plane in place for p0 <= p < p1
-// (p1 <= h / 2), through a buffer on the stack: no memory is asked for.
-void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0, int p1);
+// (p1 <= h / 2), through `row`, w bytes of the caller's.
+void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0, int p1,
+                         unsigned char* row);
 
 }  // namespace vframe_internal
 

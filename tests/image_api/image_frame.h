@@ -1,6 +1,8 @@
 // A frame of the plane calls for the tests: three guarded planes with strides
 // of their own (the Y and V planes end at an inaccessible page, the U plane
-// starts right after one) and the vframe_image that describes them.
+// starts right after one) and the vframe_image that describes them. NV12 and
+// NV21 frames have two: Y and the plane of chroma pairs (starting after a
+// guard page), 2 * ((w + 1) / 2) bytes a row; their plane[2] is NULL.
 #ifndef VFRAME_TESTS_IMAGE_FRAME_H
 #define VFRAME_TESTS_IMAGE_FRAME_H
 
@@ -22,8 +24,9 @@ public:
     Frame(int w, int h, std::array<int, 3> pads = {0, 0, 0}, std::uint32_t seed = 1,
           int format = VFRAME_I420)
         : format_(format), width_(w), height_(h) {
-        for (int p = 0; p < 3; ++p) {
-            const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+        const bool pairs = format == VFRAME_NV12 || format == VFRAME_NV21;
+        for (int p = 0; p < (pairs ? 2 : 3); ++p) {
+            const int pw = p ? (pairs ? 2 : 1) * ((w + 1) / 2) : w, ph = p ? (h + 1) / 2 : h;
             planes_.emplace_back(
                 pw, ph, pw + pads[p],
                 p == 1 ? GuardedBuffer::kStartAfterGuard : GuardedBuffer::kEndAtGuard);
@@ -36,7 +39,7 @@ public:
         im.format = format_;
         im.width = width_;
         im.height = height_;
-        for (int p = 0; p < 3; ++p) {
+        for (std::size_t p = 0; p < planes_.size(); ++p) {
             im.plane[p] = planes_[p].data();
             im.stride[p] = planes_[p].pitch();
         }
@@ -45,12 +48,13 @@ public:
 
     Plane& plane(int p) { return planes_[static_cast<std::size_t>(p)]; }
     const Plane& plane(int p) const { return planes_[static_cast<std::size_t>(p)]; }
+    int planes() const { return static_cast<int>(planes_.size()); }
     int width() const { return width_; }
     int height() const { return height_; }
 
     // The bytes of another frame of the same geometry, into this frame's buffers.
     void set_bytes(const Frame& o) {
-        for (int p = 0; p < 3; ++p) plane(p).set(o.plane(p).bytes());
+        for (std::size_t p = 0; p < planes_.size(); ++p) planes_[p].set(o.planes_[p].bytes());
     }
     void fill(unsigned char v) {
         for (Plane& p : planes_) p.fill(v);
@@ -69,7 +73,7 @@ public:
         for (const Plane& p : planes_) n += p.changed_outside(0, p.width(), 0, p.rows());
         return n;
     }
-    // The samples of the three planes, row after row, without the padding.
+    // The samples of the planes, row after row, without the padding.
     std::vector<unsigned char> samples() const {
         std::vector<unsigned char> all;
         for (const Plane& p : planes_)
@@ -77,7 +81,7 @@ public:
                 all.insert(all.end(), p.row(r), p.row(r) + p.width());
         return all;
     }
-    // Every byte of the three buffers, padding included.
+    // Every byte of the buffers, padding included.
     std::vector<unsigned char> bytes() const {
         std::vector<unsigned char> all;
         for (const Plane& p : planes_) {

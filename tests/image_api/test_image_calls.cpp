@@ -120,7 +120,7 @@ TEST(ImageWrap, RefusalsLeaveTheImageAlone) {
         {"null image", false, true, VFRAME_I420, 4, 4, 4, VFRAME_EINVAL},
         {"null buffer", true, false, VFRAME_I420, 4, 4, 4, VFRAME_EINVAL},
         {"format 0", true, true, 0, 4, 4, 4, VFRAME_EINVAL},
-        {"format 3", true, true, 3, 4, 4, 4, VFRAME_EINVAL},
+        {"format 5", true, true, 5, 4, 4, 4, VFRAME_EINVAL},
         {"stride below the width", true, true, VFRAME_YV12, 4, 4, 3, VFRAME_EINVAL},
         {"negative stride", true, true, VFRAME_I420, 4, 4, -4, VFRAME_EINVAL},
         {"width 0", true, true, VFRAME_I420, 0, 4, 4, VFRAME_ERANGE},

@@ -222,6 +222,37 @@ static void check_image_calls(void) {
     CHECK(vframe_strerror(VFRAME_EOVERLAP) != NULL);
 }
 
+/* NV12 and NV21: a 5x3 I420 frame converted to NV12 (one plane of 3x2 U,V
+ * pairs, wrapped in one buffer), mirrored in place with its pairs whole,
+ * converted to NV21 and back to I420 equal to the I420 frame mirrored; a
+ * pairs row shorter than its 3 pairs is refused. */
+static void check_interleaved_calls(void) {
+    uint8_t planar[15 + 2 * 6], nv12[15 + 2 * 6], nv21[15 + 2 * 6], back[15 + 2 * 6];
+    vframe_image a, n, m, b;
+    int i, r, x;
+    for (i = 0; i < (int)sizeof planar; ++i) planar[i] = (uint8_t)(i * 11 + 3);
+    CHECK(vframe_image_wrap(&a, VFRAME_I420, 5, 3, planar, 5) == VFRAME_OK);
+    CHECK(vframe_image_wrap(&n, VFRAME_NV12, 5, 3, nv12, 5) == VFRAME_OK);
+    CHECK(n.plane[1] == nv12 + 15 && n.stride[1] == 6 && n.plane[2] == NULL);
+    CHECK(vframe_image_wrap(&m, VFRAME_NV21, 5, 3, nv21, 5) == VFRAME_OK);
+    CHECK(vframe_image_wrap(&b, VFRAME_I420, 5, 3, back, 5) == VFRAME_OK);
+    CHECK(vframe_convert(&a, &n, 0) == VFRAME_OK);
+    for (r = 0; r < 2; ++r)
+        for (x = 0; x < 3; ++x) {
+            CHECK(nv12[15 + r * 6 + 2 * x] == planar[15 + r * 3 + x]);
+            CHECK(nv12[15 + r * 6 + 2 * x + 1] == planar[21 + r * 3 + x]);
+        }
+    CHECK(vframe_mirror(&n, &n, VFRAME_THREADS(2)) == VFRAME_OK);
+    CHECK(vframe_convert(&n, &m, 0) == VFRAME_OK);
+    CHECK(vframe_convert(&m, &b, 0) == VFRAME_OK);
+    CHECK(vframe_mirror(&a, &a, 0) == VFRAME_OK);
+    CHECK(memcmp(back, planar, sizeof planar) == 0);
+    n.stride[1] = 5;
+    CHECK(vframe_flip(&n, &n, 0) == VFRAME_EINVAL);
+    CHECK(vframe_convert(&n, &a, 0) == VFRAME_EINVAL);
+    CHECK(memcmp(back, planar, sizeof planar) == 0);
+}
+
 /* The count is clamped to 1..64 and reads back as set. */
 static void check_thread_count(void) {
     CHECK(GetThreadCount() == 2);
@@ -244,6 +275,7 @@ int main(void) {
     check_resize(1);
     check_flips();
     check_image_calls();
+    check_interleaved_calls();
     if (failures == 0) printf("C entry points: ok\n");
     return failures == 0 ? 0 : 1;
 }

@@ -15,7 +15,7 @@ readelf=${10}
 clean_env=(env -i PATH=/usr/bin:/bin)
 fail() { echo "FAILED: $*" >&2; exit 1; }
 run_examples() {
-  for e in resize_frame rotate_frame parallel_frames; do
+  for e in resize_frame rotate_frame parallel_frames scale_planes; do
     echo "== $e"
     "${clean_env[@]}" "$1/$e" || fail "example $e"
   done

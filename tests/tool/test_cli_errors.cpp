@@ -141,6 +141,12 @@ TEST_F(ToolErrors, OneLineNamingTheProblemAndTheRightStatus) {
         {{"flip", in / "good.y4m", o, "--vertical", "--pix-fmt", "yv12"},
          2,
          "--pix-fmt applies to raw input or output; neither is raw here"},
+        {{"flip", in / "good.y4m", o + ".yuv", "--vertical", "--in-pix-fmt", "nv12"},
+         2,
+         "--in-pix-fmt applies to raw input; IN is not raw here"},
+        {{"flip", "testsrc:8x8:1", o, "--vertical", "--out-pix-fmt", "nv21"},
+         2,
+         "--out-pix-fmt applies to raw output; OUT is not raw here"},
         {{"flip", in / "good.y4m", o, "--vertical", "--format", "yuv"},
          2,
          "--format applies to '-' or to a name without .y4m or .yuv; here both names tell their "

@@ -365,6 +365,61 @@ TEST_F(ToolRun, RawPlaneOrderIsHonouredOnBothSides) {
     }
 }
 
+// NV12 and NV21 raw files: every transform works on the pairs where they lie
+// and gives the planar transform's samples; a layout of its own on each side
+// converts (NV12 in, YV12 or Y4M out; I420 in, NV21 out).
+TEST_F(ToolRun, InterleavedRawLayoutsOnBothSides) {
+    const FrameSize s{7, 5};
+    const std::string i420 = random_i420(s, 2, 23);
+    for (bool vu : {false, true}) {
+        const char* layout = vu ? "nv21" : "nv12";
+        write_file(dir / "in.yuv", interleave_chroma(i420, s, vu));
+        for (const Transform& t : transforms()) {
+            SCOPED_TRACE(std::string(layout) + " " + t.name);
+            const FrameSize d = t.swaps ? FrameSize{s.height, s.width} : s;
+            const RunResult r = run_vframe(with(
+                t.args, {dir / "in.yuv", dir / "out.yuv", "-s", "7x5", "--pix-fmt", layout, "-q"}));
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(read_file(dir / "out.yuv") ==
+                        interleave_chroma(reference(t, i420, s), d, vu));
+        }
+        // The resize of the pairs: the planar resize's samples, interleaved.
+        RunResult r = run_vframe({"resize", dir / "in.yuv", dir / "out.yuv", "-s", "7x5", "--to",
+                                  "5x3", "--pix-fmt", layout, "-q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        write_file(dir / "planar.yuv", i420);
+        r = run_vframe({"resize", dir / "planar.yuv", dir / "planar_out.yuv", "-s", "7x5", "--to",
+                        "5x3", "-q"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(read_file(dir / "out.yuv") ==
+                    interleave_chroma(read_file(dir / "planar_out.yuv"), {5, 3}, vu));
+    }
+    const Transform& flip_v = transforms()[4];
+    const std::string flipped = reference(flip_v, i420, s);
+    write_file(dir / "in.yuv", interleave_chroma(i420, s));
+    RunResult r = run_vframe({"flip", dir / "in.yuv", dir / "out.yuv", "--vertical", "-s", "7x5",
+                              "--in-pix-fmt", "nv12", "--out-pix-fmt", "yv12", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "out.yuv") == swap_chroma_planes(flipped, s));
+    r = run_vframe({"flip", dir / "in.yuv", dir / "out.y4m", "--vertical", "-s", "7x5", "--pix-fmt",
+                    "nv12", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "out.y4m") ==
+                y4m_stream("YUV4MPEG2 W7 H5 F25:1 Ip A0:0 C420jpeg\n", flipped, frame_bytes(s)));
+    write_file(dir / "planar.yuv", i420);
+    r = run_vframe({"flip", "-", "-", "--vertical", "-s", "7x5", "--format", "yuv", "--out-pix-fmt",
+                    "nv21", "-q"},
+                   with_files(dir / "planar.yuv", dir / "piped.yuv"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "piped.yuv") == interleave_chroma(flipped, s, true));
+    r = run_vframe({"info", dir / "in.yuv", "-s", "7x5", "--pix-fmt", "nv12"},
+                   with_files("/dev/null", dir / "info.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string info = read_file(dir / "info.txt");
+    EXPECT_NE(info.find("format:      raw NV12\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("frames:      2\n"), std::string::npos) << info;
+}
+
 // The tool's frame buffers start zeroed and the test picture has no sample of
 // value 0, so a zero byte is one the resize left unwritten.
 TEST_F(ToolRun, OddResizeDestinationsAreWrittenInFull) {

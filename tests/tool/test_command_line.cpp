@@ -113,6 +113,22 @@ TEST(CommandLine, DefaultsAndBothNames) {
                               .options;
     EXPECT_EQ(sides.input.format, VideoFormat::kRaw);
     EXPECT_EQ(sides.output.format, VideoFormat::kY4m);
+    // A raw layout for each side, or one for both.
+    const Options layouts = parse({"flip", "a.yuv", "b.yuv", "--vertical", "--in-pix-fmt", "nv12",
+                                   "--out-pix-fmt", "nv21"})
+                                .options;
+    EXPECT_EQ(layouts.input.order, PlaneOrder::kNV12);
+    EXPECT_EQ(layouts.output.order, PlaneOrder::kNV21);
+    EXPECT_TRUE(layouts.input.order_given && layouts.output.order_given);
+    EXPECT_FALSE(layouts.pix_fmt_for_both);
+    const Options both =
+        parse({"flip", "a.yuv", "b.yuv", "--vertical", "--pix-fmt", "nv21"}).options;
+    EXPECT_EQ(both.input.order, PlaneOrder::kNV21);
+    EXPECT_EQ(both.output.order, PlaneOrder::kNV21);
+    EXPECT_TRUE(both.pix_fmt_for_both);
+    EXPECT_EQ(parse({"flip", "a.yuv", "b.yuv", "--vertical", "--in-pix-fmt", "nv12"})
+                  .options.output.order,
+              PlaneOrder::kI420);
     EXPECT_FALSE(sides.format_for_both);
     EXPECT_EQ(sides.to, (FrameSize{1280, kKeepShapeEven}));
     EXPECT_EQ(sides.interpolation, 3);
@@ -202,9 +218,11 @@ TEST(CommandLine, EachMistakeGivesOneUsageLine) {
         {{"flip", "testsrc", "out.y4m", "--horizontal", "--vertical"},
          "--horizontal excludes --vertical"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "--mirror"}, "--mirror is unknown to flip"},
-        {{"flip", "testsrc", "out.y4m", "--vertical", "--pix-fmt", "nv12"},
-         "--pix-fmt: nv12 not in"},
+        {{"flip", "testsrc", "out.y4m", "--vertical", "--pix-fmt", "nv16"},
+         "--pix-fmt: nv16 not in"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "--format", "avi"}, "--format: avi not in"},
+        {{"flip", "a.yuv", "b.yuv", "--vertical", "--pix-fmt", "nv12", "--in-pix-fmt", "nv12"},
+         "--pix-fmt excludes --in-pix-fmt"},
         {{"flip", "testsrc", "out.y4m", "--vertical", "-s", "axb"}, "-s: expected WIDTHxHEIGHT"},
         {{"info", "a.y4m", "b.y4m"}, "info: too many names: expected IN, got 2"},
         // W:H takes counts of at least 2, and -1 or -2 for one side only.

@@ -23,7 +23,7 @@ std::string frame_string(const Frame& f) {
 }
 
 std::string read_all(FrameSource& source, int& count) {
-    Frame f(source.info().header.size);
+    Frame f(source.info().header.size, source.info().layout);
     std::string out;
     count = 0;
     while (source.read(f)) {
@@ -96,6 +96,28 @@ TEST_F(VideoIo, ReadsRawFramesInEitherPlaneOrder) {
         EXPECT_EQ(source->info().frame_count, 2);
         int count = 0;
         EXPECT_EQ(read_all(*source, count), i420);  // always held as I420
+        EXPECT_EQ(count, 2);
+    }
+}
+
+// NV12 and NV21 files are held in their own layout, Y and the pairs as they
+// lie in the file.
+TEST_F(VideoIo, ReadsInterleavedRawFramesInTheirOwnLayout) {
+    const FrameSize s{7, 5};
+    const std::string i420 = random_i420(s, 2, 5);
+    for (PlaneOrder order : {PlaneOrder::kNV12, PlaneOrder::kNV21}) {
+        SCOPED_TRACE(pix_fmt_label(order));
+        const std::string file = interleave_chroma(i420, s, order == PlaneOrder::kNV21);
+        write_file(dir / "n.yuv", file);
+        InputOptions request;
+        request.name = dir / "n.yuv";
+        request.size = s;
+        request.order = order;
+        auto source = open_source(request);
+        EXPECT_EQ(source->info().layout, order);
+        EXPECT_EQ(source->info().kind, std::string("raw ") + pix_fmt_label(order));
+        int count = 0;
+        EXPECT_EQ(read_all(*source, count), file);
         EXPECT_EQ(count, 2);
     }
 }
@@ -248,6 +270,28 @@ TEST_F(VideoIo, PngPatternSinkRemovesItsPicturesWhenTheRunFails) {
         EXPECT_NE(sink->summary().find("f01.png"), std::string::npos);
     }
     EXPECT_EQ(dir.list("p"), std::vector<std::string>{"f01.png"});
+}
+
+// A raw NV12 or NV21 sink takes frames of its own layout and writes them as
+// they lie; every other sink takes I420 frames.
+TEST_F(VideoIo, InterleavedRawSinksTakeFramesOfTheirLayout) {
+    const FrameSize s{5, 3};
+    const std::string data = random_i420(s, 1, 10);
+    Y4mHeader header;
+    header.size = s;
+    for (PlaneOrder order : {PlaneOrder::kNV12, PlaneOrder::kNV21}) {
+        SCOPED_TRACE(pix_fmt_label(order));
+        Frame f(s, order);
+        std::memcpy(f.data(), data.data(), data.size());
+        auto sink = open_sink({dir / "n.yuv", std::nullopt, order}, header);
+        EXPECT_EQ(sink->layout(), order);
+        sink->write(f);
+        sink->finish();
+        EXPECT_EQ(read_file(dir / "n.yuv"), data);
+        // Y4M is planar whatever the raw layout asked for.
+        EXPECT_EQ(open_sink({dir / "o.y4m", std::nullopt, order}, header)->layout(),
+                  PlaneOrder::kI420);
+    }
 }
 
 TEST_F(VideoIo, WritesY4mAndRawInTheRequestedOrder) {

@@ -87,6 +87,24 @@ inline std::string swap_chroma_planes(const std::string& frames, vframe_tool::Fr
     return out;
 }
 
+// The same frames with the chroma planes interleaved into one plane of pairs:
+// U,V (NV12) or, with vu, V,U (NV21).
+inline std::string interleave_chroma(const std::string& frames, vframe_tool::FrameSize s,
+                                     bool vu = false) {
+    const std::size_t luma = static_cast<std::size_t>(s.width) * s.height;
+    const std::size_t chroma = static_cast<std::size_t>(vframe_tool::chroma_extent(s.width)) *
+                               vframe_tool::chroma_extent(s.height);
+    const std::size_t per_frame = luma + 2 * chroma;
+    std::string out = frames;
+    for (std::size_t f = 0; f + per_frame <= frames.size(); f += per_frame)
+        for (std::size_t i = 0; i < chroma; ++i) {
+            const char u = frames[f + luma + i], v = frames[f + luma + chroma + i];
+            out[f + luma + 2 * i] = vu ? v : u;
+            out[f + luma + 2 * i + 1] = vu ? u : v;
+        }
+    return out;
+}
+
 inline std::string y4m_stream(const std::string& header, const std::string& frames,
                               std::size_t frame_bytes) {
     std::string out = header;

@@ -151,14 +151,42 @@ void add_shared(CLI::App* sub, Options& o, std::vector<std::string>& files, Valu
         ->type_name("");
     sub->allow_extras();
     auto* size = sub->add_option("-s,--size", "frame size of raw input")->type_name("WxH");
-    sub->add_option("--pix-fmt", "plane order of raw files")
-        ->type_name("TEXT")
-        ->check(CLI::IsMember({"i420", "yv12"}))
-        ->default_str("i420")
-        ->each(check([&o](const std::string& text) {
-            o.input.order_given = true;
-            o.input.order = o.output.order = text == "yv12" ? PlaneOrder::kYV12 : PlaneOrder::kI420;
-        }));
+    // Raw layouts: planar in either order, or interleaved chroma.
+    const std::vector<std::string> pix_fmts = {"i420", "yv12", "nv12", "nv21"};
+    auto order_of = [](const std::string& text) {
+        return text == "yv12"   ? PlaneOrder::kYV12
+               : text == "nv12" ? PlaneOrder::kNV12
+               : text == "nv21" ? PlaneOrder::kNV21
+                                : PlaneOrder::kI420;
+    };
+    const std::string pix_both_text =
+        has_output ? "layout of raw files, IN and OUT alike" : "layout of raw files";
+    auto* pix_both = sub->add_option("--pix-fmt", pix_both_text)
+                         ->type_name("TEXT")
+                         ->check(CLI::IsMember(pix_fmts))
+                         ->default_str("i420")
+                         ->each(check([&o, order_of](const std::string& text) {
+                             o.input.order_given = o.output.order_given = o.pix_fmt_for_both = true;
+                             o.input.order = o.output.order = order_of(text);
+                         }));
+    if (has_output) {
+        sub->add_option("--in-pix-fmt", "layout of raw IN (else i420)")
+            ->type_name("TEXT")
+            ->check(CLI::IsMember(pix_fmts))
+            ->each(check([&o, order_of](const std::string& text) {
+                o.input.order_given = true;
+                o.input.order = order_of(text);
+            }))
+            ->excludes(pix_both);
+        sub->add_option("--out-pix-fmt", "layout of raw OUT (else i420)")
+            ->type_name("TEXT")
+            ->check(CLI::IsMember(pix_fmts))
+            ->each(check([&o, order_of](const std::string& text) {
+                o.output.order_given = true;
+                o.output.order = order_of(text);
+            }))
+            ->excludes(pix_both);
+    }
     auto format_of = [](const std::string& text) {
         return text == "yuv" ? VideoFormat::kRaw : VideoFormat::kY4m;
     };
@@ -333,8 +361,12 @@ void check_options_apply(const Options& o, std::optional<VideoFormat> output) {
         throw usage_error("-s applies to raw input; " + o.input.name +
                           " has its size in its Y4M header");
     }
-    if (o.input.order_given && !input_raw && output != VideoFormat::kRaw)
+    if (o.pix_fmt_for_both && !input_raw && output != VideoFormat::kRaw)
         throw usage_error("--pix-fmt applies to raw input or output; neither is raw here");
+    if (!o.pix_fmt_for_both && o.input.order_given && !input_raw)
+        throw usage_error("--in-pix-fmt applies to raw input; IN is not raw here");
+    if (!o.pix_fmt_for_both && o.output.order_given && output != VideoFormat::kRaw)
+        throw usage_error("--out-pix-fmt applies to raw output; OUT is not raw here");
     const bool input_named = testsrc || format_from_name(o.input.name);
     const bool output_named = !output || format_from_name(o.output.name);
     if (o.format_for_both) {

@@ -37,7 +37,8 @@ struct Options {
     Command command = Command::kInfo;
     InputOptions input;
     OutputOptions output;
-    bool format_for_both = false;  // --format gave input.format and output.format
+    bool format_for_both = false;   // --format gave input.format and output.format
+    bool pix_fmt_for_both = false;  // --pix-fmt gave input.order and output.order
     bool quiet = false;
     std::string rate;  // -r as "n:d"; empty when not given
     // resize; one side may be kKeepShape or kKeepShapeEven until
@@ -78,7 +79,8 @@ struct ParsedCommandLine {
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 
 // Refuses the options that cannot apply to these files: -s and --pix-fmt
-// without raw video, --format where both names tell their format (and
+// without raw video (--in-pix-fmt without raw input, --out-pix-fmt without raw
+// output), --format where both names tell their format (and
 // --in-format or --out-format where that name does), -r without raw or
 // testsrc input and Y4M output. output is nullopt for info.
 void check_options_apply(const Options& options, std::optional<VideoFormat> output);

@@ -61,9 +61,10 @@ FrameSize parse_size(const std::string& text, const std::string& option) {
     return s;
 }
 
-void Frame::reset(FrameSize s) {
+void Frame::reset(FrameSize s, PlaneOrder layout) {
     constexpr std::size_t kPage = 4096;
     size_ = s;
+    layout_ = layout;
     buffer_.assign(bytes() + kPage, 0);
     const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data());
     data_ = buffer_.data() + (kPage - address % kPage) % kPage;

@@ -9,16 +9,23 @@ namespace vframe_tool {
 
 namespace {
 
-// The packed frame as the library's image: Y, U, V, each with its own rows.
+// The packed frame as the library's image: Y, U, V, each with its own rows,
+// or Y and the plane of pairs for the NV12 and NV21 layouts.
 vframe_image image_of(Frame& f) {
     vframe_image image{};
-    image.format = VFRAME_I420;
     image.width = f.width();
     image.height = f.height();
     image.plane[0] = f.y();
+    image.stride[0] = f.width();
+    if (interleaved(f.layout())) {
+        image.format = f.layout() == PlaneOrder::kNV12 ? VFRAME_NV12 : VFRAME_NV21;
+        image.plane[1] = f.pairs();
+        image.stride[1] = 2 * f.chroma_width();
+        return image;
+    }
+    image.format = VFRAME_I420;
     image.plane[1] = f.u();
     image.plane[2] = f.v();
-    image.stride[0] = f.width();
     image.stride[1] = image.stride[2] = f.chroma_width();
     return image;
 }
@@ -106,6 +113,14 @@ private:
 };
 
 }  // namespace
+
+const Frame& convert_frame(const Frame& in, Frame& out) {
+    // The source image is only read.
+    const vframe_image src = image_of(const_cast<Frame&>(in));
+    vframe_image dst = image_of(out);
+    check(vframe_convert(&src, &dst, 0), "convert");
+    return out;
+}
 
 std::unique_ptr<FrameOp> make_frame_op(const Options& o, FrameSize input) {
     switch (o.command) {

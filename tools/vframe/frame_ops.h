@@ -30,8 +30,13 @@ protected:
 };
 
 // Checks the options against the input size (a crop must lie inside it);
-// throws a usage error otherwise.
+// throws a usage error otherwise. The op works in the layout of its frames
+// (I420, NV12 or NV21; in and out of the same one).
 std::unique_ptr<FrameOp> make_frame_op(const Options& options, FrameSize input);
+
+// in's samples in out's layout (out of in's size), through vframe_convert;
+// returns out.
+const Frame& convert_frame(const Frame& in, Frame& out);
 
 }  // namespace vframe_tool
 

@@ -28,14 +28,19 @@ public:
             out_.write(line.data(), line.size());
         }
     }
+    PlaneOrder layout() const override { return held_layout(order_); }
     void write(const Frame& f) override { write_with_interlace(f, std::string()); }
     void write_with_interlace(const Frame& f, const std::string& interlace) override {
-        const bool i420 = order_ == PlaneOrder::kI420;
         const std::string marker = interlace.empty() ? "FRAME\n" : "FRAME I" + interlace + "\n";
-        out_.write({{marker.data(), y4m_ ? marker.size() : 0},
-                    {f.y(), f.luma_bytes()},
-                    {i420 ? f.u() : f.v(), f.chroma_bytes()},
-                    {i420 ? f.v() : f.u(), f.chroma_bytes()}});
+        if (interleaved(order_)) {
+            out_.write({{f.y(), f.luma_bytes()}, {f.pairs(), 2 * f.chroma_bytes()}});
+        } else {
+            const bool i420 = order_ == PlaneOrder::kI420;
+            out_.write({{marker.data(), y4m_ ? marker.size() : 0},
+                        {f.y(), f.luma_bytes()},
+                        {i420 ? f.u() : f.v(), f.chroma_bytes()},
+                        {i420 ? f.v() : f.u(), f.chroma_bytes()}});
+        }
         ++frames_;
     }
     void finish() override { out_.commit(); }

@@ -1,5 +1,5 @@
-// Frame sinks of the tool: YUV4MPEG2 streams, raw planar 4:2:0 files (I420 or
-// YV12 plane order) and PNG pictures, one or one per frame. No run that fails
+// Frame sinks of the tool: YUV4MPEG2 streams, raw 4:2:0 files (planar in I420
+// or YV12 order, or NV12 and NV21) and PNG pictures, one or one per frame. No run that fails
 // or is interrupted leaves a file changed (see OutputFile and the PNG pattern
 // sink).
 #ifndef VFRAME_TOOL_FRAME_SINK_H
@@ -19,11 +19,15 @@ struct OutputOptions {
     std::string name;
     std::optional<VideoFormat> format;  // for "-" or an unknown extension
     PlaneOrder order = PlaneOrder::kI420;
+    bool order_given = false;  // --pix-fmt or --out-pix-fmt was on the command line
 };
 
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // The layout the frames written must have (Frame::layout): kNV12 or kNV21
+    // for raw files of those layouts, kI420 for every other output.
+    virtual PlaneOrder layout() const { return PlaneOrder::kI420; }
     virtual void write(const Frame& frame) = 0;
     // Writes frame with its own I parameter (see FrameSource::frame_interlace)
     // when the output is Y4M and interlace is not empty; other outputs keep no

@@ -116,14 +116,20 @@ public:
 
 protected:
     // Reads one frame's planes in the given order; false at the end of the
-    // stream, with truncation_ set when it ends inside the frame.
+    // stream, with truncation_ set when it ends inside the frame. NV12 and
+    // NV21 frames are read as they lie: Y, then the plane of pairs.
     bool read_planes(Frame& frame, PlaneOrder order, std::int64_t index) {
-        const std::size_t luma = frame.luma_bytes(), chroma = frame.chroma_bytes();
-        unsigned char* second = order == PlaneOrder::kI420 ? frame.u() : frame.v();
-        unsigned char* third = order == PlaneOrder::kI420 ? frame.v() : frame.u();
-        std::size_t got = read_fully(file_, frame.y(), luma);
-        if (got == luma) got += read_fully(file_, second, chroma);
-        if (got == luma + chroma) got += read_fully(file_, third, chroma);
+        std::size_t got = 0;
+        if (interleaved(order)) {
+            got = read_fully(file_, frame.data(), frame.bytes());
+        } else {
+            const std::size_t luma = frame.luma_bytes(), chroma = frame.chroma_bytes();
+            unsigned char* second = order == PlaneOrder::kI420 ? frame.u() : frame.v();
+            unsigned char* third = order == PlaneOrder::kI420 ? frame.v() : frame.u();
+            got = read_fully(file_, frame.y(), luma);
+            if (got == luma) got += read_fully(file_, second, chroma);
+            if (got == luma + chroma) got += read_fully(file_, third, chroma);
+        }
         if (std::ferror(file_)) throw read_error(name_, errno);
         if (got == frame.bytes()) return true;
         if (got > 0 || frame_started_)
@@ -237,8 +243,9 @@ class RawSource : public StreamSource {
 public:
     RawSource(const std::string& name, FrameSize size, PlaneOrder order)
         : StreamSource(name), order_(order) {
-        info_.kind = order == PlaneOrder::kI420 ? "raw I420" : "raw YV12";
+        info_.kind = std::string("raw ") + pix_fmt_label(order);
         info_.header.size = size;
+        info_.layout = held_layout(order);
         info_.has_rate = false;
         // Whole frames; a part frame at the end is reported as it is reached.
         if (length_ >= 0) info_.frame_count = length_ / frame_bytes(size);

@@ -1,6 +1,6 @@
-// Frame sources of the tool: YUV4MPEG2 streams, raw planar 4:2:0 files (I420
-// or YV12 plane order) and the built-in test picture, from a file or standard
-// input.
+// Frame sources of the tool: YUV4MPEG2 streams, raw 4:2:0 files (planar in
+// I420 or YV12 order, or NV12 and NV21 with interleaved chroma) and the
+// built-in test picture, from a file or standard input.
 #ifndef VFRAME_TOOL_FRAME_SOURCE_H
 #define VFRAME_TOOL_FRAME_SOURCE_H
 
@@ -20,7 +20,7 @@ struct InputOptions {
     std::optional<VideoFormat> format;  // for "-" or an unknown extension
     std::optional<FrameSize> size;      // -s, needed by raw input
     PlaneOrder order = PlaneOrder::kI420;
-    bool order_given = false;  // --pix-fmt was on the command line
+    bool order_given = false;  // --pix-fmt or --in-pix-fmt was on the command line
 };
 
 // What a source knows about its stream before the first frame.
@@ -29,6 +29,9 @@ struct StreamInfo {
     Y4mHeader header;               // size and tags; defaults for sources without tags
     bool has_rate = true;           // false for raw video, which keeps no rate
     std::int64_t frame_count = -1;  // -1 when unknown (pipes)
+    // The layout read() fills frames in: kNV12 and kNV21 for raw files of
+    // those layouts, kI420 for every other source.
+    PlaneOrder layout = PlaneOrder::kI420;
 };
 
 // Where a stream that ends inside a frame was cut.
@@ -41,7 +44,8 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
     const StreamInfo& info() const { return info_; }
-    // Reads the next frame into frame, which must have the stream's size.
+    // Reads the next frame into frame, which must have the stream's size and
+    // info().layout.
     // Returns false at the end of the stream, which truncation() tells from a
     // cut inside a frame (whose part is dropped); throws a data error on a
     // damaged frame header or a read failure.

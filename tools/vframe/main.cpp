@@ -43,7 +43,7 @@ int show_info(const Options& o) {
     check_options_apply(o, std::nullopt);
     auto source = open_source(o.input);
     const StreamInfo& info = source->info();
-    Frame frame(info.header.size);
+    Frame frame(info.header.size, info.layout);
     std::int64_t frames = 0;
     while (source->read(frame)) ++frames;
     const Truncation& cut = source->truncation();
@@ -129,10 +129,14 @@ int transform(const Options& o) {
     const bool frame_labels = header.interlace == 'm' && *output_format == VideoFormat::kY4m;
     auto sink = open_sink(o.output, header);
 
-    // One frame in and one frame out, whatever the stream's length.
-    Frame in(info.header.size);
-    Frame out;
-    if (op->needs_output_frame()) out.reset(op->output_size());
+    // One frame in and one frame out, whatever the stream's length, in the
+    // input's layout; a third in the output's where the two differ (NV12 in,
+    // Y4M out, ...).
+    Frame in(info.header.size, info.layout);
+    Frame out, converted;
+    if (op->needs_output_frame()) out.reset(op->output_size(), info.layout);
+    const bool convert = sink->layout() != info.layout;
+    if (convert) converted.reset(op->output_size(), sink->layout());
 
     Progress progress(!o.quiet && isatty(STDERR_FILENO), info.frame_count);
     std::int64_t done = 0;
@@ -143,7 +147,8 @@ int transform(const Options& o) {
                 label = source->frame_interlace();
                 if (reverses_fields && !label.empty()) label[0] = swap_field_order(label[0]);
             }
-            sink->write_with_interlace(op->apply(in, out), label);
+            const Frame& result = op->apply(in, out);
+            sink->write_with_interlace(convert ? convert_frame(result, converted) : result, label);
             progress.update(++done);
         }
         if (done == 0 && source->truncation().frame)

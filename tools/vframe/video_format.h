@@ -12,7 +12,30 @@
 namespace vframe_tool {
 
 enum class VideoFormat { kY4m, kRaw, kPng };
-enum class PlaneOrder { kI420, kYV12 };
+// The layout of a raw file's chroma: two planes after the luma in I420 (U, V)
+// or YV12 (V, U) order, or one plane of U,V (NV12) or V,U (NV21) pairs.
+enum class PlaneOrder { kI420, kYV12, kNV12, kNV21 };
+
+inline bool interleaved(PlaneOrder order) {
+    return order == PlaneOrder::kNV12 || order == PlaneOrder::kNV21;
+}
+
+// "I420", "YV12", "NV12" or "NV21".
+inline const char* pix_fmt_label(PlaneOrder order) {
+    switch (order) {
+        case PlaneOrder::kI420: return "I420";
+        case PlaneOrder::kYV12: return "YV12";
+        case PlaneOrder::kNV12: return "NV12";
+        case PlaneOrder::kNV21: return "NV21";
+    }
+    return "?";
+}
+
+// The layout the tool holds a raw file's frames in: NV12 and NV21 as they are
+// (the transforms work on the pairs), the planar orders as I420.
+inline PlaneOrder held_layout(PlaneOrder order) {
+    return interleaved(order) ? order : PlaneOrder::kI420;
+}
 
 // Format of a name by its extension (.y4m, .yuv, .png), if any.
 std::optional<VideoFormat> format_from_name(const std::string& name);

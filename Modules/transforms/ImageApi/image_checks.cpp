@@ -26,19 +26,22 @@ bool meet(const Span& a, const Span& b) { return a.begin < b.end && b.begin < a.
 
 int check_image(const vframe_image* image, ImagePlanes* out) {
     if (!image) return VFRAME_EINVAL;
-    if (image->format != VFRAME_I420 && image->format != VFRAME_YV12) return VFRAME_EINVAL;
+    if (image->format < VFRAME_I420 || image->format > VFRAME_NV21) return VFRAME_EINVAL;
     const int w = image->width, h = image->height;
     if (w < 1 || w > kMaxImageSide || h < 1 || h > kMaxImageSide) return VFRAME_ERANGE;
-    ImagePlanes planes;
-    for (int p = 0; p < 3; ++p) {
+    const bool pairs = interleaved_format(image->format);
+    ImagePlanes planes{};
+    planes.count = pairs ? 2 : 3;
+    for (int p = 0; p < planes.count; ++p) {
         ImagePlane& q = planes.plane[p];
         q.data = image->plane[p];
         q.stride = image->stride[p];
-        q.width = p == 0 ? w : half_up(w);
+        q.width = p == 0 ? w : (pairs ? 2 : 1) * half_up(w);
         q.height = p == 0 ? h : half_up(h);
         if (!q.data || q.stride < q.width) return VFRAME_EINVAL;
     }
-    for (const ImagePlane& q : planes.plane) {
+    for (int p = 0; p < planes.count; ++p) {
+        const ImagePlane& q = planes.plane[p];
         // (height - 1) * stride + width bytes, formed without overflow.
         if (q.height > 1 &&
             q.stride > (kMaxPlaneSpan - q.width) / static_cast<std::int64_t>(q.height - 1))
@@ -63,19 +66,20 @@ int threads_of_flags(unsigned flags) {
 }
 
 bool same_planes(const ImagePlanes& a, const ImagePlanes& b) {
-    for (int p = 0; p < 3; ++p)
+    if (a.count != b.count) return false;
+    for (int p = 0; p < a.count; ++p)
         if (a.plane[p].data != b.plane[p].data || a.plane[p].stride != b.plane[p].stride)
             return false;
     return true;
 }
 
 int check_overlap(const ImagePlanes& src, const ImagePlanes& dst, bool in_place) {
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < dst.count; ++p) {
         const Span d = span_of(dst.plane[p]);
-        for (int q = 0; q < 3; ++q) {
+        for (int q = 0; q < src.count; ++q)
             if (!in_place && meet(d, span_of(src.plane[q]))) return VFRAME_EOVERLAP;
-            if (q > p && meet(d, span_of(dst.plane[q]))) return VFRAME_EOVERLAP;
-        }
+        for (int q = p + 1; q < dst.count; ++q)
+            if (meet(d, span_of(dst.plane[q]))) return VFRAME_EOVERLAP;
     }
     return VFRAME_OK;
 }

@@ -21,14 +21,22 @@ struct ImagePlane {
     int width, height;
 };
 
+// A frame's planes: Y, U and V (count 3), or Y and the plane of chroma pairs
+// (count 2, NV12 and NV21), whose width is in bytes: twice its pairs.
 struct ImagePlanes {
-    ImagePlane plane[3];  // Y, U, V
+    ImagePlane plane[3];
+    int count;
 };
+
+// True for the formats whose chroma is one plane of pairs.
+inline bool interleaved_format(int format) {
+    return format == VFRAME_NV12 || format == VFRAME_NV21;
+}
 
 // VFRAME_OK with *out filled, or the code of the first fault: a null image or
 // plane, an unknown format, a stride below its plane's row (VFRAME_EINVAL); a
 // size outside 1..16384, a plane whose span does not fit in the address space
-// (VFRAME_ERANGE).
+// (VFRAME_ERANGE). plane[2] of NV12 and NV21 is not looked at.
 int check_image(const vframe_image* image, ImagePlanes* out);
 
 // The threads a flags value asks for: 1 without VFRAME_PARALLEL,

@@ -1,5 +1,7 @@
 // The plane calls: argument checks, then each plane on its own, in bands of
-// destination rows on the pool when the flags ask for threads.
+// destination rows on the pool when the flags ask for threads. The chroma of
+// NV12 and NV21 is one plane of pairs, worked by the pair loops
+// (pair_planes.h, pair_scale.h, pair_convert.h).
 #include "../vframe_image.h"
 
 #include <cxxabi.h>
@@ -18,6 +20,9 @@
 #include "../entry_checks.h"
 #include "image_bands.h"
 #include "image_checks.h"
+#include "pair_convert.h"
+#include "pair_planes.h"
+#include "pair_scale.h"
 #include "plane_scale.h"
 
 namespace {
@@ -85,23 +90,27 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
         return VFRAME_ERANGE;
 
     // Each plane's rectangle of the crop: the chroma one from crop.x / 2 and
-    // crop.y / 2, (crop.width + 1) / 2 x (crop.height + 1) / 2.
+    // crop.y / 2, (crop.width + 1) / 2 x (crop.height + 1) / 2 samples (pairs
+    // for NV12 and NV21, whose plane widths are then counted in pairs).
+    const bool pairs = s.count == 2;
     vframe_internal::ConstPlane from[3];
     vframe_internal::MutPlane to[3];
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < s.count; ++p) {
         const ImagePlane& sp = s.plane[p];
+        const int unit = p != 0 && pairs ? 2 : 1;
         const int x = p == 0 ? c.x : c.x / 2, y = p == 0 ? c.y : c.y / 2;
         from[p] = vframe_internal::ConstPlane{
-            sp.data + static_cast<std::ptrdiff_t>(y) * sp.stride + x, sp.stride,
+            sp.data + static_cast<std::ptrdiff_t>(y) * sp.stride + unit * x, sp.stride,
             p == 0 ? c.width : half_up(c.width), p == 0 ? c.height : half_up(c.height)};
         const ImagePlane& dp = d.plane[p];
-        to[p] = vframe_internal::MutPlane{dp.data, dp.stride, dp.width, dp.height};
+        to[p] = vframe_internal::MutPlane{dp.data, dp.stride, dp.width / unit, dp.height};
     }
     // The imaging library's steps are int: a stride above INT_MAX is refused
     // unless its rectangle has one row, where the row's width stands in for it.
-    for (int p = 0; p < 3; ++p) {
-        if (from[p].height == 1) from[p].stride = from[p].width;
-        if (to[p].height == 1) to[p].stride = to[p].width;
+    for (int p = 0; p < s.count; ++p) {
+        const int unit = p != 0 && pairs ? 2 : 1;
+        if (from[p].height == 1) from[p].stride = unit * from[p].width;
+        if (to[p].height == 1) to[p].stride = unit * to[p].width;
         if (from[p].stride > INT_MAX || to[p].stride > INT_MAX) return VFRAME_ERANGE;
     }
     if (const int rc = check_overlap(s, d, false)) return rc;
@@ -110,22 +119,50 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
     const vframe_internal::ScaleGrid grid = (flags & VFRAME_GRID_CORNER)
                                                 ? vframe_internal::ScaleGrid::kCorner
                                                 : vframe_internal::ScaleGrid::kCentre;
+    // The pairs' channels, split out of the crop's chroma rectangle before
+    // any band runs: planes a (the pairs' first bytes) and b, packed.
+    vframe_internal::ConstPlane channel[2] = {};
+    std::size_t channel_bytes = 0;
+    if (pairs) {
+        const vframe_internal::ConstPlane& cp = from[1];
+        channel_bytes = static_cast<std::size_t>(cp.width) * static_cast<std::size_t>(cp.height);
+        channel[0] = channel[1] =
+            vframe_internal::ConstPlane{nullptr, cp.width, cp.width, cp.height};
+    }
     std::size_t scratch_per_band = 0;
-    for (int p = 0; p < 3; ++p) {
-        scratch_per_band = std::max(scratch_per_band,
-                                    vframe_internal::scale_scratch_bytes(from[p], to[p], f, grid));
+    for (int p = 0; p < s.count; ++p) {
+        const std::size_t bytes =
+            p != 0 && pairs ? vframe_internal::pair_scale_scratch_bytes(channel[0], to[p], f, grid)
+                            : vframe_internal::scale_scratch_bytes(from[p], to[p], f, grid);
+        scratch_per_band = std::max(scratch_per_band, bytes);
     }
     const long long work = static_cast<long long>(c.width) * c.height +
                            static_cast<long long>(dst->width) * dst->height;
     const int b = vframe_internal::image_band_count(threads, dst->height, work);
 
-    // All the call's memory before the first write: the scratch of every band.
+    // All the call's memory before the first write: the scratch of every band,
+    // then the pairs' channels.
     vframe_internal::ScaleScratch scratch;
     if (vframe_internal::image_scratch_fails()) return VFRAME_ENOMEM;
-    if (scratch_per_band) {
-        scratch.size = scratch_per_band * static_cast<std::size_t>(b);
+    const std::size_t band_bytes = scratch_per_band * static_cast<std::size_t>(b);
+    if (band_bytes + 2 * channel_bytes) {
+        scratch.size = band_bytes + 2 * channel_bytes;
         scratch.bytes.reset(new (std::nothrow) std::uint8_t[scratch.size]);
         if (!scratch.bytes) return VFRAME_ENOMEM;
+    }
+    const vframe_internal::PairRows pk = vframe_internal::pair_rows(vframe_internal::cpu_path());
+    if (pairs) {
+        std::uint8_t* a = scratch.bytes.get() + band_bytes;
+        std::uint8_t* second = a + channel_bytes;
+        channel[0].data = a;
+        channel[1].data = second;
+        const vframe_internal::ConstPlane& cp = from[1];
+        auto split = [&](int k) {
+            const RowRange r = band_pairs(k, b, cp.height);
+            vframe_internal::split_pair_rows(pk, cp.data, cp.stride, a, cp.width, second, cp.width,
+                                             cp.width, r.r0, r.r1);
+        };
+        vframe_internal::run_bands(b, split);
     }
 
     int status[vframe_internal::kMaxImageThreads] = {};
@@ -133,11 +170,14 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
         std::uint8_t* own =
             scratch_per_band ? scratch.bytes.get() + scratch_per_band * static_cast<std::size_t>(k)
                              : nullptr;
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < s.count; ++p) {
             const RowRange r = band_rows(k, b, dst->height, p != 0);
             if (r.r0 >= r.r1) continue;
             const int st =
-                vframe_internal::scale_plane_rows(from[p], to[p], f, grid, r.r0, r.r1, own);
+                p != 0 && pairs
+                    ? vframe_internal::scale_pair_rows(pk, channel[0], channel[1], to[p], f, grid,
+                                                       r.r0, r.r1, own)
+                    : vframe_internal::scale_plane_rows(from[p], to[p], f, grid, r.r0, r.r1, own);
             if (st < 0) {
                 status[k] = st;
                 return;
@@ -167,15 +207,27 @@ int rotate_image(const vframe_image* src, vframe_image* dst, int degrees, unsign
     const TurnRows turn = degrees == 90    ? vframe_internal::turn90_rows
                           : degrees == 180 ? vframe_internal::turn180_rows
                                            : vframe_internal::turn270_rows;
-    const vframe_internal::RotateRows k = vframe_internal::rotate_rows(vframe_internal::cpu_path());
+    using TurnPairRows =
+        void (*)(const vframe_internal::PairRows&, const std::uint8_t*, std::ptrdiff_t,
+                 std::uint8_t*, std::ptrdiff_t, int, int, int, int);
+    const TurnPairRows turn_pairs = degrees == 90    ? vframe_internal::turn90_pair_rows
+                                    : degrees == 180 ? vframe_internal::turn180_pair_rows
+                                                     : vframe_internal::turn270_pair_rows;
+    const vframe_internal::CpuPath path = vframe_internal::cpu_path();
+    const vframe_internal::RotateRows k = vframe_internal::rotate_rows(path);
+    const vframe_internal::PairRows pk = vframe_internal::pair_rows(path);
     const int b = vframe_internal::image_band_count(
         threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
     auto band = [&](int j) {
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < s.count; ++p) {
             const RowRange r = band_rows(j, b, dst->height, p != 0);
+            const ImagePlane& sp = s.plane[p];
             const ImagePlane& dp = d.plane[p];
-            turn(k, s.plane[p].data, s.plane[p].stride, dp.data, dp.stride, dp.width, dp.height,
-                 r.r0, r.r1);
+            if (p != 0 && s.count == 2)
+                turn_pairs(pk, sp.data, sp.stride, dp.data, dp.stride, dp.width / 2, dp.height,
+                           r.r0, r.r1);
+            else
+                turn(k, sp.data, sp.stride, dp.data, dp.stride, dp.width, dp.height, r.r0, r.r1);
         }
     };
     vframe_internal::run_bands(b, band);
@@ -195,22 +247,39 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     const vframe_internal::CpuPath path = vframe_internal::cpu_path();
     const vframe_internal::RotateRows rk = vframe_internal::rotate_rows(path);
     const vframe_internal::FlipRows fk = vframe_internal::flip_rows(path);
+    const vframe_internal::PairRows pk = vframe_internal::pair_rows(path);
     const int b = vframe_internal::image_band_count(
         threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    // The flip in place exchanges rows through a row of each band's own,
+    // had before the first write.
+    std::unique_ptr<unsigned char[]> rows;
+    const std::size_t row_bytes = static_cast<std::size_t>(dst->width);
+    if (flip && in_place) {
+        if (vframe_internal::image_scratch_fails()) return VFRAME_ENOMEM;
+        rows.reset(new (std::nothrow) unsigned char[row_bytes * static_cast<std::size_t>(b)]);
+        if (!rows) return VFRAME_ENOMEM;
+    }
     auto band = [&](int j) {
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < s.count; ++p) {
+            const bool pair_plane = p != 0 && s.count == 2;
             const ImagePlane& sp = s.plane[p];
             const ImagePlane& dp = d.plane[p];
             if (flip && in_place) {
                 const RowRange r = band_pairs(j, b, dp.height / 2);
                 vframe_internal::flip_pairs_in_place(dp.data, dp.stride, dp.width, dp.height, r.r0,
-                                                     r.r1);
+                                                     r.r1, rows.get() + row_bytes * j);
                 continue;
             }
             const RowRange r = band_rows(j, b, dst->height, p != 0);
             if (flip)
                 vframe_internal::flip_rows_copy(sp.data, sp.stride, dp.data, dp.stride, dp.width,
                                                 dp.height, r.r0, r.r1);
+            else if (pair_plane && in_place)
+                vframe_internal::mirror_pair_rows_in_place(pk, dp.data, dp.stride, dp.width / 2,
+                                                           r.r0, r.r1);
+            else if (pair_plane)
+                vframe_internal::mirror_pair_rows(pk, sp.data, sp.stride, dp.data, dp.stride,
+                                                  dp.width / 2, r.r0, r.r1);
             else if (in_place)
                 vframe_internal::mirror_rows_in_place(fk, dp.data, dp.stride, dp.width, r.r0, r.r1);
             else
@@ -222,11 +291,47 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     return VFRAME_OK;
 }
 
+vframe_internal::ChromaPlanes chroma_of(int format, const ImagePlanes& planes) {
+    using vframe_internal::ChromaLayout;
+    const ChromaLayout layout = format == VFRAME_NV12   ? ChromaLayout::kPairsUV
+                                : format == VFRAME_NV21 ? ChromaLayout::kPairsVU
+                                                        : ChromaLayout::kPlanar;
+    const ImagePlane& v = planes.plane[planes.count == 2 ? 1 : 2];
+    return vframe_internal::ChromaPlanes{layout, planes.plane[1].data, planes.plane[1].stride,
+                                         v.data, v.stride};
+}
+
+int convert_image(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    ImagePlanes s, d;
+    if (const int rc = check_image(src, &s)) return rc;
+    if (const int rc = check_image(dst, &d)) return rc;
+    const int threads = vframe_internal::threads_of_flags(flags);
+    if (threads == 0) return VFRAME_EINVAL;
+    if (dst->width != src->width || dst->height != src->height) return VFRAME_EINVAL;
+    if (const int rc = check_overlap(s, d, false)) return rc;
+
+    const vframe_internal::PairRows pk = vframe_internal::pair_rows(vframe_internal::cpu_path());
+    const vframe_internal::ChromaPlanes from = chroma_of(src->format, s);
+    const vframe_internal::ChromaPlanes to = chroma_of(dst->format, d);
+    const int cw = half_up(src->width);
+    const int b = vframe_internal::image_band_count(
+        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    auto band = [&](int j) {
+        const RowRange y = band_rows(j, b, dst->height, false);
+        vframe_internal::copy_plane_rows(s.plane[0].data, s.plane[0].stride, d.plane[0].data,
+                                         d.plane[0].stride, dst->width, y.r0, y.r1);
+        const RowRange c = band_rows(j, b, dst->height, true);
+        vframe_internal::convert_chroma_rows(pk, from, to, cw, c.r0, c.r1);
+    };
+    vframe_internal::run_bands(b, band);
+    return VFRAME_OK;
+}
+
 }  // namespace
 
 extern "C" int vframe_image_wrap(vframe_image* image, int format, int width, int height,
                                  uint8_t* buffer, ptrdiff_t luma_stride) {
-    if (!image || !buffer || (format != VFRAME_I420 && format != VFRAME_YV12)) return VFRAME_EINVAL;
+    if (!image || !buffer || format < VFRAME_I420 || format > VFRAME_NV21) return VFRAME_EINVAL;
     if (width < 1 || width > vframe_internal::kMaxImageSide || height < 1 ||
         height > vframe_internal::kMaxImageSide)
         return VFRAME_ERANGE;
@@ -247,9 +352,17 @@ extern "C" int vframe_image_wrap(vframe_image* image, int format, int width, int
     image->width = width;
     image->height = height;
     image->plane[0] = buffer;
+    image->stride[0] = luma_stride;
+    if (vframe_internal::interleaved_format(format)) {
+        // One plane of pairs over the bytes of both chroma planes.
+        image->plane[1] = first;
+        image->plane[2] = nullptr;
+        image->stride[1] = static_cast<ptrdiff_t>(2 * chroma_stride);
+        image->stride[2] = 0;
+        return VFRAME_OK;
+    }
     image->plane[1] = format == VFRAME_I420 ? first : second;
     image->plane[2] = format == VFRAME_I420 ? second : first;
-    image->stride[0] = luma_stride;
     image->stride[1] = static_cast<ptrdiff_t>(chroma_stride);
     image->stride[2] = static_cast<ptrdiff_t>(chroma_stride);
     return VFRAME_OK;
@@ -271,6 +384,10 @@ extern "C" int vframe_mirror(const vframe_image* src, vframe_image* dst, unsigne
 
 extern "C" int vframe_flip(const vframe_image* src, vframe_image* dst, unsigned flags) {
     return guarded([&] { return mirror_or_flip(src, dst, flags, true); });
+}
+
+extern "C" int vframe_convert(const vframe_image* src, vframe_image* dst, unsigned flags) {
+    return guarded([&] { return convert_image(src, dst, flags); });
 }
 
 extern "C" const char* vframe_strerror(int code) {

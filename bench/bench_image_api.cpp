@@ -1,0 +1,195 @@
+// The plane calls beside the entry points on the same geometries and frames:
+// vframe_scale in the corner grid and in the centre grid against
+// Resize_dispatch (1080p to 720p and 4K to 1080p, linear and area; 1080p to
+// 960x540 linear; 720p to 1080p linear and cubic; 1080p to 854x480 area;
+// 1080p to 720p nearest), vframe_rotate against Rotate_dispatch (90 degrees),
+// vframe_mirror and vframe_flip against FlipImageHorz_dispatch and
+// FlipImageVert_dispatch, each on the calling thread; and 1080p to 720p
+// linear on four threads (rows "_4t", which bench/run_bench.sh runs on four
+// processors). In each task "vframe" is the entry point and "vframe_image-*"
+// the plane call; the frames are packed, so both read and write the same
+// bytes.
+#include <benchmark/benchmark.h>
+
+#include "DataProcess_Flip.h"
+#include "DataProcess_Resize.h"
+#include "DataProcess_Rotate.h"
+#include "bench_common.h"
+#include "thread_Parallel/WorkThreadPool.h"
+#include "vframe_image.h"
+
+#include <string>
+
+namespace {
+
+using vframe_bench::Yv12Frame;
+
+// The packed frame as a vframe_image: its own planes, each row its width.
+vframe_image image_of(Yv12Frame& f) {
+    vframe_image im{};
+    im.format = VFRAME_YV12;
+    im.width = f.w;
+    im.height = f.h;
+    im.plane[0] = f.y.data();
+    im.plane[1] = f.u.data();
+    im.plane[2] = f.v.data();
+    im.stride[0] = f.w;
+    im.stride[1] = im.stride[2] = f.cw();
+    return im;
+}
+
+// The calls under test, each with a result: a refused call ends the row with
+// an error rather than timing nothing.
+enum class Call { kEntry, kCorner, kCentre };
+
+IMAGE_INTERPOLATION entry_interp(int filter) {
+    switch (filter) {
+        case VFRAME_FILTER_NEAREST: return INTERPOLATION_NEAREST;
+        case VFRAME_FILTER_CUBIC: return INTERPOLATION_CONVOLVE;
+        case VFRAME_FILTER_AREA: return INTERPOLATION_SUPER;
+        default: return INTERPOLATION_BILINEAR;
+    }
+}
+
+void nothing(void*) {}
+
+// Sets the process-wide count and starts the pool with it, so that the timed
+// entry-point calls run that many bands (the call that starts it runs one).
+void use_threads(int n) {
+    SetThreadCount(n);
+    CWorkThreadPool::work_execute(nothing, nullptr, 0);
+}
+
+template <int SW, int SH, int DW, int DH, int kFilter, Call kCall, int kThreads = 1>
+void Scale(benchmark::State& state) {
+    Yv12Frame src(SW, SH), dst(DW, DH, 2);
+    const vframe_image s = image_of(src);
+    vframe_image d = image_of(dst);
+    const IMG_PARAM S = vframe_bench::whole(SW, SH), D = vframe_bench::whole(DW, DH);
+    unsigned flags = kCall == Call::kCorner ? unsigned(VFRAME_GRID_CORNER) : 0u;
+    if (kThreads > 1) flags |= VFRAME_THREADS(kThreads);
+    if (kCall == Call::kEntry && kThreads > 1) use_threads(kThreads);
+    const auto once = [&]() -> int {
+        if (kCall == Call::kEntry) {
+            Resize_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
+                            src.v.data(), DW, SW, S, D, entry_interp(kFilter), kThreads > 1);
+            return VFRAME_OK;
+        }
+        return vframe_scale(&s, nullptr, &d, kFilter, flags);
+    };
+    // One call before the timing: the plans are built and a parallel call's
+    // workers started.
+    if (const int code = once(); code != VFRAME_OK) {
+        state.SkipWithError(vframe_strerror(code));
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(once());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * dst.bytes());
+}
+
+template <bool kImage>
+void Rotate90(benchmark::State& state) {
+    Yv12Frame src(1920, 1080), dst(1080, 1920, 2);
+    const vframe_image s = image_of(src);
+    vframe_image d = image_of(dst);
+    const auto once = [&]() -> int {
+        if (!kImage) {
+            Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
+                            src.v.data(), dst.w, src.w, dst.w, dst.h, 90, 0);
+            return VFRAME_OK;
+        }
+        return vframe_rotate(&s, &d, 90, 0);
+    };
+    if (const int code = once(); code != VFRAME_OK) {
+        state.SkipWithError(vframe_strerror(code));
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(once());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+
+// Left-right mirror (kFlip false) or upside-down flip, into a second frame or
+// in place. The entry point's flip works in place only.
+template <bool kImage, bool kFlip, bool kInPlace>
+void Mirror(benchmark::State& state) {
+    Yv12Frame src(1920, 1080), other(1920, 1080, 2);
+    Yv12Frame& dst = kInPlace ? src : other;
+    const vframe_image s = image_of(src);
+    vframe_image d = image_of(dst);
+    const auto once = [&]() -> int {
+        if (!kImage) {
+            if (kFlip)
+                FlipImageVert_dispatch(src.y.data(), src.u.data(), src.v.data(), src.w, src.w,
+                                       src.h);
+            else
+                FlipImageHorz_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.w,
+                                       dst.h, src.y.data(), src.u.data(), src.v.data());
+            return VFRAME_OK;
+        }
+        return kFlip ? vframe_flip(&s, &d, 0) : vframe_mirror(&s, &d, 0);
+    };
+    if (const int code = once(); code != VFRAME_OK) {
+        state.SkipWithError(vframe_strerror(code));
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(once());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+
+}  // namespace
+
+namespace {
+
+// One geometry and filter: the entry point, then the plane call in both grids.
+template <int SW, int SH, int DW, int DH, int kFilter>
+bool scale_rows(const char* geometry) {
+    const std::string task = std::string("Image_Scale_") + geometry;
+    vframe_bench::register_bench(task.c_str(), "vframe",
+                                 Scale<SW, SH, DW, DH, kFilter, Call::kEntry>);
+    vframe_bench::register_bench(task.c_str(), "vframe_image-corner",
+                                 Scale<SW, SH, DW, DH, kFilter, Call::kCorner>);
+    vframe_bench::register_bench(task.c_str(), "vframe_image-centre",
+                                 Scale<SW, SH, DW, DH, kFilter, Call::kCentre>);
+    return true;
+}
+
+const bool kScaleRows =
+    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR>("1080to720_Linear") &&
+    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_AREA>("1080to720_Area") &&
+    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_NEAREST>("1080to720_Nearest") &&
+    scale_rows<3840, 2160, 1920, 1080, VFRAME_FILTER_BILINEAR>("2160to1080_Linear") &&
+    scale_rows<3840, 2160, 1920, 1080, VFRAME_FILTER_AREA>("2160to1080_Area") &&
+    scale_rows<1920, 1080, 960, 540, VFRAME_FILTER_BILINEAR>("1080to540_Linear") &&
+    scale_rows<1280, 720, 1920, 1080, VFRAME_FILTER_BILINEAR>("720to1080_Linear") &&
+    scale_rows<1280, 720, 1920, 1080, VFRAME_FILTER_CUBIC>("720to1080_Cubic") &&
+    scale_rows<1920, 1080, 854, 480, VFRAME_FILTER_AREA>("1080to854x480_Area");
+
+}  // namespace
+
+// Four threads: the entry point with the process-wide count at 4, the plane
+// call with VFRAME_THREADS(4).
+VFRAME_BENCH("Image_Scale_1080to720_Linear", "vframe_4t",
+             (Scale<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR, Call::kEntry, 4>));
+VFRAME_BENCH("Image_Scale_1080to720_Linear", "vframe_image-corner_4t",
+             (Scale<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR, Call::kCorner, 4>));
+VFRAME_BENCH("Image_Scale_1080to720_Linear", "vframe_image-centre_4t",
+             (Scale<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR, Call::kCentre, 4>));
+
+VFRAME_BENCH("Image_Rotate90_1080", "vframe", Rotate90<false>);
+VFRAME_BENCH("Image_Rotate90_1080", "vframe_image", Rotate90<true>);
+VFRAME_BENCH("Image_Mirror_1080", "vframe", (Mirror<false, false, false>));
+VFRAME_BENCH("Image_Mirror_1080", "vframe_image", (Mirror<true, false, false>));
+VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe", (Mirror<false, false, true>));
+VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe_image", (Mirror<true, false, true>));
+VFRAME_BENCH("Image_Flip_1080_InPlace", "vframe", (Mirror<false, true, true>));
+VFRAME_BENCH("Image_Flip_1080_InPlace", "vframe_image", (Mirror<true, true, true>));
+VFRAME_BENCH("Image_Flip_1080", "vframe_image", (Mirror<true, true, false>));
