@@ -470,7 +470,18 @@ bool shared_slice(const AxisKey& key, SharedSlice* out) {
     const i128 shift = kSharedLead - d;
     const i128 count = stop - first;
     if (shift < INT_MIN / 2 || shift > INT_MAX / 2 || m0 + count > kMaxSharedRows) return false;
-    out->key = AxisKey{0, key.filter, key.path, 0, 0, 0, 0, 0, key.factor, 0, 1, static_cast<long long>(phase),
+    out->key = AxisKey{0,
+                       key.filter,
+                       key.path,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       key.factor,
+                       0,
+                       1,
+                       static_cast<long long>(phase),
                        static_cast<long long>(L)};
     out->j0 = static_cast<int>(m0);
     out->first = static_cast<int>(first);
@@ -640,8 +651,8 @@ RowPlan row_plan(const AxisKey& key) {
 PlanCacheStats plan_cache_stats() {
     Cache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
-    PlanCacheStats s{static_cast<int>(c.plans.size()), c.bytes, 0, 0, c.counts[kColumns], c.counts[kRows],
-                     c.counts[kSharedRows]};
+    PlanCacheStats s{
+        static_cast<int>(c.plans.size()), c.bytes, 0, 0, c.counts[kColumns], c.counts[kRows], c.counts[kSharedRows]};
     for (const PlanCounts& k : c.counts) {
         s.hits += k.hits;
         s.builds += k.builds;

@@ -6,9 +6,9 @@
 // vframe_mirror and vframe_flip against FlipImageHorz_dispatch and
 // FlipImageVert_dispatch, each on the calling thread; and 1080p to 720p
 // linear on four threads (rows "_4t", which bench/run_bench.sh runs on four
-// processors); 4K to 1080p and to 1600x900 linear on 8 and 16 threads. In each task "vframe" is the entry point and "vframe_image-*"
-// the plane call; the frames are packed, so both read and write the same
-// bytes.
+// processors); 4K to 1080p and to 1600x900 linear on 8 and 16 threads. In each task "vframe" is the
+// entry point and "vframe_image-*" the plane call; the frames are packed, so both read and write
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Flip.h"

@@ -54,10 +54,9 @@ TEST_F(PlansOfBands, AWarmFrameBuildsNoPlanOnAnyBandCount) {
                 const vframe_rect* c = g.crop ? &crop : nullptr;
                 int two_bands = 0;
                 for (int b = 1; b <= 16; ++b) {
-                    SCOPED_TRACE(testing::Message()
-                                 << g.sw << "x" << g.sh << " to " << g.dw << "x" << g.dh
-                                 << " filter " << filter << " grid " << grid << ", " << b
-                                 << " bands");
+                    SCOPED_TRACE(testing::Message() << g.sw << "x" << g.sh << " to " << g.dw << "x"
+                                                    << g.dh << " filter " << filter << " grid "
+                                                    << grid << ", " << b << " bands");
                     const unsigned flags = grid | VFRAME_THREADS(b);
                     zt_internal::plan_cache_clear_for_testing();
                     ASSERT_EQ(vframe_scale(&s, c, &d, filter, flags), VFRAME_OK);
@@ -83,16 +82,17 @@ TEST_F(PlansOfBands, AWarmResizeDispatchFrameBuildsNoPlan) {
     struct Geometry {
         int sw, sh, dw, dh;
     };
-    const Geometry geometries[] = {{1280, 720, 640, 360}, {640, 480, 960, 720}, {720, 480, 480, 320}};
+    const Geometry geometries[] = {
+        {1280, 720, 640, 360}, {640, 480, 960, 720}, {720, 480, 480, 320}};
     const IMAGE_INTERPOLATION interps[] = {INTERPOLATION_NEAREST, INTERPOLATION_BILINEAR,
                                            INTERPOLATION_CONVOLVE, INTERPOLATION_SUPER};
     for (int threads : {2, 4, 8}) {
         SetThreadCount(threads);
         for (const Geometry& g : geometries)
             for (IMAGE_INTERPOLATION interp : interps) {
-                SCOPED_TRACE(testing::Message() << g.sw << "x" << g.sh << " to " << g.dw << "x"
-                                                << g.dh << " interpolation " << interp << ", "
-                                                << threads << " threads");
+                SCOPED_TRACE(testing::Message()
+                             << g.sw << "x" << g.sh << " to " << g.dw << "x" << g.dh
+                             << " interpolation " << interp << ", " << threads << " threads");
                 auto src = vframe_test::Yv12Frame::random(g.sw, g.sh, 3);
                 vframe_test::Yv12Frame dst(g.dw, g.dh, g.dw);
                 const IMG_PARAM S{nullptr, g.sw, g.sh, g.sw, 8, 0, 0, g.sw, g.sh};

@@ -66,8 +66,10 @@ TEST(ZtPlanThreads, BandsOnManyThreadsBuildAndShareTheirRows) {
     struct Map {
         int S, D, code;
     };
-    const Map maps[] = {{270, 120, ZT_INTER_LINEAR}, {200, 300, ZT_INTER_CUBIC},
-                        {333, 100, ZT_INTER_SUPER}, {150, 97, ZT_INTER_NN}};
+    const Map maps[] = {{270, 120, ZT_INTER_LINEAR},
+                        {200, 300, ZT_INTER_CUBIC},
+                        {333, 100, ZT_INTER_SUPER},
+                        {150, 97, ZT_INTER_NN}};
     constexpr int kWidth = 48, kBands = 12;
     std::vector<std::vector<unsigned char>> sources;
     for (const Map& m : maps) {
@@ -83,10 +85,9 @@ TEST(ZtPlanThreads, BandsOnManyThreadsBuildAndShareTheirRows) {
         const int h = m.S - band.s;
         const unsigned char* src = sources[static_cast<std::size_t>(mi)].data() +
                                    static_cast<std::size_t>(band.s) * kWidth;
-        const int st = zt_ippiResizeCenter_8u_C1R(src, IppiSize{kWidth, h}, kWidth,
-                                                  IppiRect{0, 0, kWidth, h}, out.data(), kWidth,
-                                                  IppiSize{kWidth, band.rows}, 1.0,
-                                                  double(m.D) / m.S, 0, band.centre, m.code);
+        const int st = zt_ippiResizeCenter_8u_C1R(
+            src, IppiSize{kWidth, h}, kWidth, IppiRect{0, 0, kWidth, h}, out.data(), kWidth,
+            IppiSize{kWidth, band.rows}, 1.0, double(m.D) / m.S, 0, band.centre, m.code);
         if (st != ztStsNoErr) out.clear();
         return out;
     };

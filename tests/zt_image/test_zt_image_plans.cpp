@@ -161,13 +161,19 @@ TEST(ZtPlans, SharedRowsAreEachBandsOwnRows) {
                     long long cn = (2 * r0 + k) * S - k * D - 2 * s * D, cd = 2 * (D - S);
                     if (cd < 0) cn = -cn, cd = -cd;
                     if (cd == 0) cn = 0, cd = 1;
-                    const AxisKey key{0, static_cast<int>(f), zt_internal::cpu_path(),
-                                      static_cast<int>(S - s), 0, static_cast<int>(S - s),
-                                      static_cast<int>(r1 - r0), 1, factor,
+                    const AxisKey key{0,
+                                      static_cast<int>(f),
+                                      zt_internal::cpu_path(),
+                                      static_cast<int>(S - s),
+                                      0,
+                                      static_cast<int>(S - s),
+                                      static_cast<int>(r1 - r0),
+                                      1,
+                                      factor,
                                       double(cn) / double(cd)};
-                    SCOPED_TRACE(testing::Message() << S << " to " << D << " grid " << k
-                                                    << " filter " << static_cast<int>(f)
-                                                    << ", band " << b << " of " << bands);
+                    SCOPED_TRACE(testing::Message()
+                                 << S << " to " << D << " grid " << k << " filter "
+                                 << static_cast<int>(f) << ", band " << b << " of " << bands);
                     const zt_internal::RowPlan got = zt_internal::row_plan(key);
                     const auto own = zt_internal::build_axis_plan(key);
                     const zt_internal::RowsView& v = got.view;
