@@ -25,9 +25,8 @@ public:
     explicit AreaPlane(const PlaneJob<AreaPlan>& job)
         : job_(job),
           xp_(*job.x),
-          yp_(*job.y),
+          yp_(job.y),
           xa_(xp_.area),
-          ya_(yp_.area),
           path_(xp_.key.path),
           k_(area_kernels(path_)),
           lin_(resize_kernels(path_)),
@@ -54,8 +53,8 @@ public:
         int j = 0;
         // Both axes 2:1: one pass from the source rows; the columns past the
         // regular run (an odd last column) take the two passes.
-        if (xp_.box2 && ya_.ratio == 2) {
-            for (; j < ya_.regular; ++j) box_row(j);
+        if (xp_.box2 && yp_.ratio == 2) {
+            for (; j < yp_.regular; ++j) box_row(j);
         }
         if (columns_ == Columns::kGather) {
             const std::int16_t* t[kHorzRows];
@@ -106,8 +105,9 @@ private:
         }
     }
 
+    // y: a rows table entry (the source row plus the view's shift).
     const std::uint8_t* src_row(int y) const {
-        return job_.src + static_cast<std::ptrdiff_t>(y) * job_.src_step + xp_.lo;
+        return job_.src + static_cast<std::ptrdiff_t>(y - yp_.shift) * job_.src_step + xp_.lo;
     }
     std::uint8_t* dst_row(int j) const {
         return job_.dst + static_cast<std::ptrdiff_t>(yp_.first + j) * job_.dst_step + xp_.first;
@@ -115,7 +115,7 @@ private:
 
     void box_row(int j) {
         std::uint8_t* o = dst_row(j);
-        k_.box2(src_row(ya_.first[j]), src_row(ya_.first[j] + 1), o, xa_.regular);
+        k_.box2(src_row(yp_.area_first[j]), src_row(yp_.area_first[j] + 1), o, xa_.regular);
         if (xa_.regular < xp_.count) {
             std::int16_t* row = inter_.data();
             vertical(j, row, xa_.first[xa_.regular], xp_.span);
@@ -132,17 +132,17 @@ private:
         std::vector<const std::uint8_t*> many_rows;
         std::vector<std::int16_t> many_w;
         int n = 0;
-        const std::int16_t* wj = &ya_.weight[static_cast<std::size_t>(j) * ya_.taps];
-        if (ya_.taps <= 64) {
-            for (int q = 0; q < ya_.taps; ++q)
+        const std::int16_t* wj = &yp_.weight[static_cast<std::size_t>(j) * yp_.taps];
+        if (yp_.taps <= 64) {
+            for (int q = 0; q < yp_.taps; ++q)
                 if (wj[q] != 0) {
-                    rows[n] = src_row(ya_.first[j] + q) + c0;
+                    rows[n] = src_row(yp_.area_first[j] + q) + c0;
                     w[n++] = wj[q];
                 }
         } else {
-            for (int q = 0; q < ya_.taps; ++q)
+            for (int q = 0; q < yp_.taps; ++q)
                 if (wj[q] != 0) {
-                    many_rows.push_back(src_row(ya_.first[j] + q) + c0);
+                    many_rows.push_back(src_row(yp_.area_first[j] + q) + c0);
                     many_w.push_back(wj[q]);
                 }
             n = static_cast<int>(many_w.size());
@@ -162,9 +162,8 @@ private:
 
     const PlaneJob<AreaPlan>& job_;
     const AreaPlan& xp_;
-    const AreaPlan& yp_;
+    const RowsView& yp_;
     const AreaAxis& xa_;
-    const AreaAxis& ya_;
     const CpuPath path_;
     const AreaKernels k_;
     const ResizeKernels lin_;
@@ -181,7 +180,7 @@ private:
 }  // namespace
 
 void resize_plane_area_planned(const PlaneJob<AreaPlan>& job) {
-    if (job.x->count <= 0 || job.y->count <= 0) return;
+    if (job.x->count <= 0 || job.y.count <= 0) return;
     AreaPlane(job).run();
 }
 

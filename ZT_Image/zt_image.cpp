@@ -71,20 +71,21 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
 }
 
 // Both resizes: the plans of the two axes (kept across calls; bands of one
-// picture differ in their rows only and share the column plan), then the
-// plane loop of the code.
+// picture share the column plan and, through their map's shared rows, the
+// rows plan), then the plane loop of the code.
 void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst, int dst_step,
                     IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc, Filter filter) {
     const zt_internal::CpuPath path = zt_internal::cpu_path();
     const int f = static_cast<int>(filter), c = centred ? 1 : 0;
     const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
     const zt_internal::AxisKey yk{0, f, path, size.height, roi.y, roi.height, dst_size.height, c, yf, centred ? yc : 0};
+    const zt_internal::RowPlan rows = zt_internal::row_plan(yk);
     if (filter == Filter::kArea) {
-        const auto xp = zt_internal::area_plan(xk), yp = zt_internal::area_plan(yk);
-        zt_internal::resize_plane_area_planned({src, step, dst, dst_step, xp.get(), yp.get()});
+        const auto xp = zt_internal::area_plan(xk);
+        zt_internal::resize_plane_area_planned({src, step, dst, dst_step, xp.get(), rows.view});
     } else {
-        const auto xp = zt_internal::separable_plan(xk), yp = zt_internal::separable_plan(yk);
-        zt_internal::resize_plane_planned({src, step, dst, dst_step, xp.get(), yp.get()});
+        const auto xp = zt_internal::separable_plan(xk);
+        zt_internal::resize_plane_planned({src, step, dst, dst_step, xp.get(), rows.view});
     }
 }
 

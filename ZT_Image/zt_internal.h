@@ -76,6 +76,12 @@ public:
     SamplePos at(int i) const;
     // Whether the position of i lies in [lo, lo + extent).
     bool inside(int i, int lo, int extent) const;
+    // The terms of an exact map (factor num / den, centre cn / cd); false
+    // when the map is evaluated in double precision.
+    bool exact_terms(long long* num, long long* den, long long* cn, long long* cd) const {
+        *num = num_, *den = den_, *cn = cn_, *cd = cd_;
+        return exact_;
+    }
 
 private:
     double factor_, centre_;

@@ -25,6 +25,11 @@ struct AxisKey {
     int centred;             // 1: resize about `centre`; 0: plain resize
     double factor;
     double centre;
+    // Rows shared by every call of one map (shared 1): positions
+    // (phase + m step) / phase_den for table row m, every other field but the
+    // filter, the path and the factor 0. See row_plan.
+    int shared = 0;
+    long long phase = 0, phase_den = 0;
 };
 bool operator==(const AxisKey& a, const AxisKey& b);
 
@@ -42,6 +47,13 @@ struct AxisPlan {
     std::size_t bytes = 0;  // memory held, for the cache's bound
 };
 
+// Rows plans: per table row, the count of earlier rows that do not take one
+// sample whole, by halves, or by quarters (count + 1 values), so that any run
+// of rows has the flags its own plan would have; and the sample of each row
+// taken whole (picks.index holds every row).
+struct RowFlags {
+    std::vector<int> not_whole, not_halves, not_quarters;
+};
 // The plan of a separable filter (kNearest, kLinear, kCubic).
 struct SeparablePlan : AxisPlan {
     // Columns: indices relative to lo.
@@ -84,6 +96,7 @@ struct SeparablePlan : AxisPlan {
     bool gathers = false;
     GatherPlan pick_gather;
     bool pick_gathers = false;
+    RowFlags rows;  // rows only
 };
 
 // The plan of the super-sampling resize (kArea).
@@ -101,7 +114,37 @@ struct AreaPlan : AxisPlan {
     GatherPlan gather;
     bool gathers = false;
     bool box2 = false;
+    // Rows only: the plain means of n = 2, 3, 4 samples that start at each
+    // row (regular_from[n - 2][m]: rows m .. m + run - 1 form a run).
+    std::vector<int> regular_from[3];
 };
+
+// The rows a call writes, as the plane loops read them: rows j0 .. j0 +
+// count - 1 of a plan's table (a shared plan holds the rows of every band
+// of a picture), with the flags of that run of rows alone. Table entries
+// are source rows shifted by `shift` (source row = entry - shift).
+struct RowsView {
+    int first = 0, count = 0;  // destination rows first .. first + count - 1
+    int shift = 0;
+    int taps = 1;
+    const int* index = nullptr;            // separable: taps entries per row
+    const std::int16_t* weight = nullptr;  // separable and area: taps per row
+    const int* picks = nullptr;            // separable: the sample taken whole
+    bool whole = false, halves = false, quarters = false;
+    const int* area_first = nullptr;  // area: each row's first sample
+    int ratio = 0, regular = 0;       // area: as AreaAxis, for this run
+};
+
+// The rows of a call (key.horizontal 0) and the plan that holds them. Rows of
+// an exact map whose taps all lie inside the source come from the map's shared
+// plan, keyed on what the table depends on (the filter, the path, the factor
+// and the positions modulo whole shifts of source and destination), so bands
+// of one picture share one plan; other rows from a plan of their own geometry.
+struct RowPlan {
+    std::shared_ptr<const AxisPlan> plan;
+    RowsView view;
+};
+RowPlan row_plan(const AxisKey& key);
 
 // The plan of an axis, from the cache when one of its geometry is kept;
 // otherwise built (and kept, unless memory runs short or it is too large).
@@ -116,14 +159,20 @@ std::shared_ptr<const AxisPlan> build_axis_plan(const AxisKey& key);
 // The cache keeps at most kPlanCacheEntries plans, together at most
 // kPlanCacheBytes (a single plan above kPlanCacheMaxPlan bytes is not kept);
 // the least recently used plan goes first.
-constexpr int kPlanCacheEntries = 16;
+constexpr int kPlanCacheEntries = 64;
 constexpr std::size_t kPlanCacheBytes = std::size_t{4} << 20;
 constexpr std::size_t kPlanCacheMaxPlan = std::size_t{1} << 20;
 
+struct PlanCounts {
+    long long hits, builds;
+};
+// Calls that found their plan kept and plans built, in all and by kind:
+// columns, rows of their own geometry, shared rows.
 struct PlanCacheStats {
     int entries;
     std::size_t bytes;
     long long hits, builds;
+    PlanCounts columns, rows, shared_rows;
 };
 PlanCacheStats plan_cache_stats();
 // Test hooks: empties the cache; turns it off (every call builds its plans)
@@ -137,7 +186,7 @@ void plan_shortcuts_for_testing(bool on);
 // Area plans (zt_area.cpp).
 void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, int n);
 
-// One plane resize from the plans of its two axes.
+// One plane resize from the plan of its columns and its rows.
 template <class Plan>
 struct PlaneJob {
     const std::uint8_t* src;
@@ -145,7 +194,7 @@ struct PlaneJob {
     std::uint8_t* dst;  // the destination region's first sample
     std::ptrdiff_t dst_step;
     const Plan* x;
-    const Plan* y;
+    RowsView y;
 };
 void resize_plane_planned(const PlaneJob<SeparablePlan>& job);
 void resize_plane_area_planned(const PlaneJob<AreaPlan>& job);

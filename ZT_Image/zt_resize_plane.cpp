@@ -28,9 +28,12 @@ inline void prefetch_row(const std::uint8_t* p, int n) {
 // region's first sample.
 struct PlaneRows {
     const PlaneJob<SeparablePlan>& job;
-    const std::uint8_t* src(int y) const { return job.src + static_cast<std::ptrdiff_t>(y) * job.src_step + job.x->lo; }
+    // y: a rows table entry (the source row plus the view's shift).
+    const std::uint8_t* src(int y) const {
+        return job.src + static_cast<std::ptrdiff_t>(y - job.y.shift) * job.src_step + job.x->lo;
+    }
     std::uint8_t* dst(int j) const {
-        return job.dst + static_cast<std::ptrdiff_t>(job.y->first + j) * job.dst_step + job.x->first;
+        return job.dst + static_cast<std::ptrdiff_t>(job.y.first + j) * job.dst_step + job.x->first;
     }
 };
 
@@ -51,7 +54,7 @@ bool fused_up2q(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kSsse3
 bool fused_up23(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23_run >= 24; }
 bool fused_up23c(const SeparablePlan& xp) { return xp.key.path >= CpuPath::kAvx2 && xp.up23c_run >= 24; }
 
-Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
+Strategy strategy_of(const SeparablePlan& xp, const RowsView& yp) {
     const Filter filter = static_cast<Filter>(xp.key.filter);
     if (filter == Filter::kNearest || (xp.whole && yp.whole)) return Strategy::kWholeSamples;
     if (filter == Filter::kLinear && xp.halves && yp.halves && (fused_up2(xp) || fused_down32(xp) || fused_box2(xp)))
@@ -66,25 +69,25 @@ Strategy strategy_of(const SeparablePlan& xp, const SeparablePlan& yp) {
 // sample exactly): a gather per row, rows of one source row copied.
 void whole_samples_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
-    const SeparablePlan& yp = *job.y;
+    const RowsView& yp = job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const bool pick = static_cast<Filter>(xp.key.filter) != Filter::kNearest;
     const AxisTable& xt = pick ? xp.picks : xp.table;
-    const AxisTable& yt = pick ? yp.picks : yp.table;
+    const int* const yi = pick ? yp.picks : yp.index;  // one sample per row
     const bool gathers = pick ? xp.pick_gathers : xp.gathers;
     const HorzArgs args{&xt, gathers ? view_of(pick ? xp.pick_gather : xp.gather) : kNoGather};
     const bool down2 = fused_down2(xp);
     for (int j = 0; j < ny; ++j) {
-        if (j + 1 < ny && yt.index[j + 1] != yt.index[j]) prefetch_row(r.src(yt.index[j + 1]), xp.span);
-        if (j > 0 && yt.index[j] == yt.index[j - 1]) {
+        if (j + 1 < ny && yi[j + 1] != yi[j]) prefetch_row(r.src(yi[j + 1]), xp.span);
+        if (j > 0 && yi[j] == yi[j - 1]) {
             std::memcpy(r.dst(j), r.dst(j - 1), static_cast<std::size_t>(nx));
         } else if (down2) {
             // 2:1 columns: every other byte, without a gather.
-            k.down2(r.src(yt.index[j]), r.dst(j), xp.down2_run);
-            horz_nearest_span(xt, r.src(yt.index[j]), r.dst(j), xp.down2_run, nx);
+            k.down2(r.src(yi[j]), r.dst(j), xp.down2_run);
+            horz_nearest_span(xt, r.src(yi[j]), r.dst(j), xp.down2_run, nx);
         } else {
-            k.horz_nearest(args, r.src(yt.index[j]), xp.row_len, r.dst(j));
+            k.horz_nearest(args, r.src(yi[j]), xp.row_len, r.dst(j));
         }
     }
 }
@@ -96,13 +99,13 @@ void whole_samples_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels
 // 2i and 2i + 1.
 void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
-    const SeparablePlan& yp = *job.y;
+    const RowsView& yp = job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const bool up2 = fused_up2(xp), down32 = !up2 && fused_down32(xp);
     const Box2Fn box2 = area_kernels(xp.key.path).box2;
     const AxisTable& xt = xp.table;
-    const AxisTable& yt = yp.table;
+    const RowsView& yt = yp;
     for (int j = 0; j < ny; ++j) {
         const std::uint8_t* a = r.src(yt.index[2 * j]);
         const std::uint8_t* b = yt.weight[2 * j + 1] != 0 ? r.src(yt.index[2 * j + 1]) : a;
@@ -131,11 +134,11 @@ void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k
 void quarter_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     constexpr int q = kWeightOne / 4;
     const SeparablePlan& xp = *job.x;
-    const SeparablePlan& yp = *job.y;
+    const RowsView& yp = job.y;
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
-    const AxisTable& yt = yp.table;
+    const RowsView& yt = yp;
     const bool down32q = fused_down32q(xp);
     for (int j = 0; j < ny; ++j) {
         const int m = yt.weight[2 * j + 1] / q;
@@ -157,12 +160,12 @@ void quarter_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels&
 // row takes the two filter passes over the samples it reads.
 void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
-    const SeparablePlan& yp = *job.y;
+    const RowsView& yp = job.y;
     const bool centre = !fused_up23(xp);
     const PlaneRows r{job};
     const int nx = xp.count, ny = yp.count;
     const AxisTable& xt = xp.table;
-    const AxisTable& yt = yp.table;
+    const RowsView& yt = yp;
     std::vector<std::int16_t> rest;
     for (int j = 0; j < ny; ++j) {
         const std::uint8_t* a = r.src(yt.index[2 * j]);
@@ -193,12 +196,12 @@ void up23_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k)
 // were measured on the YV12 resize at 4K, 8K and wider: no shape was faster.
 void two_pass_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) {
     const SeparablePlan& xp = *job.x;
-    const SeparablePlan& yp = *job.y;
+    const RowsView& yp = job.y;
     const PlaneRows r{job};
     const int ny = yp.count;
     const Filter filter = static_cast<Filter>(xp.key.filter);
     const AxisTable& xt = xp.table;
-    const AxisTable& yt = yp.table;
+    const RowsView& yt = yp;
     const int span = xp.span;
     const HorzArgs args{&xt, xp.gathers ? view_of(xp.gather) : kNoGather};
     // kHorzRows intermediate rows, so that the horizontal pass can take
@@ -241,9 +244,9 @@ void two_pass_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k) 
 }  // namespace
 
 void resize_plane_planned(const PlaneJob<SeparablePlan>& job) {
-    if (job.x->count <= 0 || job.y->count <= 0) return;
+    if (job.x->count <= 0 || job.y.count <= 0) return;
     const ResizeKernels k = resize_kernels(job.x->key.path);
-    switch (strategy_of(*job.x, *job.y)) {
+    switch (strategy_of(*job.x, job.y)) {
         case Strategy::kWholeSamples: return whole_samples_plane(job, k);
         case Strategy::kRatioRows: return ratio_rows_plane(job, k);
         case Strategy::kQuarterRows: return quarter_rows_plane(job, k);

@@ -6,9 +6,9 @@
 // vframe_mirror and vframe_flip against FlipImageHorz_dispatch and
 // FlipImageVert_dispatch, each on the calling thread; and 1080p to 720p
 // linear on four threads (rows "_4t", which bench/run_bench.sh runs on four
-// processors). In each task "vframe" is the entry point and "vframe_image-*"
-// the plane call; the frames are packed, so both read and write the same
-// bytes.
+// processors); 4K to 1080p and to 1600x900 linear on 8 and 16 threads. In each task "vframe" is the
+// entry point and "vframe_image-*" the plane call; the frames are packed, so both read and write
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Flip.h"
@@ -183,6 +183,20 @@ VFRAME_BENCH("Image_Scale_1080to720_Linear", "vframe_image-corner_4t",
              (Scale<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR, Call::kCorner, 4>));
 VFRAME_BENCH("Image_Scale_1080to720_Linear", "vframe_image-centre_4t",
              (Scale<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR, Call::kCentre, 4>));
+
+// 4K to 1080p and to 1600x900 bilinear about pixel centres on 8 and 16
+// threads (rows "_8t", "_16t"): bands of a whole frame each, whose rows plans
+// the imaging library shares.
+VFRAME_BENCH("Image_Scale_2160to1080_Linear", "vframe_image-centre_8t",
+             (Scale<3840, 2160, 1920, 1080, VFRAME_FILTER_BILINEAR, Call::kCentre, 8>));
+VFRAME_BENCH("Image_Scale_2160to1080_Linear", "vframe_image-centre_16t",
+             (Scale<3840, 2160, 1920, 1080, VFRAME_FILTER_BILINEAR, Call::kCentre, 16>));
+VFRAME_BENCH("Image_Scale_2160to900_Linear", "vframe_image-centre",
+             (Scale<3840, 2160, 1600, 900, VFRAME_FILTER_BILINEAR, Call::kCentre>));
+VFRAME_BENCH("Image_Scale_2160to900_Linear", "vframe_image-centre_8t",
+             (Scale<3840, 2160, 1600, 900, VFRAME_FILTER_BILINEAR, Call::kCentre, 8>));
+VFRAME_BENCH("Image_Scale_2160to900_Linear", "vframe_image-centre_16t",
+             (Scale<3840, 2160, 1600, 900, VFRAME_FILTER_BILINEAR, Call::kCentre, 16>));
 
 VFRAME_BENCH("Image_Rotate90_1080", "vframe", Rotate90<false>);
 VFRAME_BENCH("Image_Rotate90_1080", "vframe_image", Rotate90<true>);

@@ -53,8 +53,12 @@ fi
 if [ -z "${BENCH_CPU_EIGHT:-}" ]; then
   BENCH_CPU_EIGHT=$(python3 -c 'import os; c=sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-8:])))')
 fi
+# Sixteen-thread rows (impl suffix _16t) run on every processor.
+if [ -z "${BENCH_CPU_ALL:-}" ]; then
+  BENCH_CPU_ALL=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
+fi
 bench="$build/bench/vframe_bench"
-echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, four-thread rows on $BENCH_CPU_FOUR, eight-thread rows on $BENCH_CPU_EIGHT); results in $build/bench_results*.json" >&2
+echo "running on processor $BENCH_CPU (two-thread rows on $BENCH_CPU_PAIR, four-thread rows on $BENCH_CPU_FOUR, eight-thread rows on $BENCH_CPU_EIGHT, sixteen-thread rows on $BENCH_CPU_ALL); results in $build/bench_results*.json" >&2
 
 # The caller's --benchmark_filter, if any, is taken out of the arguments: each
 # pass runs the rows that both it and the pass's own filter pick.
@@ -94,10 +98,11 @@ run_pass() {
     --benchmark_filter="$filter" ${args[@]+"${args[@]}"} >/dev/null
   jsons+=("$build/bench_results$1.json")
 }
-run_pass "" "$BENCH_CPU" '-_mt|_4t|_8t|opencv_all'
+run_pass "" "$BENCH_CPU" '-_mt|_4t|_8t|_16t|opencv_all'
 run_pass _mt "$BENCH_CPU_PAIR" '_mt'
 run_pass _4t "$BENCH_CPU_FOUR" '_4t'
 run_pass _8t "$BENCH_CPU_EIGHT" '_8t|opencv_all'
+run_pass _16t "$BENCH_CPU_ALL" '_16t'
 ((${#jsons[@]})) || { echo "no row matches the filter" >&2; exit 1; }
 
 python3 - "${jsons[@]}" <<'PY'
@@ -159,7 +164,7 @@ def ratio(a, b):
 # The plane calls over the entry point of the same threads: vframe_image-corner
 # over vframe, vframe_image-centre_4t over vframe_4t.
 def entry_of(impl):
-    for suffix in ("_mt", "_4t", "_8t"):
+    for suffix in ("_mt", "_4t", "_8t", "_16t"):
         if impl.endswith(suffix):
             return "vframe" + suffix
     return "vframe"

@@ -123,6 +123,104 @@ TEST(ZtPlans, BandsShareTheColumnPlan) {
     EXPECT_EQ(s.hits, 2);
 }
 
+// The rows of band calls the way the plane calls and the entry points' bands
+// make them: each band's rows from the shared plan of its map are its own
+// plan's rows (entries shifted by a whole number of rows, the same weights,
+// flags, picks, area windows and runs), and the interior bands of a picture
+// all use one shared plan.
+TEST(ZtPlans, SharedRowsAreEachBandsOwnRows) {
+    using zt_internal::AxisKey;
+    using zt_internal::Filter;
+    struct Map {
+        int S, D;
+        int k;  // 1: about pixel centres (the plane calls' centre grid), 0: corners
+    };
+    const Map maps[] = {{1080, 540, 1}, {2160, 1080, 1}, {1080, 720, 1}, {720, 1080, 1},
+                        {241, 120, 1},  {131, 197, 1},   {480, 270, 0},  {360, 1080, 1},
+                        {768, 1366, 0}, {1000, 999, 1},  {97, 31, 1},    {50, 400, 1},
+                        {1080, 540, 0}, {1440, 480, 0},  {720, 720, 1}};
+    const Filter filters[] = {Filter::kNearest, Filter::kLinear, Filter::kCubic, Filter::kArea};
+    for (const Map& m : maps)
+        for (Filter f : filters)
+            for (int bands : {3, 8, 16}) {
+                const long long S = m.S, D = m.D;
+                // The centre offset is that of plane_scale: none on a shrinking
+                // area axis.
+                const int k = (f == Filter::kArea && D < S) ? 0 : m.k;
+                const double factor = double(D) / double(S);
+                std::shared_ptr<const zt_internal::AxisPlan> shared_by_interior;
+                for (int b = 0; b < bands; ++b) {
+                    const long long r0 = D * b / bands, r1 = D * (b + 1) / bands;
+                    if (r1 <= r0) continue;
+                    auto floor_div = [](long long a, long long q) {
+                        return a / q - (a % q < 0 ? 1 : 0);
+                    };
+                    // 1:1: the identity from the band's row.
+                    const long long s =
+                        S == D ? r0 : std::max(0LL, floor_div((2 * r0 + k) * S - k * D, 2 * D) - 2);
+                    long long cn = (2 * r0 + k) * S - k * D - 2 * s * D, cd = 2 * (D - S);
+                    if (cd < 0) cn = -cn, cd = -cd;
+                    if (cd == 0) cn = 0, cd = 1;
+                    const AxisKey key{0,
+                                      static_cast<int>(f),
+                                      zt_internal::cpu_path(),
+                                      static_cast<int>(S - s),
+                                      0,
+                                      static_cast<int>(S - s),
+                                      static_cast<int>(r1 - r0),
+                                      1,
+                                      factor,
+                                      double(cn) / double(cd)};
+                    SCOPED_TRACE(testing::Message()
+                                 << S << " to " << D << " grid " << k << " filter "
+                                 << static_cast<int>(f) << ", band " << b << " of " << bands);
+                    const zt_internal::RowPlan got = zt_internal::row_plan(key);
+                    const auto own = zt_internal::build_axis_plan(key);
+                    const zt_internal::RowsView& v = got.view;
+                    ASSERT_EQ(v.first, own->first);
+                    ASSERT_EQ(v.count, own->count);
+                    if (got.plan->key.shared && b > 0 && b + 1 < bands) {
+                        if (!shared_by_interior) shared_by_interior = got.plan;
+                        // A longer table may replace a shorter one: same key.
+                        EXPECT_TRUE(got.plan->key == shared_by_interior->key);
+                    }
+                    if (f == Filter::kArea) {
+                        const auto& a = static_cast<const zt_internal::AreaPlan&>(*own).area;
+                        EXPECT_EQ(v.ratio, a.ratio);
+                        EXPECT_EQ(v.regular, a.regular);
+                        for (int j = 0; j < v.count; ++j) {
+                            // Windows from the same row, the same weights (the
+                            // shared table may pad them with more zeros).
+                            ASSERT_EQ(v.area_first[j] - v.shift, a.first[j]) << "row " << j;
+                            for (int q = 0; q < std::max(v.taps, a.taps); ++q) {
+                                const int wv = q < v.taps ? v.weight[j * v.taps + q] : 0;
+                                const int wa = q < a.taps ? a.weight[j * a.taps + q] : 0;
+                                ASSERT_EQ(wv, wa) << "row " << j << " tap " << q;
+                            }
+                        }
+                        continue;
+                    }
+                    const auto& p = static_cast<const zt_internal::SeparablePlan&>(*own);
+                    EXPECT_EQ(v.whole, p.whole);
+                    EXPECT_EQ(v.halves, p.halves);
+                    EXPECT_EQ(v.quarters, p.quarters);
+                    ASSERT_EQ(v.taps, p.table.taps);
+                    for (int j = 0; j < v.count * v.taps; ++j) {
+                        ASSERT_EQ(v.index[j] - v.shift, p.table.index[j]) << "entry " << j;
+                        ASSERT_EQ(v.weight[j], p.table.weight[j]) << "entry " << j;
+                    }
+                    for (int j = 0; p.whole && j < v.count; ++j)
+                        ASSERT_EQ(v.picks[j] - v.shift, p.picks.index[j]) << "row " << j;
+                }
+                // Every band but 1:1 cubic rows (a band's view starts at its
+                // first row, whose upper tap, of weight 0, each own plan
+                // clamps) shares.
+                if (bands == 16 && !(S == D && f == Filter::kCubic)) {
+                    EXPECT_TRUE(shared_by_interior != nullptr) << S << " to " << D;
+                }
+            }
+}
+
 // Whole ratios (2:1, 3:1, 4:1 and 1:1 per axis), 1:2, 3:2 and 2:3, plain and
 // (1:1, 2:1, 1:2, 3:2, 2:3) about pixel centres: the gather and the ratio
 // rows (2:1, the 2:1 box, 1:2 and 3:2 by halves and by quarters, 2:3 plain and

@@ -251,9 +251,10 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     const int b = vframe_internal::image_band_count(
         threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
     // The flip in place exchanges rows through a row of each band's own,
-    // had before the first write.
+    // had before the first write: as long as the widest plane's row (a pair
+    // plane of an odd width holds one byte more than the luma row).
     std::unique_ptr<unsigned char[]> rows;
-    std::size_t row_bytes = 0;  // the widest plane row (NV12's pairs: one byte more for odd widths)
+    std::size_t row_bytes = 0;
     for (int p = 0; p < d.count; ++p)
         row_bytes = std::max(row_bytes, static_cast<std::size_t>(d.plane[p].width));
     if (flip && in_place) {
