@@ -96,6 +96,21 @@ private:
     std::vector<Plane> planes_;
 };
 
+// The calls that keep or exchange the sides: the turns, the mirror, the flip.
+enum class Op { k90, k180, k270, kMirror, kFlip };
+
+// The call of op from s to d; its result code.
+inline int run(Op op, const vframe_image* s, vframe_image* d, unsigned flags) {
+    switch (op) {
+        case Op::k90: return vframe_rotate(s, d, 90, flags);
+        case Op::k180: return vframe_rotate(s, d, 180, flags);
+        case Op::k270: return vframe_rotate(s, d, 270, flags);
+        case Op::kMirror: return vframe_mirror(s, d, flags);
+        case Op::kFlip: return vframe_flip(s, d, flags);
+    }
+    return 1;
+}
+
 }  // namespace image_test
 
 #endif  // VFRAME_TESTS_IMAGE_FRAME_H

@@ -25,9 +25,9 @@
 namespace {
 
 using image_test::Frame;
+using image_test::Op;
+using image_test::run;
 using vframe_test::Plane;
-
-enum class Op { k90, k180, k270, kMirror, kFlip };
 
 const char* op_name(Op op) {
     switch (op) {
@@ -41,17 +41,6 @@ const char* op_name(Op op) {
 }
 
 bool swaps_sides(Op op) { return op == Op::k90 || op == Op::k270; }
-
-int run(Op op, const vframe_image* s, vframe_image* d, unsigned flags) {
-    switch (op) {
-        case Op::k90: return vframe_rotate(s, d, 90, flags);
-        case Op::k180: return vframe_rotate(s, d, 180, flags);
-        case Op::k270: return vframe_rotate(s, d, 270, flags);
-        case Op::kMirror: return vframe_mirror(s, d, flags);
-        case Op::kFlip: return vframe_flip(s, d, flags);
-    }
-    return 1;
-}
 
 // The source sample of destination (x, y) in a dw x dh destination plane.
 unsigned char reference(Op op, const Plane& s, int x, int y, int dw, int dh) {

@@ -18,6 +18,8 @@
 namespace {
 
 using image_test::Frame;
+using image_test::Op;
+using image_test::run;
 using vframe_test::CpuPath;
 using vframe_test::for_each_path;
 using vframe_test::Plane;
@@ -63,19 +65,6 @@ int differing_samples(const Frame& f, int format, const Frame& t) {
             for (int x = 0; x < t.plane(1).width(); ++x)
                 wrong += chroma(f, format, c, x, y) != t.plane(1 + c).at(x, y);
     return wrong;
-}
-
-enum class Op { k90, k180, k270, kMirror, kFlip };
-
-int run(Op op, const vframe_image* s, vframe_image* d, unsigned flags) {
-    switch (op) {
-        case Op::k90: return vframe_rotate(s, d, 90, flags);
-        case Op::k180: return vframe_rotate(s, d, 180, flags);
-        case Op::k270: return vframe_rotate(s, d, 270, flags);
-        case Op::kMirror: return vframe_mirror(s, d, flags);
-        case Op::kFlip: return vframe_flip(s, d, flags);
-    }
-    return 1;
 }
 
 struct Size {
