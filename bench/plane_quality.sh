@@ -11,21 +11,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${PLANE_QUALITY_BUILD:-build-plane-quality}
 
-# OpenCV, and Google Benchmark for the folder the program is built in, from
-# the distribution, only where missing.
-missing=()
-for pkg in libopencv-dev libbenchmark-dev; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
-  else
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
-  fi
-fi
+# OpenCV beside the build's own packages, from the distribution, only where
+# missing.
+scripts/deps.sh libopencv-dev >&2
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVFRAME_BUILD_TESTS=OFF \
   -DVFRAME_BUILD_TOOL=OFF -DVFRAME_BUILD_BENCHMARKS=ON >&2
