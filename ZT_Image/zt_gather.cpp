@@ -56,7 +56,7 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
     p.base.assign(static_cast<std::size_t>(p.units) * p.slots, 0);
     p.mask.assign(static_cast<std::size_t>(p.units) * p.slots * 16, 0x80);
     p.weight.assign(bytes ? 0 : static_cast<std::size_t>(p.units) * p.slots * 8, 0);
-    p.fits.assign(static_cast<std::size_t>(p.units), 1);
+    p.fits.assign(static_cast<std::size_t>(p.units), kShuffleUnit);
     int fitting = 0;
     // Range of source values that taps first..first+count-1 of one group use.
     // Source positions grow with the output column and the taps of one column
@@ -85,7 +85,7 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
             const std::size_t slot = static_cast<std::size_t>(u) * p.slots + s;
             p.base[slot] = lo;
             if (hi - lo >= per_load || lo + per_load > readable) {
-                p.fits[u] = 0;
+                p.fits[u] = kByteUnit;
                 continue;
             }
             std::uint8_t* mask = &p.mask[slot * 16];
@@ -102,10 +102,52 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
                     }
                 }
         }
-        if (p.fits[u] && shared) p.fits[u] = 2;
-        fitting += p.fits[u] != 0;
+        if (p.fits[u] != kByteUnit && shared) p.fits[u] = kSharedUnit;
+        fitting += p.fits[u] != kByteUnit;
     }
     return fitting;
+}
+
+// Output k (0..15) of a unit in the pair gathers' order: outputs 0-3 and
+// 8-11 in the first register, 4-7 and 12-15 in the second.
+int pair_output(int k) { return (k & 3) | ((k & 4) << 1) | ((k & 8) >> 1); }
+
+// The pair gathers of the units that the shuffle loads leave to the byte code.
+// Each output's taps are folded into the `taps` values from its first tap on:
+// the taps are in order and, clamped at an edge, repeat a value, so they lie
+// within that window; a repeated value takes the sum of its weights (the same
+// sum as the byte code's, in whole numbers). A unit stays with the byte code
+// if a window reaches past the readable values or a summed weight leaves the
+// range of int16.
+void fill_pairs(GatherPlan& p, const AxisTable& t, int readable) {
+    const int taps = t.taps;
+    p.window.assign(static_cast<std::size_t>(p.units) * 16, 0);
+    p.window_weight.assign(static_cast<std::size_t>(p.units) * 16 * taps, 0);
+    for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] != kByteUnit) continue;
+        bool ok = true;
+        for (int k = 0; k < 16 && ok; ++k) {
+            const int half = k / 8, lane = k % 8;  // register, and output in it
+            const std::size_t x = static_cast<std::size_t>(u) * 16 + pair_output(k);
+            const int* idx = &t.index[x * taps];
+            const std::int16_t* w = &t.weight[x * taps];
+            const int first = idx[0];
+            int folded[4] = {0, 0, 0, 0};
+            for (int m = 0; m < taps && ok; ++m) {
+                const int at = idx[m] - first;
+                ok = at >= 0 && at < taps;
+                if (ok) folded[at] += w[m];
+            }
+            ok = ok && first >= 0 && first + taps <= readable;
+            for (int m = 0; m < taps && ok; ++m) ok = folded[m] >= -32768 && folded[m] <= 32767;
+            if (!ok) break;
+            p.window[static_cast<std::size_t>(u) * 16 + k] = first;
+            // Per half: the pairs of taps 0, 1 (and, cubic, then of taps 2, 3).
+            std::int16_t* ww = &p.window_weight[(static_cast<std::size_t>(u) * 2 + half) * 8 * taps];
+            for (int m = 0; m < taps; ++m) ww[(m / 2) * 16 + 2 * lane + (m & 1)] = static_cast<std::int16_t>(folded[m]);
+        }
+        if (ok) p.fits[u] = kPairUnit;
+    }
 }
 
 }  // namespace
@@ -115,6 +157,7 @@ bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, C
     const bool avx2 = path >= CpuPath::kAvx2;
     if (table.filter != Filter::kNearest) {
         fill_plan(plan, table, make_layout(table.filter, 4, avx2), readable);
+        if (avx2) fill_pairs(plan, table, readable);
         return true;
     }
     // Nearest: 16 outputs per load when the samples are dense enough (scales

@@ -88,17 +88,28 @@ private:
 // columns come in units (16 or 32 outputs); each unit makes `slots` vector
 // loads of 16 bytes from base[], rearranged by a byte shuffle with mask[] and
 // (linear, cubic) weighed with weight[], in the order the path's kernel takes
-// them. A unit whose samples do not fit its loads is done by the byte code.
+// them. A unit whose samples do not fit its loads takes, on the AVX2 path,
+// pair gathers instead: each output's taps (linear 2, cubic 4) folded into the
+// window of as many values from window[] (clamped taps at the edges share a
+// value, whose weights are summed), gathered as 32-bit pairs and weighed with
+// window_weight[] (per unit: outputs 0-3 and 8-11, then 4-7 and 12-15, the
+// order of the lane-wise packs; cubic: the pairs of taps 0, 1 then of taps 2,
+// 3 of each half). Units that fit neither are done by the byte code.
 struct GatherPlan {
     int unit = 0;
     int units = 0;
     int slots = 0;
-    int group = 0;                     // outputs per slot
-    std::vector<int> base;             // units * slots
-    std::vector<std::uint8_t> mask;    // units * slots * 16
-    std::vector<std::int16_t> weight;  // units * slots * 8
-    std::vector<std::uint8_t> fits;    // units: 0 byte code, 1 vector, 2 vector with one load per group
+    int group = 0;                            // outputs per slot
+    std::vector<int> base;                    // units * slots
+    std::vector<std::uint8_t> mask;           // units * slots * 16
+    std::vector<std::int16_t> weight;         // units * slots * 8
+    std::vector<std::uint8_t> fits;           // units: kByteUnit, kShuffleUnit, kSharedUnit or kPairUnit
+    std::vector<int> window;                  // units * 16 (pair gathers)
+    std::vector<std::int16_t> window_weight;  // units * 16 * taps (pair gathers)
 };
+// Values of GatherPlan::fits: byte code, one shuffle load per slot, one load
+// shared by a group's two cubic slots, pair gathers.
+constexpr std::uint8_t kByteUnit = 0, kShuffleUnit = 1, kSharedUnit = 2, kPairUnit = 3;
 
 // Row kernels. Byte-at-a-time forms are the reference; SIMD forms write the
 // same values.
@@ -115,9 +126,12 @@ struct GatherView {
     const std::uint8_t* mask;
     const std::int16_t* weight;
     const std::uint8_t* fits;
+    const int* window;
+    const std::int16_t* window_weight;
 };
 static inline GatherView view_of(const GatherPlan& p) {
-    return GatherView{p.unit, p.units, p.slots, p.base.data(), p.mask.data(), p.weight.data(), p.fits.data()};
+    return GatherView{p.unit,          p.units,       p.slots,         p.base.data(),         p.mask.data(),
+                      p.weight.data(), p.fits.data(), p.window.data(), p.window_weight.data()};
 }
 
 struct HorzArgs {

@@ -126,7 +126,7 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         std::uint8_t* o = out + u * 32;
-        if (!p.fits[u]) {
+        if (p.fits[u] == kByteUnit) {
             horz_nearest_span(t, row, out, u * 32, u * 32 + 32);
             continue;
         }
@@ -152,6 +152,40 @@ inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t*
     return _mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(v + p.base[s], v + p.base[s + 1]), m), w);
 }
 
+// The 32-bit pairs of int16 values at v + idx[i], one per 32-bit lane.
+inline __m256i gather_pairs(const std::int16_t* v, __m256i idx) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(v), idx, 2);
+}
+
+// A pair-gather unit of 16 linear outputs for `rows` rows.
+inline void linear_pairs(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                         int rows) {
+    const __m256i ia = load256(&p.window[u * 16]), ib = load256(&p.window[u * 16 + 8]);
+    const __m256i wa = load256(&p.window_weight[u * 32]), wb = load256(&p.window_weight[u * 32 + 16]);
+    for (int q = 0; q < rows; ++q) {
+        const __m256i a = _mm256_madd_epi16(gather_pairs(t[q], ia), wa);
+        const __m256i b = _mm256_madd_epi16(gather_pairs(t[q], ib), wb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+    }
+}
+
+// The same for cubic outputs: taps 0, 1 from the window's start, 2, 3 from two
+// values on.
+inline void cubic_pairs(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                        int rows) {
+    const __m256i ia = load256(&p.window[u * 16]), ib = load256(&p.window[u * 16 + 8]);
+    const std::int16_t* w = &p.window_weight[u * 64];
+    const __m256i wa01 = load256(w), wa23 = load256(w + 16), wb01 = load256(w + 32), wb23 = load256(w + 48);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(gather_pairs(v, ia), wa01),
+                                           _mm256_madd_epi16(gather_pairs(v + 2, ia), wa23));
+        const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(gather_pairs(v, ib), wb01),
+                                           _mm256_madd_epi16(gather_pairs(v + 2, ib), wb23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+    }
+}
+
 }  // namespace
 }  // namespace VFRAME_ISA
 
@@ -159,7 +193,11 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kPairUnit) {
+            linear_pairs(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
@@ -178,7 +216,11 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kPairUnit) {
+            cubic_pairs(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
@@ -186,7 +228,7 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
         __m256i m[4], w[4];
         for (int k = 0; k < 4; ++k)
             m[k] = load256(&p.mask[(s + 2 * k) * 16]), w[k] = load256(&p.weight[(s + 2 * k) * 8]);
-        if (p.fits[u] == 2) {  // both slots of a group share one load
+        if (p.fits[u] == kSharedUnit) {  // both slots of a group share one load
             for (int q = 0; q < rows; ++q) {
                 const std::int16_t* v = t[q];
                 const __m256i v02 = load_lanes256(v + p.base[s], v + p.base[s + 1]);
