@@ -16,7 +16,7 @@ namespace zt_internal {
 
 namespace {
 
-constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 enum class Columns { kRatio, kGather, kGeneral };
 

@@ -112,6 +112,36 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
 // 8-11 in the first register, 4-7 and 12-15 in the second.
 int pair_output(int k) { return (k & 3) | ((k & 4) << 1) | ((k & 8) >> 1); }
 
+// Linear pair-gather units whose windows, two outputs at a time, lie within
+// one 16-byte load: the loads and shuffles that give the gathers' pairs.
+void fill_halves(GatherPlan& p, int readable) {
+    p.half_base.assign(static_cast<std::size_t>(p.units) * 8, 0);
+    p.half_mask.assign(static_cast<std::size_t>(p.units) * 8 * 16, 0x80);
+    for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] != kPairUnit) continue;
+        const int* first = &p.window[static_cast<std::size_t>(u) * 16];
+        bool ok = true;
+        for (int s = 0; s < 8 && ok; ++s) {
+            // Slot s: register s / 4, 128-bit lane s & 1, byte half (s / 2) & 1;
+            // its two outputs at 32-bit lanes k, k + 1 of the register.
+            const int lane = s & 1, high = (s / 2) & 1;
+            const int k = (s / 4) * 8 + lane * 4 + high * 2;
+            const int lo = first[k], hi = first[k + 1] + 1;
+            ok = hi - lo < 8 && lo + 8 <= readable;
+            if (!ok) break;
+            p.half_base[static_cast<std::size_t>(u) * 8 + s] = lo;
+            std::uint8_t* mask = &p.half_mask[(static_cast<std::size_t>(u) * 8 + s) * 16];
+            for (int o = 0; o < 2; ++o)
+                for (int m = 0; m < 2; ++m) {
+                    const int v = first[k + o] + m - lo;
+                    mask[high * 8 + 4 * o + 2 * m] = static_cast<std::uint8_t>(2 * v);
+                    mask[high * 8 + 4 * o + 2 * m + 1] = static_cast<std::uint8_t>(2 * v + 1);
+                }
+        }
+        if (ok) p.fits[u] = kHalfUnit;
+    }
+}
+
 // The pair gathers of the units that the shuffle loads leave to the byte code.
 // Each output's taps are folded into the `taps` values from its first tap on:
 // the taps are in order and, clamped at an edge, repeat a value, so they lie
@@ -148,6 +178,7 @@ void fill_pairs(GatherPlan& p, const AxisTable& t, int readable) {
         }
         if (ok) p.fits[u] = kPairUnit;
     }
+    if (taps == 2) fill_halves(p, readable);
 }
 
 }  // namespace

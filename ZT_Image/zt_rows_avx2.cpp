@@ -169,6 +169,25 @@ inline void linear_pairs(const GatherView& p, int u, const std::int16_t* const t
     }
 }
 
+// A unit of 16 linear outputs whose pairs come from 16-byte loads of two
+// outputs each, two loads per lane of a register.
+inline void linear_halves(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                          int rows) {
+    const int* b = &p.half_base[u * 8];
+    const std::uint8_t* m = &p.half_mask[u * 8 * 16];
+    const __m256i m0 = load256(m), m1 = load256(m + 32), m2 = load256(m + 64), m3 = load256(m + 96);
+    const __m256i wa = load256(&p.window_weight[u * 32]), wb = load256(&p.window_weight[u * 32 + 16]);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        const __m256i pa = _mm256_or_si256(_mm256_shuffle_epi8(load_lanes256(v + b[0], v + b[1]), m0),
+                                           _mm256_shuffle_epi8(load_lanes256(v + b[2], v + b[3]), m1));
+        const __m256i pb = _mm256_or_si256(_mm256_shuffle_epi8(load_lanes256(v + b[4], v + b[5]), m2),
+                                           _mm256_shuffle_epi8(load_lanes256(v + b[6], v + b[7]), m3));
+        const __m256i a = _mm256_madd_epi16(pa, wa), c = _mm256_madd_epi16(pb, wb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(c)));
+    }
+}
+
 // The same for cubic outputs: taps 0, 1 from the window's start, 2, 3 from two
 // values on.
 inline void cubic_pairs(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
@@ -193,6 +212,10 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] == kHalfUnit) {
+            linear_halves(p, u, t, out, rows);
+            continue;
+        }
         if (p.fits[u] == kPairUnit) {
             linear_pairs(p, u, t, out, rows);
             continue;

@@ -325,7 +325,8 @@ TEST(ZtPaths, HorizontalFilterKernelsMatchTheByteCode) {
 }
 
 // On AVX2 every ratio takes vector units: only the last unit, whose samples
-// may reach past the readable values, is left to the byte code.
+// may reach past the readable values, is left to the byte code (or, linear,
+// to the gathers).
 TEST(ZtPaths, EveryRatioTakesVectorUnitsOnAvx2) {
     using zt_internal::Filter;
     if (zt_internal::detected_cpu_path() < CpuPath::kAvx2) GTEST_SKIP() << "no AVX2";
@@ -339,9 +340,16 @@ TEST(ZtPaths, EveryRatioTakesVectorUnitsOnAvx2) {
             zt_internal::build_axis(t, f, pos.data(), n, src_w);
             zt_internal::GatherPlan plan;
             ASSERT_TRUE(zt_internal::build_gather_plan(plan, t, src_w + 32, CpuPath::kAvx2));
-            int vector_units = 0;
-            for (auto v : plan.fits) vector_units += v != zt_internal::kByteUnit;
+            int vector_units = 0, gathered = 0;
+            for (auto v : plan.fits) {
+                vector_units += v != zt_internal::kByteUnit;
+                gathered += v == zt_internal::kPairUnit;
+            }
             EXPECT_GE(vector_units, plan.units - 1) << "taps " << t.taps << " factor " << factor;
+            // Linear shrinks to about 1/6 take their pairs from loads, not gathers.
+            if (f == Filter::kLinear && factor > 1 / 6.0) {
+                EXPECT_LE(gathered, 1) << "factor " << factor;
+            }
         }
 }
 
