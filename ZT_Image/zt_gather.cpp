@@ -112,11 +112,13 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
 // 8-11 in the first register, 4-7 and 12-15 in the second.
 int pair_output(int k) { return (k & 3) | ((k & 4) << 1) | ((k & 8) >> 1); }
 
-// Linear pair-gather units whose windows, two outputs at a time, lie within
-// one 16-byte load: the loads and shuffles that give the gathers' pairs.
-void fill_halves(GatherPlan& p, int readable) {
+// Pair-gather units whose windows, two outputs at a time, lie within one
+// 16-byte load: the loads and shuffles that give the gathers' pairs (cubic: a
+// shuffle for the pairs of taps 0, 1 and one for taps 2, 3 of every load).
+void fill_halves(GatherPlan& p, int taps, int readable) {
+    const int sets = taps / 2;
     p.half_base.assign(static_cast<std::size_t>(p.units) * 8, 0);
-    p.half_mask.assign(static_cast<std::size_t>(p.units) * 8 * 16, 0x80);
+    p.half_mask.assign(static_cast<std::size_t>(p.units) * sets * 8 * 16, 0x80);
     for (int u = 0; u < p.units; ++u) {
         if (p.fits[u] != kPairUnit) continue;
         const int* first = &p.window[static_cast<std::size_t>(u) * 16];
@@ -126,17 +128,19 @@ void fill_halves(GatherPlan& p, int readable) {
             // its two outputs at 32-bit lanes k, k + 1 of the register.
             const int lane = s & 1, high = (s / 2) & 1;
             const int k = (s / 4) * 8 + lane * 4 + high * 2;
-            const int lo = first[k], hi = first[k + 1] + 1;
+            const int lo = first[k], hi = first[k + 1] + taps - 1;
             ok = hi - lo < 8 && lo + 8 <= readable;
             if (!ok) break;
             p.half_base[static_cast<std::size_t>(u) * 8 + s] = lo;
-            std::uint8_t* mask = &p.half_mask[(static_cast<std::size_t>(u) * 8 + s) * 16];
-            for (int o = 0; o < 2; ++o)
-                for (int m = 0; m < 2; ++m) {
-                    const int v = first[k + o] + m - lo;
-                    mask[high * 8 + 4 * o + 2 * m] = static_cast<std::uint8_t>(2 * v);
-                    mask[high * 8 + 4 * o + 2 * m + 1] = static_cast<std::uint8_t>(2 * v + 1);
-                }
+            for (int set = 0; set < sets; ++set) {
+                std::uint8_t* mask = &p.half_mask[((static_cast<std::size_t>(u) * sets + set) * 8 + s) * 16];
+                for (int o = 0; o < 2; ++o)
+                    for (int m = 0; m < 2; ++m) {
+                        const int v = first[k + o] + 2 * set + m - lo;
+                        mask[high * 8 + 4 * o + 2 * m] = static_cast<std::uint8_t>(2 * v);
+                        mask[high * 8 + 4 * o + 2 * m + 1] = static_cast<std::uint8_t>(2 * v + 1);
+                    }
+            }
         }
         if (ok) p.fits[u] = kHalfUnit;
     }
@@ -178,7 +182,7 @@ void fill_pairs(GatherPlan& p, const AxisTable& t, int readable) {
         }
         if (ok) p.fits[u] = kPairUnit;
     }
-    if (taps == 2) fill_halves(p, readable);
+    fill_halves(p, taps, readable);
 }
 
 }  // namespace

@@ -94,13 +94,14 @@ private:
 // value, whose weights are summed), gathered as 32-bit pairs and weighed with
 // window_weight[] (per unit: outputs 0-3 and 8-11, then 4-7 and 12-15, the
 // order of the lane-wise packs; cubic: the pairs of taps 0, 1 then of taps 2,
-// 3 of each half). Linear units whose every two outputs' windows lie within 8
-// values take 16-byte loads instead of the gathers (kHalfUnit): loads from
+// 3 of each half). Units whose every two outputs' windows lie within 8 values
+// take 16-byte loads instead of the gathers (kHalfUnit): loads from
 // half_base[], two per 128-bit lane, shuffled with half_mask[] into the
 // window pairs of the gathers' order (per unit 8 slots: outputs 0-1, 8-9,
 // 2-3, 10-11, 4-5, 12-13, 6-7, 14-15; the even slots of a lane fill its low 8
-// bytes, the odd its high 8), weighed with window_weight[]. Units that fit
-// none of these are done by the byte code.
+// bytes, the odd its high 8; cubic: the 8 masks of taps 0, 1, then the 8 of
+// taps 2, 3), weighed with window_weight[]. Units that fit none of these are
+// done by the byte code.
 struct GatherPlan {
     int unit = 0;
     int units = 0;
@@ -112,8 +113,8 @@ struct GatherPlan {
     std::vector<std::uint8_t> fits;           // units: kByteUnit, kShuffleUnit, kSharedUnit or kPairUnit
     std::vector<int> window;                  // units * 16 (pair gathers)
     std::vector<std::int16_t> window_weight;  // units * 16 * taps (pair gathers)
-    std::vector<int> half_base;               // units * 8 (linear, kHalfUnit)
-    std::vector<std::uint8_t> half_mask;      // units * 8 * 16 (linear, kHalfUnit)
+    std::vector<int> half_base;               // units * 8 (kHalfUnit)
+    std::vector<std::uint8_t> half_mask;      // units * taps / 2 * 8 * 16 (kHalfUnit)
 };
 // Values of GatherPlan::fits: byte code, one shuffle load per slot, one load
 // shared by a group's two cubic slots, pair gathers, pair windows from loads

@@ -205,6 +205,32 @@ inline void cubic_pairs(const GatherView& p, int u, const std::int16_t* const t[
     }
 }
 
+// The same for cubic outputs: each load shuffled twice, for the pairs of taps
+// 0, 1 and of taps 2, 3.
+inline void cubic_halves(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                         int rows) {
+    const int* b = &p.half_base[u * 8];
+    const std::uint8_t* m = &p.half_mask[u * 2 * 8 * 16];
+    __m256i m01[4], m23[4];
+    for (int k = 0; k < 4; ++k) m01[k] = load256(m + 32 * k), m23[k] = load256(m + 128 + 32 * k);
+    const std::int16_t* w = &p.window_weight[u * 64];
+    const __m256i wa01 = load256(w), wa23 = load256(w + 16), wb01 = load256(w + 32), wb23 = load256(w + 48);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        __m256i l[4];
+        for (int k = 0; k < 4; ++k) l[k] = load_lanes256(v + b[2 * k], v + b[2 * k + 1]);
+        auto pairs = [&](int r, const __m256i* mk) {
+            return _mm256_or_si256(_mm256_shuffle_epi8(l[2 * r], mk[2 * r]),
+                                   _mm256_shuffle_epi8(l[2 * r + 1], mk[2 * r + 1]));
+        };
+        const __m256i a =
+            _mm256_add_epi32(_mm256_madd_epi16(pairs(0, m01), wa01), _mm256_madd_epi16(pairs(0, m23), wa23));
+        const __m256i c =
+            _mm256_add_epi32(_mm256_madd_epi16(pairs(1, m01), wb01), _mm256_madd_epi16(pairs(1, m23), wb23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(c)));
+    }
+}
+
 }  // namespace
 }  // namespace VFRAME_ISA
 
@@ -239,6 +265,10 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] == kHalfUnit) {
+            cubic_halves(p, u, t, out, rows);
+            continue;
+        }
         if (p.fits[u] == kPairUnit) {
             cubic_pairs(p, u, t, out, rows);
             continue;

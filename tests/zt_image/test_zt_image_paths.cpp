@@ -325,8 +325,8 @@ TEST(ZtPaths, HorizontalFilterKernelsMatchTheByteCode) {
 }
 
 // On AVX2 every ratio takes vector units: only the last unit, whose samples
-// may reach past the readable values, is left to the byte code (or, linear,
-// to the gathers).
+// may reach past the readable values, is left to the byte code (or to the
+// gathers).
 TEST(ZtPaths, EveryRatioTakesVectorUnitsOnAvx2) {
     using zt_internal::Filter;
     if (zt_internal::detected_cpu_path() < CpuPath::kAvx2) GTEST_SKIP() << "no AVX2";
@@ -346,8 +346,9 @@ TEST(ZtPaths, EveryRatioTakesVectorUnitsOnAvx2) {
                 gathered += v == zt_internal::kPairUnit;
             }
             EXPECT_GE(vector_units, plan.units - 1) << "taps " << t.taps << " factor " << factor;
-            // Linear shrinks to about 1/6 take their pairs from loads, not gathers.
-            if (f == Filter::kLinear && factor > 1 / 6.0) {
+            // Linear shrinks to about 1/6 and cubic to about 1/4 take their
+            // pairs from loads, not gathers.
+            if (factor > (f == Filter::kLinear ? 1 / 6.0 : 1 / 4.0)) {
                 EXPECT_LE(gathered, 1) << "factor " << factor;
             }
         }
