@@ -155,6 +155,9 @@ void fill_halves(GatherPlan& p, int taps, int readable) {
 // range of int16.
 void fill_pairs(GatherPlan& p, const AxisTable& t, int readable) {
     const int taps = t.taps;
+    bool any = false;
+    for (int u = 0; u < p.units && !any; ++u) any = p.fits[u] == kByteUnit;
+    if (!any) return;  // every unit has its shuffle loads
     p.window.assign(static_cast<std::size_t>(p.units) * 16, 0);
     p.window_weight.assign(static_cast<std::size_t>(p.units) * 16 * taps, 0);
     for (int u = 0; u < p.units; ++u) {
