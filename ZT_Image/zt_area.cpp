@@ -254,6 +254,26 @@ void build_area_plan(AreaPlan& p, const SamplePos* pos, const SamplePos* end, in
         lt.lo = 0;
         lt.hi = lt.index.back();
         p.gathers = build_gather_plan(p.gather, lt, p.span + kInterPad, path);
+    } else if ((xa.taps == 3 || xa.taps == 4) && path >= CpuPath::kAvx2 && !p.ratio_row) {
+        // Three- and four-tap windows (shrinks up to about 3:1) as four-tap
+        // tables of the cubic code's kernels, which take any ratio on AVX2:
+        // the same sums (the padded taps weigh zero, and the clamp to 0..255
+        // of a mean of samples changes nothing).
+        AxisTable& lt = p.area_linear;
+        lt.filter = Filter::kCubic;
+        lt.taps = 4;
+        lt.count = nx;
+        lt.index.resize(static_cast<std::size_t>(nx) * 4);
+        lt.weight.assign(static_cast<std::size_t>(nx) * 4, 0);
+        for (int x = 0; x < nx; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t at = static_cast<std::size_t>(x) * 4 + k;
+                lt.index[at] = xa.first[x] + k;
+                if (k < xa.taps) lt.weight[at] = xa.weight[static_cast<std::size_t>(x) * xa.taps + k];
+            }
+        lt.lo = 0;
+        lt.hi = lt.index.back();
+        p.gathers = build_gather_plan(p.gather, lt, p.span + kInterPad, path);
     }
     p.box2 = path != CpuPath::kByte && xa.ratio == 2 && xa.first[0] == 0;
 }

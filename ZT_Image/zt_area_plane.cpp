@@ -3,8 +3,8 @@
 //   - area box: both axes 2:1, the regular rows in one pass from the source
 //     rows (the rest as below);
 //   - the columns: ratio rows (2:1, 3:1, 4:1 or 3:2 columns, then the general
-//     windows), the linear code's gathering kernels (two-tap windows), or the
-//     general windows;
+//     windows), the linear code's gathering kernels (two-tap windows; three
+//     and four taps as cubic tables on AVX2), or the general windows;
 // and every row's vertical pass sums its source rows by their window.
 #include <algorithm>
 #include <vector>
@@ -16,7 +16,7 @@ namespace zt_internal {
 
 namespace {
 
-constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 enum class Columns { kRatio, kGather, kGeneral };
 
@@ -67,7 +67,7 @@ public:
                     t[rows] = row;
                     out[rows] = dst_row(j + rows);
                 }
-                lin_.horz_linear(largs_, t, out, rows);
+                (xp_.area_linear.taps == 4 ? lin_.horz_cubic : lin_.horz_linear)(largs_, t, out, rows);
                 j += rows;
             }
             return;

@@ -56,7 +56,7 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
     p.base.assign(static_cast<std::size_t>(p.units) * p.slots, 0);
     p.mask.assign(static_cast<std::size_t>(p.units) * p.slots * 16, 0x80);
     p.weight.assign(bytes ? 0 : static_cast<std::size_t>(p.units) * p.slots * 8, 0);
-    p.fits.assign(static_cast<std::size_t>(p.units), 1);
+    p.fits.assign(static_cast<std::size_t>(p.units), kShuffleUnit);
     int fitting = 0;
     // Range of source values that taps first..first+count-1 of one group use.
     // Source positions grow with the output column and the taps of one column
@@ -85,7 +85,7 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
             const std::size_t slot = static_cast<std::size_t>(u) * p.slots + s;
             p.base[slot] = lo;
             if (hi - lo >= per_load || lo + per_load > readable) {
-                p.fits[u] = 0;
+                p.fits[u] = kByteUnit;
                 continue;
             }
             std::uint8_t* mask = &p.mask[slot * 16];
@@ -102,10 +102,90 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
                     }
                 }
         }
-        if (p.fits[u] && shared) p.fits[u] = 2;
-        fitting += p.fits[u] != 0;
+        if (p.fits[u] != kByteUnit && shared) p.fits[u] = kSharedUnit;
+        fitting += p.fits[u] != kByteUnit;
     }
     return fitting;
+}
+
+// Output k (0..15) of a unit in the pair gathers' order: outputs 0-3 and
+// 8-11 in the first register, 4-7 and 12-15 in the second.
+int pair_output(int k) { return (k & 3) | ((k & 4) << 1) | ((k & 8) >> 1); }
+
+// Pair-gather units whose windows, two outputs at a time, lie within one
+// 16-byte load: the loads and shuffles that give the gathers' pairs (cubic: a
+// shuffle for the pairs of taps 0, 1 and one for taps 2, 3 of every load).
+void fill_halves(GatherPlan& p, int taps, int readable) {
+    const int sets = taps / 2;
+    p.half_base.assign(static_cast<std::size_t>(p.units) * 8, 0);
+    p.half_mask.assign(static_cast<std::size_t>(p.units) * sets * 8 * 16, 0x80);
+    for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] != kPairUnit) continue;
+        const int* first = &p.window[static_cast<std::size_t>(u) * 16];
+        bool ok = true;
+        for (int s = 0; s < 8 && ok; ++s) {
+            // Slot s: register s / 4, 128-bit lane s & 1, byte half (s / 2) & 1;
+            // its two outputs at 32-bit lanes k, k + 1 of the register.
+            const int lane = s & 1, high = (s / 2) & 1;
+            const int k = (s / 4) * 8 + lane * 4 + high * 2;
+            const int lo = first[k], hi = first[k + 1] + taps - 1;
+            ok = hi - lo < 8 && lo + 8 <= readable;
+            if (!ok) break;
+            p.half_base[static_cast<std::size_t>(u) * 8 + s] = lo;
+            for (int set = 0; set < sets; ++set) {
+                std::uint8_t* mask = &p.half_mask[((static_cast<std::size_t>(u) * sets + set) * 8 + s) * 16];
+                for (int o = 0; o < 2; ++o)
+                    for (int m = 0; m < 2; ++m) {
+                        const int v = first[k + o] + 2 * set + m - lo;
+                        mask[high * 8 + 4 * o + 2 * m] = static_cast<std::uint8_t>(2 * v);
+                        mask[high * 8 + 4 * o + 2 * m + 1] = static_cast<std::uint8_t>(2 * v + 1);
+                    }
+            }
+        }
+        if (ok) p.fits[u] = kHalfUnit;
+    }
+}
+
+// The pair gathers of the units that the shuffle loads leave to the byte code.
+// Each output's taps are folded into the `taps` values from its first tap on:
+// the taps are in order and, clamped at an edge, repeat a value, so they lie
+// within that window; a repeated value takes the sum of its weights (the same
+// sum as the byte code's, in whole numbers). A unit stays with the byte code
+// if a window reaches past the readable values or a summed weight leaves the
+// range of int16.
+void fill_pairs(GatherPlan& p, const AxisTable& t, int readable) {
+    const int taps = t.taps;
+    bool any = false;
+    for (int u = 0; u < p.units && !any; ++u) any = p.fits[u] == kByteUnit;
+    if (!any) return;  // every unit has its shuffle loads
+    p.window.assign(static_cast<std::size_t>(p.units) * 16, 0);
+    p.window_weight.assign(static_cast<std::size_t>(p.units) * 16 * taps, 0);
+    for (int u = 0; u < p.units; ++u) {
+        if (p.fits[u] != kByteUnit) continue;
+        bool ok = true;
+        for (int k = 0; k < 16 && ok; ++k) {
+            const int half = k / 8, lane = k % 8;  // register, and output in it
+            const std::size_t x = static_cast<std::size_t>(u) * 16 + pair_output(k);
+            const int* idx = &t.index[x * taps];
+            const std::int16_t* w = &t.weight[x * taps];
+            const int first = idx[0];
+            int folded[4] = {0, 0, 0, 0};
+            for (int m = 0; m < taps && ok; ++m) {
+                const int at = idx[m] - first;
+                ok = at >= 0 && at < taps;
+                if (ok) folded[at] += w[m];
+            }
+            ok = ok && first >= 0 && first + taps <= readable;
+            for (int m = 0; m < taps && ok; ++m) ok = folded[m] >= -32768 && folded[m] <= 32767;
+            if (!ok) break;
+            p.window[static_cast<std::size_t>(u) * 16 + k] = first;
+            // Per half: the pairs of taps 0, 1 (and, cubic, then of taps 2, 3).
+            std::int16_t* ww = &p.window_weight[(static_cast<std::size_t>(u) * 2 + half) * 8 * taps];
+            for (int m = 0; m < taps; ++m) ww[(m / 2) * 16 + 2 * lane + (m & 1)] = static_cast<std::int16_t>(folded[m]);
+        }
+        if (ok) p.fits[u] = kPairUnit;
+    }
+    fill_halves(p, taps, readable);
 }
 
 }  // namespace
@@ -115,6 +195,7 @@ bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, C
     const bool avx2 = path >= CpuPath::kAvx2;
     if (table.filter != Filter::kNearest) {
         fill_plan(plan, table, make_layout(table.filter, 4, avx2), readable);
+        if (avx2) fill_pairs(plan, table, readable);
         return true;
     }
     // Nearest: 16 outputs per load when the samples are dense enough (scales

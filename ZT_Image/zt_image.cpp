@@ -76,6 +76,10 @@ int check_resize(const unsigned char* pSrc, IppiSize srcSize, int srcStep, IppiR
 void resize_planned(const unsigned char* src, IppiSize size, int step, IppiRect roi, unsigned char* dst, int dst_step,
                     IppiSize dst_size, double xf, double yf, bool centred, double xc, double yc, Filter filter) {
     const zt_internal::CpuPath path = zt_internal::cpu_path();
+    // Area in axes that do not shrink is the linear resize, byte for byte (the
+    // same positions and taps, and the area passes' sums are the linear
+    // ones): with no axis shrinking it takes the linear code and its ratio rows.
+    if (filter == Filter::kArea && xf >= 1 && yf >= 1) filter = Filter::kLinear;
     const int f = static_cast<int>(filter), c = centred ? 1 : 0;
     const zt_internal::AxisKey xk{1, f, path, size.width, roi.x, roi.width, dst_size.width, c, xf, centred ? xc : 0};
     const zt_internal::AxisKey yk{0, f, path, size.height, roi.y, roi.height, dst_size.height, c, yf, centred ? yc : 0};

@@ -94,17 +94,38 @@ private:
 // columns come in units (16 or 32 outputs); each unit makes `slots` vector
 // loads of 16 bytes from base[], rearranged by a byte shuffle with mask[] and
 // (linear, cubic) weighed with weight[], in the order the path's kernel takes
-// them. A unit whose samples do not fit its loads is done by the byte code.
+// them. A unit whose samples do not fit its loads takes, on the AVX2 path,
+// pair gathers instead: each output's taps (linear 2, cubic 4) folded into the
+// window of as many values from window[] (clamped taps at the edges share a
+// value, whose weights are summed), gathered as 32-bit pairs and weighed with
+// window_weight[] (per unit: outputs 0-3 and 8-11, then 4-7 and 12-15, the
+// order of the lane-wise packs; cubic: the pairs of taps 0, 1 then of taps 2,
+// 3 of each half). Units whose every two outputs' windows lie within 8 values
+// take 16-byte loads instead of the gathers (kHalfUnit): loads from
+// half_base[], two per 128-bit lane, shuffled with half_mask[] into the
+// window pairs of the gathers' order (per unit 8 slots: outputs 0-1, 8-9,
+// 2-3, 10-11, 4-5, 12-13, 6-7, 14-15; the even slots of a lane fill its low 8
+// bytes, the odd its high 8; cubic: the 8 masks of taps 0, 1, then the 8 of
+// taps 2, 3), weighed with window_weight[]. Units that fit none of these are
+// done by the byte code.
 struct GatherPlan {
     int unit = 0;
     int units = 0;
     int slots = 0;
-    int group = 0;                     // outputs per slot
-    std::vector<int> base;             // units * slots
-    std::vector<std::uint8_t> mask;    // units * slots * 16
-    std::vector<std::int16_t> weight;  // units * slots * 8
-    std::vector<std::uint8_t> fits;    // units: 0 byte code, 1 vector, 2 vector with one load per group
+    int group = 0;                            // outputs per slot
+    std::vector<int> base;                    // units * slots
+    std::vector<std::uint8_t> mask;           // units * slots * 16
+    std::vector<std::int16_t> weight;         // units * slots * 8
+    std::vector<std::uint8_t> fits;           // units: kByteUnit, kShuffleUnit, kSharedUnit or kPairUnit
+    std::vector<int> window;                  // units * 16 (pair gathers)
+    std::vector<std::int16_t> window_weight;  // units * 16 * taps (pair gathers)
+    std::vector<int> half_base;               // units * 8 (kHalfUnit)
+    std::vector<std::uint8_t> half_mask;      // units * taps / 2 * 8 * 16 (kHalfUnit)
 };
+// Values of GatherPlan::fits: byte code, one shuffle load per slot, one load
+// shared by a group's two cubic slots, pair gathers, pair windows from loads
+// of two outputs each.
+constexpr std::uint8_t kByteUnit = 0, kShuffleUnit = 1, kSharedUnit = 2, kPairUnit = 3, kHalfUnit = 4;
 
 // Row kernels. Byte-at-a-time forms are the reference; SIMD forms write the
 // same values.
@@ -121,9 +142,23 @@ struct GatherView {
     const std::uint8_t* mask;
     const std::int16_t* weight;
     const std::uint8_t* fits;
+    const int* window;
+    const std::int16_t* window_weight;
+    const int* half_base;
+    const std::uint8_t* half_mask;
 };
 static inline GatherView view_of(const GatherPlan& p) {
-    return GatherView{p.unit, p.units, p.slots, p.base.data(), p.mask.data(), p.weight.data(), p.fits.data()};
+    return GatherView{p.unit,
+                      p.units,
+                      p.slots,
+                      p.base.data(),
+                      p.mask.data(),
+                      p.weight.data(),
+                      p.fits.data(),
+                      p.window.data(),
+                      p.window_weight.data(),
+                      p.half_base.data(),
+                      p.half_mask.data()};
 }
 
 struct HorzArgs {

@@ -207,7 +207,8 @@ std::size_t bytes_of(const V& v) {
 }
 
 std::size_t gather_bytes(const GatherPlan& g) {
-    return bytes_of(g.base) + bytes_of(g.mask) + bytes_of(g.weight) + bytes_of(g.fits);
+    return bytes_of(g.base) + bytes_of(g.mask) + bytes_of(g.weight) + bytes_of(g.fits) + bytes_of(g.window) +
+           bytes_of(g.window_weight) + bytes_of(g.half_base) + bytes_of(g.half_mask);
 }
 
 std::size_t plan_bytes(const SeparablePlan& p) {

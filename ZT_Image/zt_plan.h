@@ -106,7 +106,8 @@ struct AreaPlan : AxisPlan {
     AreaAxis area;
     // Columns: leading columns in the 3:2 pattern, whether a ratio row takes
     // the columns, the windows padded to 8, the two-tap window as a linear
-    // table and its gather plan, and whether 2:1 columns start at sample 0.
+    // table (three or four taps: a cubic one) and its gather plan, and
+    // whether 2:1 columns start at sample 0.
     int run32 = 0;
     bool ratio_row = false;
     std::vector<std::int16_t> weight8;

@@ -37,7 +37,7 @@ struct PlaneRows {
     }
 };
 
-constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 enum class Strategy { kWholeSamples, kRatioRows, kQuarterRows, kUp23Rows, kTwoPasses };
 

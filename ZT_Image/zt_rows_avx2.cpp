@@ -126,7 +126,7 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         std::uint8_t* o = out + u * 32;
-        if (!p.fits[u]) {
+        if (p.fits[u] == kByteUnit) {
             horz_nearest_span(t, row, out, u * 32, u * 32 + 32);
             continue;
         }
@@ -152,6 +152,85 @@ inline __m256i slot_pair(const GatherView& p, std::size_t s, const std::int16_t*
     return _mm256_madd_epi16(_mm256_shuffle_epi8(load_lanes256(v + p.base[s], v + p.base[s + 1]), m), w);
 }
 
+// The 32-bit pairs of int16 values at v + idx[i], one per 32-bit lane.
+inline __m256i gather_pairs(const std::int16_t* v, __m256i idx) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(v), idx, 2);
+}
+
+// A pair-gather unit of 16 linear outputs for `rows` rows.
+inline void linear_pairs(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                         int rows) {
+    const __m256i ia = load256(&p.window[u * 16]), ib = load256(&p.window[u * 16 + 8]);
+    const __m256i wa = load256(&p.window_weight[u * 32]), wb = load256(&p.window_weight[u * 32 + 16]);
+    for (int q = 0; q < rows; ++q) {
+        const __m256i a = _mm256_madd_epi16(gather_pairs(t[q], ia), wa);
+        const __m256i b = _mm256_madd_epi16(gather_pairs(t[q], ib), wb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+    }
+}
+
+// A unit of 16 linear outputs whose pairs come from 16-byte loads of two
+// outputs each, two loads per lane of a register.
+inline void linear_halves(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                          int rows) {
+    const int* b = &p.half_base[u * 8];
+    const std::uint8_t* m = &p.half_mask[u * 8 * 16];
+    const __m256i m0 = load256(m), m1 = load256(m + 32), m2 = load256(m + 64), m3 = load256(m + 96);
+    const __m256i wa = load256(&p.window_weight[u * 32]), wb = load256(&p.window_weight[u * 32 + 16]);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        const __m256i pa = _mm256_or_si256(_mm256_shuffle_epi8(load_lanes256(v + b[0], v + b[1]), m0),
+                                           _mm256_shuffle_epi8(load_lanes256(v + b[2], v + b[3]), m1));
+        const __m256i pb = _mm256_or_si256(_mm256_shuffle_epi8(load_lanes256(v + b[4], v + b[5]), m2),
+                                           _mm256_shuffle_epi8(load_lanes256(v + b[6], v + b[7]), m3));
+        const __m256i a = _mm256_madd_epi16(pa, wa), c = _mm256_madd_epi16(pb, wb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(c)));
+    }
+}
+
+// The same for cubic outputs: taps 0, 1 from the window's start, 2, 3 from two
+// values on.
+inline void cubic_pairs(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                        int rows) {
+    const __m256i ia = load256(&p.window[u * 16]), ib = load256(&p.window[u * 16 + 8]);
+    const std::int16_t* w = &p.window_weight[u * 64];
+    const __m256i wa01 = load256(w), wa23 = load256(w + 16), wb01 = load256(w + 32), wb23 = load256(w + 48);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(gather_pairs(v, ia), wa01),
+                                           _mm256_madd_epi16(gather_pairs(v + 2, ia), wa23));
+        const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(gather_pairs(v, ib), wb01),
+                                           _mm256_madd_epi16(gather_pairs(v + 2, ib), wb23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(b)));
+    }
+}
+
+// The same for cubic outputs: each load shuffled twice, for the pairs of taps
+// 0, 1 and of taps 2, 3.
+inline void cubic_halves(const GatherView& p, int u, const std::int16_t* const t[], std::uint8_t* const out[],
+                         int rows) {
+    const int* b = &p.half_base[u * 8];
+    const std::uint8_t* m = &p.half_mask[u * 2 * 8 * 16];
+    __m256i m01[4], m23[4];
+    for (int k = 0; k < 4; ++k) m01[k] = load256(m + 32 * k), m23[k] = load256(m + 128 + 32 * k);
+    const std::int16_t* w = &p.window_weight[u * 64];
+    const __m256i wa01 = load256(w), wa23 = load256(w + 16), wb01 = load256(w + 32), wb23 = load256(w + 48);
+    for (int q = 0; q < rows; ++q) {
+        const std::int16_t* v = t[q];
+        __m256i l[4];
+        for (int k = 0; k < 4; ++k) l[k] = load_lanes256(v + b[2 * k], v + b[2 * k + 1]);
+        auto pairs = [&](int r, const __m256i* mk) {
+            return _mm256_or_si256(_mm256_shuffle_epi8(l[2 * r], mk[2 * r]),
+                                   _mm256_shuffle_epi8(l[2 * r + 1], mk[2 * r + 1]));
+        };
+        const __m256i a =
+            _mm256_add_epi32(_mm256_madd_epi16(pairs(0, m01), wa01), _mm256_madd_epi16(pairs(0, m23), wa23));
+        const __m256i c =
+            _mm256_add_epi32(_mm256_madd_epi16(pairs(1, m01), wb01), _mm256_madd_epi16(pairs(1, m23), wb23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[q] + u * 16), pack_unit(round_shift(a), round_shift(c)));
+    }
+}
+
 }  // namespace
 }  // namespace VFRAME_ISA
 
@@ -159,7 +238,15 @@ void horz_linear_avx2(const HorzArgs& args, const std::int16_t* const t[], std::
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kHalfUnit) {
+            linear_halves(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kPairUnit) {
+            linear_pairs(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
@@ -178,7 +265,15 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kHalfUnit) {
+            cubic_halves(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kPairUnit) {
+            cubic_pairs(p, u, t, out, rows);
+            continue;
+        }
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
@@ -186,7 +281,7 @@ void horz_cubic_avx2(const HorzArgs& args, const std::int16_t* const t[], std::u
         __m256i m[4], w[4];
         for (int k = 0; k < 4; ++k)
             m[k] = load256(&p.mask[(s + 2 * k) * 16]), w[k] = load256(&p.weight[(s + 2 * k) * 8]);
-        if (p.fits[u] == 2) {  // both slots of a group share one load
+        if (p.fits[u] == kSharedUnit) {  // both slots of a group share one load
             for (int q = 0; q < rows; ++q) {
                 const std::int16_t* v = t[q];
                 const __m256i v02 = load_lanes256(v + p.base[s], v + p.base[s + 1]);

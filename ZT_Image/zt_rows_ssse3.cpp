@@ -66,7 +66,7 @@ void horz_nearest_ssse3(const HorzArgs& args, const std::uint8_t* row, int, std:
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
         std::uint8_t* o = out + u * 16;
-        if (!p.fits[u]) {
+        if (p.fits[u] == kByteUnit) {
             horz_nearest_span(t, row, out, u * 16, u * 16 + 16);
             continue;
         }
@@ -114,7 +114,7 @@ void horz_linear_ssse3(const HorzArgs& args, const std::int16_t* const t[], std:
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_linear_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
@@ -130,14 +130,14 @@ void horz_cubic_ssse3(const HorzArgs& args, const std::int16_t* const t[], std::
     const AxisTable& tab = *args.table;
     const GatherView& p = args.plan;
     for (int u = 0; u < p.units; ++u) {
-        if (!p.fits[u]) {
+        if (p.fits[u] == kByteUnit) {
             for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], u * 16, u * 16 + 16);
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(u) * 8;
         __m128i m[8], w[8];
         for (int g = 0; g < 8; ++g) m[g] = load128(&p.mask[(s + g) * 16]), w[g] = load128(&p.weight[(s + g) * 8]);
-        const bool shared = p.fits[u] == 2;
+        const bool shared = p.fits[u] == kSharedUnit;
         for (int q = 0; q < rows; ++q) store128(out[q] + u * 16, cubic_unit(p, s, t[q], m, w, shared));
     }
     for (int q = 0; q < rows; ++q) horz_cubic_span(tab, t[q], out[q], p.units * 16, tab.count);

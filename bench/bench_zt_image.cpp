@@ -267,6 +267,22 @@ const bool registered = [] {
                                  ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_SUPER>);
     vframe_bench::register_bench("Y_ResizeLinear_540to1080", "vframe-zt_centre",
                                  ZtResizeCentre<960, 540, 1920, 1080, ZT_INTER_LINEAR>);
+    // Shrinks by ratios that no shuffle load covers (about 2.25 and 2.4), and
+    // the area rows of the same shapes and of 1.41 and an enlargement.
+    vframe_bench::register_bench("Y_ResizeLinear_1080to480", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeLinear_2160to900", "vframe-zt_centre",
+                                 ZtResizeCentre<3840, 2160, 1600, 900, ZT_INTER_LINEAR>);
+    vframe_bench::register_bench("Y_ResizeCubic_1080to480", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_CUBIC>);
+    vframe_bench::register_bench("Y_ResizeArea_1080to480", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_SUPER>);
+    vframe_bench::register_bench("Y_ResizeArea_2160to900", "vframe-zt_centre",
+                                 ZtResizeCentre<3840, 2160, 1600, 900, ZT_INTER_SUPER>);
+    vframe_bench::register_bench("Y_ResizeArea_1080to768", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 1366, 768, ZT_INTER_SUPER>);
+    vframe_bench::register_bench("Y_ResizeArea_1080to2160", "vframe-zt_centre",
+                                 ZtResizeCentre<1920, 1080, 3840, 2160, ZT_INTER_SUPER>);
     register_paths<Rot90>("Y_Rotate90_1080");
     register_paths<Rot180>("Y_Rotate180_1080");
     register_paths<Rot270>("Y_Rotate270_1080");

@@ -9,12 +9,15 @@
 
 #include "zt_area_model.h"
 #include "zt_internal.h"
+#include "zt_plan.h"
 #include "zt_test_util.h"
 
 namespace {
 
 using vframe_test::GuardedBuffer;
+using zt_test::CpuPath;
 using zt_test::Plane;
+using zt_test::run_on;
 using zt_test::size_of;
 using zt_test::whole_of;
 using Bytes = std::vector<unsigned char>;
@@ -174,15 +177,35 @@ TEST(ZtArea, StripesAtTwoToOneBecomeTheirMean) {
     }
 }
 
-// Where neither axis shrinks, the code is the linear code, byte for byte; a
-// non-shrinking axis beside a shrinking one filters like it too.
+// Where neither axis shrinks, the code is the linear code, byte for byte (the
+// entry point hands such a resize to the linear code, and the area code's own
+// passes write the same bytes, on every path); a non-shrinking axis beside a
+// shrinking one filters like it too.
 TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
-    const double factors[][2] = {{1.0, 1.0}, {1.5, 1.5}, {2.0, 1.0}, {1.0, 3.7}, {1.17, 2.3}};
+    const double factors[][2] = {{1.0, 1.0}, {1.5, 1.5},  {2.0, 1.0},
+                                 {1.0, 3.7}, {1.17, 2.3}, {2.0, 2.0}};
     for (const auto& f : factors) {
         Plane src(37, 21, 40);
         src.fill_random(77);
         const int dw = int(std::ceil(37 * f[0] - 1e-9)), dh = int(std::ceil(21 * f[1] - 1e-9));
-        Plane a(dw, dh, dw), b(dw, dh, dw);
+        Plane a(dw, dh, dw), b(dw, dh, dw), c(dw, dh, dw);
+        for (CpuPath path : vframe_test::available_paths()) {
+            const int area = static_cast<int>(zt_internal::Filter::kArea);
+            const zt_internal::AxisKey xk{1, area, path, 37, 0, 37, dw, 0, f[0], 0};
+            const zt_internal::AxisKey yk{0, area, path, 21, 0, 21, dh, 0, f[1], 0};
+            const auto xp = zt_internal::area_plan(xk), yp = zt_internal::area_plan(yk);
+            c.fill(0xA5);
+            zt_internal::resize_plane_area_planned(
+                {src.data(), src.pitch(), c.data(), c.pitch(), xp.get(), yp.get()});
+            const auto linear = run_on(path, b, [&] {
+                ASSERT_EQ(ztStsNoErr,
+                          zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
+                                               b.data(), b.pitch(), size_of(b), f[0], f[1],
+                                               ZT_INTER_LINEAR));
+            });
+            EXPECT_EQ(linear, c.bytes())
+                << "path " << cpu_path_name(path) << " " << f[0] << " " << f[1];
+        }
         ASSERT_EQ(ztStsNoErr, zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(),
                                                    whole_of(src), a.data(), a.pitch(), size_of(a),
                                                    f[0], f[1], ZT_INTER_SUPER));

@@ -3,8 +3,11 @@
 // in planes that end at an inaccessible page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,6 +82,23 @@ const ResizeModel kModels[] = {
       {0.8, 0.9}},
      9,
      {{0.5, 0.5}, {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {2.0 / 3, 2.0 / 3}, {0.41, 0.41}}},
+    // Shrinks by ratios whose groups of outputs no 16-byte load covers (the
+    // pair gathers), over rows of several units, odd widths and the edges;
+    // area for the linear rows of its enlarging axis.
+    {"GeneralRatios",
+     {ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER},
+     {37, 64, 97, 150, 255, 333, 401},
+     {3, 8},
+     {{1 / 2.25, 1 / 2.25},
+      {1 / 2.4, 1 / 2.4},
+      {1 / 1.41, 1 / 1.41},
+      {1 / 3.7, 1 / 3.7},
+      {854.0 / 1920, 480.0 / 1080},
+      {1 / 2.4, 1.3},
+      {1.3, 1 / 2.4},
+      {1 / 6.3, 1 / 5.1}},
+     5,
+     {{1 / 2.4, 1 / 2.4}, {1 / 1.41, 0.8}, {1 / 3.7, 1 / 2.25}}},
 };
 
 class ZtResizePaths : public ::testing::TestWithParam<ResizeModel> {};
@@ -245,6 +265,95 @@ TEST(ZtPaths, MirrorMatchesTheByteCode) {
 
 namespace {
 
+// The horizontal filter kernels write what the byte code writes from
+// intermediate rows that end at an inaccessible page, with as many readable
+// values as the plan was told: 1 to 4 rows at once, shrinks whose groups no
+// load covers, enlargements, and tables clamped at both edges (taps of a
+// cubic output that repeat one value).
+TEST(ZtPaths, HorizontalFilterKernelsMatchTheByteCode) {
+    using zt_internal::Filter;
+    const double factors[] = {1 / 2.25, 1 / 2.4, 1 / 1.41, 1 / 3.7, 1 / 7.9, 1.5, 2.0 / 3};
+    for (CpuPath path : zt_test::vector_paths()) {
+        const zt_internal::ResizeKernels k = zt_internal::resize_kernels(path);
+        const zt_internal::ResizeKernels byte = zt_internal::resize_kernels(CpuPath::kByte);
+        for (Filter f : {Filter::kLinear, Filter::kCubic})
+            for (double factor : factors)
+                for (int src_w : {9, 40, 161, 700}) {
+                    const int n = std::max(1, int(src_w * factor));
+                    // Centres that put the first and last outputs past the edges.
+                    const zt_internal::AxisMap map(factor, src_w / 2.0 + 0.3);
+                    std::vector<zt_internal::SamplePos> pos(n);
+                    for (int i = 0; i < n; ++i) pos[i] = map.at(i);
+                    zt_internal::AxisTable t;
+                    zt_internal::build_axis(t, f, pos.data(), n, src_w);
+                    zt_internal::GatherPlan plan;
+                    if (!zt_internal::build_gather_plan(plan, t, src_w, path)) continue;
+                    const zt_internal::HorzArgs args{&t, zt_internal::view_of(plan)};
+                    const zt_internal::HorzArgs byte_args{&t, zt_internal::GatherView{}};
+                    std::vector<std::unique_ptr<vframe_test::GuardedBuffer>> rows;
+                    std::vector<std::vector<std::uint8_t>> want(4), got(4);
+                    const std::int16_t* in[4];
+                    std::uint8_t *want_out[4], *got_out[4];
+                    std::uint32_t seed = 2463534242u + src_w;
+                    for (int q = 0; q < 4; ++q) {
+                        rows.push_back(std::make_unique<vframe_test::GuardedBuffer>(
+                            src_w * sizeof(std::int16_t)));
+                        auto* v = reinterpret_cast<std::int16_t*>(rows.back()->data());
+                        for (int i = 0; i < src_w; ++i) {
+                            seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+                            // Samples times 64; the cubic rows also overshoot.
+                            v[i] = static_cast<std::int16_t>(
+                                f == Filter::kLinear ? int(seed % 16321) : int(seed % 18000) - 900);
+                        }
+                        in[q] = v;
+                        want[q].assign(n, 0), got[q].assign(n, 0x5A);
+                        want_out[q] = want[q].data(), got_out[q] = got[q].data();
+                    }
+                    const auto horz = f == Filter::kLinear ? k.horz_linear : k.horz_cubic;
+                    const auto horz_c = f == Filter::kLinear ? byte.horz_linear : byte.horz_cubic;
+                    horz_c(byte_args, in, want_out, 4);
+                    for (int rows_at_once = 1; rows_at_once <= 4; ++rows_at_once) {
+                        for (int q = 0; q < 4; q += rows_at_once)
+                            horz(args, in + q, got_out + q, std::min(rows_at_once, 4 - q));
+                        for (int q = 0; q < 4; ++q)
+                            ASSERT_EQ(want[q], got[q])
+                                << "path " << cpu_path_name(path) << " taps " << t.taps << " width "
+                                << src_w << " factor " << factor << " rows " << rows_at_once;
+                    }
+                }
+    }
+}
+
+// On AVX2 every ratio takes vector units: only the last unit, whose samples
+// may reach past the readable values, is left to the byte code (or to the
+// gathers).
+TEST(ZtPaths, EveryRatioTakesVectorUnitsOnAvx2) {
+    using zt_internal::Filter;
+    if (zt_internal::detected_cpu_path() < CpuPath::kAvx2) GTEST_SKIP() << "no AVX2";
+    for (Filter f : {Filter::kLinear, Filter::kCubic})
+        for (double factor : {1 / 2.25, 1 / 2.4, 1 / 1.41, 1 / 3.7, 1 / 9.0, 854.0 / 1920}) {
+            const int src_w = 1920, n = int(src_w * factor);
+            std::vector<zt_internal::SamplePos> pos(n);
+            const zt_internal::AxisMap map(factor, -0.5);
+            for (int i = 0; i < n; ++i) pos[i] = map.at(i);
+            zt_internal::AxisTable t;
+            zt_internal::build_axis(t, f, pos.data(), n, src_w);
+            zt_internal::GatherPlan plan;
+            ASSERT_TRUE(zt_internal::build_gather_plan(plan, t, src_w + 32, CpuPath::kAvx2));
+            int vector_units = 0, gathered = 0;
+            for (auto v : plan.fits) {
+                vector_units += v != zt_internal::kByteUnit;
+                gathered += v == zt_internal::kPairUnit;
+            }
+            EXPECT_GE(vector_units, plan.units - 1) << "taps " << t.taps << " factor " << factor;
+            // Linear shrinks to about 1/6 and cubic to about 1/4 take their
+            // pairs from loads, not gathers.
+            if (factor > (f == Filter::kLinear ? 1 / 6.0 : 1 / 4.0)) {
+                EXPECT_LE(gathered, 1) << "factor " << factor;
+            }
+        }
+}
+
 // The shuffle kernels must take the common scales themselves, not hand every
 // unit to the byte code.
 TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
@@ -264,7 +373,8 @@ TEST(ZtPaths, CommonScalesFitTheShuffleLoads) {
                 ASSERT_EQ(built, path >= CpuPath::kSsse3);  // SSE2 has no gathering kernel
                 if (!built) continue;
                 int fitting = 0;
-                for (auto v : plan.fits) fitting += v;
+                for (auto v : plan.fits)
+                    fitting += v == zt_internal::kShuffleUnit || v == zt_internal::kSharedUnit;
                 // Only the last unit may reach past the end of the row.
                 EXPECT_GE(fitting, plan.units - 1)
                     << "path " << cpu_path_name(path) << " factor " << factor;
