@@ -193,10 +193,11 @@ TEST(ZtArea, NonShrinkingAxesAreTheLinearCode) {
             const int area = static_cast<int>(zt_internal::Filter::kArea);
             const zt_internal::AxisKey xk{1, area, path, 37, 0, 37, dw, 0, f[0], 0};
             const zt_internal::AxisKey yk{0, area, path, 21, 0, 21, dh, 0, f[1], 0};
-            const auto xp = zt_internal::area_plan(xk), yp = zt_internal::area_plan(yk);
+            const auto xp = zt_internal::area_plan(xk);
+            const zt_internal::RowPlan rows = zt_internal::row_plan(yk);
             c.fill(0xA5);
             zt_internal::resize_plane_area_planned(
-                {src.data(), src.pitch(), c.data(), c.pitch(), xp.get(), yp.get()});
+                {src.data(), src.pitch(), c.data(), c.pitch(), xp.get(), rows.view});
             const auto linear = run_on(path, b, [&] {
                 ASSERT_EQ(ztStsNoErr,
                           zt_ippiResize_8u_C1R(src.data(), size_of(src), src.pitch(), whole_of(src),
