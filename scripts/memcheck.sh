@@ -17,6 +17,14 @@
 #                   valgrind would not follow; ten runs go under memcheck below,
 #                   with fair scheduling (valgrind's default lets the calling
 #                   threads' busy loops starve the others for tens of seconds).
+#   PairPlanes.TurnsMatchTheMappingOverSizesAndPitches,
+#   Nv12Calls.ConvertKeepsEverySampleBetweenEveryFormat,
+#   Nv12Calls.ScaleMatchesTheI420TwinInEveryFilterAndGrid,
+#   Nv12Calls.TurnsMirrorAndFlipMatchTheI420Twin
+#                   sweeps of every size, format and path through kernels
+#                   that the other pair and plane-call tests run under memcheck
+#                   too; each takes 3 to 15 minutes under valgrind (together
+#                   half an hour of processor time). ASan+UBSan runs them.
 #   LargeFrames.*   16 GiB sparse frames: under valgrind each takes minutes
 #                   (over four on the byte path alone) and 8 GiB, so three at
 #                   once exhaust a 24 GiB machine and one at a time would take
@@ -33,8 +41,9 @@ cmake --build --preset memcheck -j "$jobs"
 valgrind=$(command -v valgrind)
 # nouserintercepts: a test that replaces operator new keeps its own one
 # (valgrind would otherwise route it to its allocator).
+# memcheck.supp: GLib's quark blocks, which it never frees by design.
 options="--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes
-  --soname-synonyms=somalloc=nouserintercepts"
+  --soname-synonyms=somalloc=nouserintercepts --suppressions=$(pwd)/scripts/memcheck.supp"
 options=${options//$'\n'/}
 log="$build/memcheck.log"
 status=0
@@ -44,7 +53,7 @@ status=0
 ctest --preset memcheck --test-dir "$build" -T memcheck -j "$jobs" --timeout 3600 \
   --overwrite MemoryCheckCommand="$valgrind" \
   --overwrite MemoryCheckCommandOptions="$options" \
-  -E '^(exports\.|install\.|pool_soak_100k$|pool_exit_race$)|LargeFrames\.' >"$log" 2>&1 || status=1
+  -E '^(exports\.|install\.|pool_soak_100k$|pool_exit_race$)|LargeFrames\.|^PairPlanes\.TurnsMatchTheMappingOverSizesAndPitches$|^Nv12Calls\.(ConvertKeepsEverySampleBetweenEveryFormat|ScaleMatchesTheI420TwinInEveryFilterAndGrid|TurnsMirrorAndFlipMatchTheI420Twin)$' >"$log" 2>&1 || status=1
 
 echo "== memcheck of the pool soak (2,000 batches)"
 soak_log="$build/memcheck_soak.log"
