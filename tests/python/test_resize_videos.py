@@ -36,8 +36,8 @@ def write_input(path, header, width, height, frames, cut, rng):
 def inputs(tmp_path_factory):
     folder = tmp_path_factory.mktemp("in")
     rng = np.random.default_rng(4)
-    for name, spec in INPUTS.items():
-        write_input(folder / name, *spec, rng)
+    for name, geometry in INPUTS.items():
+        write_input(folder / name, *geometry, rng)
     # Fails in its second frame, after the first was written.
     write_input(folder / "broken.y4m", "YUV4MPEG2 W16 H8", 16, 8, ["FRAME", "FRAMX"], 0, rng)
     return folder
