@@ -60,6 +60,22 @@ void use_threads(int n) {
     CWorkThreadPool::work_execute(nothing, nullptr, 0);
 }
 
+// Times `once` (a call returning a result code) after one untimed call,
+// which builds the plans and starts a parallel call's workers; a refused call
+// ends the row with its code's text. Counts `bytes` a call.
+template <class Call>
+void time_calls(benchmark::State& state, Call&& once, std::size_t bytes) {
+    if (const int code = once(); code != VFRAME_OK) {
+        state.SkipWithError(vframe_strerror(code));
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(once());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
 template <int SW, int SH, int DW, int DH, int kFilter, Call kCall, int kThreads = 1>
 void Scale(benchmark::State& state) {
     Yv12Frame src(SW, SH), dst(DW, DH, 2);
@@ -77,17 +93,7 @@ void Scale(benchmark::State& state) {
         }
         return vframe_scale(&s, nullptr, &d, kFilter, flags);
     };
-    // One call before the timing: the plans are built and a parallel call's
-    // workers started.
-    if (const int code = once(); code != VFRAME_OK) {
-        state.SkipWithError(vframe_strerror(code));
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(once());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * dst.bytes());
+    time_calls(state, once, dst.bytes());
 }
 
 template <bool kImage>
@@ -103,15 +109,7 @@ void Rotate90(benchmark::State& state) {
         }
         return vframe_rotate(&s, &d, 90, 0);
     };
-    if (const int code = once(); code != VFRAME_OK) {
-        state.SkipWithError(vframe_strerror(code));
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(once());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
+    time_calls(state, once, src.bytes());
 }
 
 // Left-right mirror (kFlip false) or upside-down flip, into a second frame or
@@ -134,15 +132,7 @@ void Mirror(benchmark::State& state) {
         }
         return kFlip ? vframe_flip(&s, &d, 0) : vframe_mirror(&s, &d, 0);
     };
-    if (const int code = once(); code != VFRAME_OK) {
-        state.SkipWithError(vframe_strerror(code));
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(once());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
+    time_calls(state, once, src.bytes());
 }
 
 }  // namespace
