@@ -90,9 +90,9 @@ Image random_image(int w, int h, std::uint32_t seed) {
     return img;
 }
 
-// The library's resize of the packed image (the element's bytes for any
-// layout, as test_vframescale shows).
-Image library_resize(const Image& in, int w, int h, int filter) {
+// The library's resize of the packed image, or of its crop (the element's
+// bytes for any layout, as test_vframescale shows).
+Image library_resize(const Image& in, int w, int h, int filter, const vframe_rect* crop = nullptr) {
     Image src = in, out;
     out.allocate(w, h);
     const vframe_image s = {VFRAME_I420,
@@ -102,22 +102,7 @@ Image library_resize(const Image& in, int w, int h, int filter) {
                             {in.width, in.cw(), in.cw()}};
     vframe_image d = {
         VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
-    EXPECT_EQ(vframe_scale(&s, nullptr, &d, filter, 0), VFRAME_OK);
-    return out;
-}
-
-// The library's resize of a crop of the packed image.
-Image library_resize_crop(const Image& in, const vframe_rect& crop, int w, int h, int filter) {
-    Image src = in, out;
-    out.allocate(w, h);
-    const vframe_image s = {VFRAME_I420,
-                            in.width,
-                            in.height,
-                            {src.y.data(), src.u.data(), src.v.data()},
-                            {in.width, in.cw(), in.cw()}};
-    vframe_image d = {
-        VFRAME_I420, w, h, {out.y.data(), out.u.data(), out.v.data()}, {w, out.cw(), out.cw()}};
-    EXPECT_EQ(vframe_scale(&s, &crop, &d, filter, 0), VFRAME_OK);
+    EXPECT_EQ(vframe_scale(&s, crop, &d, filter, 0), VFRAME_OK);
     return out;
 }
 
@@ -384,7 +369,7 @@ TEST(InPlace, VframescaleResizesACropMetaWithoutACopy) {
             EXPECT_EQ(gst_buffer_get_video_crop_meta(output), nullptr);
             GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
             EXPECT_TRUE(vframe_gst_test::image_of(output, caps) ==
-                        library_resize_crop(full, crop, 20, 12, VFRAME_FILTER_BILINEAR));
+                        library_resize(full, 20, 12, VFRAME_FILTER_BILINEAR, &crop));
             gst_caps_unref(caps);
             gst_buffer_unref(output);
             gst_buffer_unref(input);
