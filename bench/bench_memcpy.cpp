@@ -5,14 +5,23 @@
 #include <cstring>
 
 #include "bench_common.h"
+#include "frame_ring.h"
+
+namespace {
+
+void copy_frame(vframe_bench::Yv12Frame& dst, const vframe_bench::Yv12Frame& src) {
+    std::memcpy(dst.y.data(), src.y.data(), src.y.size());
+    std::memcpy(dst.u.data(), src.u.data(), src.u.size());
+    std::memcpy(dst.v.data(), src.v.data(), src.v.size());
+}
+
+}  // namespace
 
 template <int W, int H>
 void CopyFrame(benchmark::State& state) {
     vframe_bench::Yv12Frame src(W, H), dst(W, H, 2);
     for (auto _ : state) {
-        std::memcpy(dst.y.data(), src.y.data(), src.y.size());
-        std::memcpy(dst.u.data(), src.u.data(), src.u.size());
-        std::memcpy(dst.v.data(), src.v.data(), src.v.size());
+        copy_frame(dst, src);
         benchmark::DoNotOptimize(dst.y.data());
         benchmark::ClobberMemory();
     }
@@ -21,3 +30,20 @@ void CopyFrame(benchmark::State& state) {
 VFRAME_BENCH("YV12_Copy_1080", "memcpy", (CopyFrame<1920, 1080>));
 VFRAME_BENCH("YV12_Copy_4K", "memcpy", (CopyFrame<3840, 2160>));
 VFRAME_BENCH("YV12_Copy_8K", "memcpy", (CopyFrame<7680, 4320>));
+
+// The same copy between frames out of cache: each call takes the next source
+// and destination of a ring larger than the last-level cache.
+template <int W, int H>
+void CopyFrameCold(benchmark::State& state) {
+    const vframe_bench::Yv12Frame one(W, H);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    vframe_bench::Ring<vframe_bench::Yv12Frame> src(n, one), dst(n, W, H, 2);
+    for (auto _ : state) {
+        copy_frame(dst.next(), src.next());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * one.bytes());
+    state.counters["ring"] = n;
+}
+VFRAME_BENCH("YV12_Copy_1080_cold", "memcpy", (CopyFrameCold<1920, 1080>));
+VFRAME_BENCH("YV12_Copy_4K_cold", "memcpy", (CopyFrameCold<3840, 2160>));
