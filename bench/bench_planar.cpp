@@ -8,7 +8,6 @@
 // kernels.
 #include <benchmark/benchmark.h>
 
-#include "ImageResize/ImageResize.h"
 #include "frame_calls.h"
 
 namespace {
@@ -21,17 +20,6 @@ enum class Sampling { Nearest, Linear, Cubic };
 IMG_PARAM whole_frame(const Yv12Frame& f) {
     return IMG_PARAM{nullptr, f.w, f.h, f.w, 8, 0, 0, f.w, f.h};
 }
-
-// ImageResizeYV12 of the whole frame; it returns 1 for a resize done.
-struct VframeResize {
-    IMAGE_INTERPOLATION interp;
-    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
-        const IMG_PARAM sp = whole_frame(s), dp = whole_frame(d);
-        return ImageResizeYV12(sp, s.y.data(), s.u.data(), s.v.data(), s.w, s.cw(), s.cw(), dp,
-                               d.y.data(), d.u.data(), d.v.data(), d.w, d.cw(), d.cw(), interp,
-                               0) == 1;
-    }
-};
 
 template <int kAngle>
 void VframeRotateThroughImaging(benchmark::State& state) {
@@ -84,7 +72,7 @@ void add_resize(const Resize& r, bool cold) {
                                        : smp == Sampling::Linear ? INTERPOLATION_BILINEAR
                                                                  : INTERPOLATION_CONVOLVE;
     add_frame_row(r.task, "vframe", r.g, cold,
-                  [interp](const Geometry&) { return VframeResize{interp}; });
+                  [interp](const Geometry&) { return ResizeYv12{interp}; });
 #if defined(VFRAME_HAVE_LIBYUV)
     if (smp != Sampling::Cubic) {
         const libyuv::FilterMode mode =

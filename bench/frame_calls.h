@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ImageResize/ImageResize.h"
 #include "bench_common.h"
 #include "frame_ring.h"
 #include "vframe_image.h"
@@ -79,6 +80,18 @@ struct VframeScale {
         const vframe_image si = i420_of(s);
         vframe_image di = i420_of(d);
         return vframe_scale(&si, nullptr, &di, filter, flags) == VFRAME_OK;
+    }
+};
+
+// ImageResizeYV12 of the whole frame (through the imaging library); it
+// returns 1 for a resize done.
+struct ResizeYv12 {
+    IMAGE_INTERPOLATION interp;
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        const IMG_PARAM sp = whole(s.w, s.h), dp = whole(d.w, d.h);
+        return ImageResizeYV12(sp, s.y.data(), s.u.data(), s.v.data(), s.w, s.cw(), s.cw(), dp,
+                               d.y.data(), d.u.data(), d.v.data(), d.w, d.cw(), d.cw(), interp,
+                               0) == 1;
     }
 };
 
