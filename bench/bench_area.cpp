@@ -1,13 +1,15 @@
 // Super-sampling (area) shrinks, 1920x1080 to 960x540 (2:1) and to 1280x720
 // (3:2), single thread: one plane through the imaging stand-in on each of its
 // paths and the whole YV12 frame through ImageResizeYV12, beside libyuv's box
-// filter and OpenCV's INTER_AREA, and a memcpy of the source in the same task.
+// filter and OpenCV's INTER_AREA, and a memcpy of the source in the same task;
+// the frame rows also cold ("_cold").
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 
 #if defined(VFRAME_HAVE_LIBYUV)
 #include <libyuv/scale.h>
@@ -19,6 +21,7 @@
 
 namespace {
 
+using vframe_bench::Geometry;
 using vframe_bench::Yv12Frame;
 
 template <int DW, int DH, int kPath>
@@ -46,33 +49,6 @@ void CopySourcePlane(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.y.size()));
 }
 
-void CopySourceFrame(benchmark::State& state) {
-    Yv12Frame src(1920, 1080), dst(1920, 1080, 2);
-    for (auto _ : state) {
-        std::memcpy(dst.y.data(), src.y.data(), src.y.size());
-        std::memcpy(dst.u.data(), src.u.data(), src.u.size());
-        std::memcpy(dst.v.data(), src.v.data(), src.v.size());
-        benchmark::DoNotOptimize(dst.y.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
-}
-
-template <int DW, int DH>
-void AreaFrame(benchmark::State& state) {
-    Yv12Frame src(1920, 1080), dst(DW, DH, 2);
-    const IMG_PARAM s{nullptr, 1920, 1080, 1920, 8, 0, 0, 1920, 1080};
-    const IMG_PARAM d{nullptr, DW, DH, DW, 8, 0, 0, DW, DH};
-    for (auto _ : state) {
-        ImageResizeYV12(s, src.y.data(), src.u.data(), src.v.data(), src.w, src.cw(), src.cw(), d,
-                        dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.cw(), dst.cw(),
-                        INTERPOLATION_SUPER, 0);
-        benchmark::DoNotOptimize(dst.y.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
-}
-
 #if defined(VFRAME_HAVE_LIBYUV)
 template <int DW, int DH>
 void YuvBoxPlane(benchmark::State& state) {
@@ -86,18 +62,6 @@ void YuvBoxPlane(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
 }
 
-template <int DW, int DH>
-void YuvBoxFrame(benchmark::State& state) {
-    Yv12Frame src(1920, 1080), dst(DW, DH, 2);
-    for (auto _ : state) {
-        libyuv::I420Scale(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
-                          src.w, src.h, dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(),
-                          dst.cw(), dst.w, dst.h, libyuv::kFilterBox);
-        benchmark::DoNotOptimize(dst.y.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
-}
 #endif
 
 #if defined(VFRAME_HAVE_OPENCV)
@@ -115,30 +79,13 @@ void CvAreaPlane(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
 }
 
-template <int DW, int DH>
-void CvAreaFrame(benchmark::State& state) {
-    cv::setNumThreads(1);
-    Yv12Frame src(1920, 1080), dst(DW, DH, 2);
-    const cv::Mat sy(src.h, src.w, CV_8UC1, src.y.data());
-    const cv::Mat su(src.ch(), src.cw(), CV_8UC1, src.u.data());
-    const cv::Mat sv(src.ch(), src.cw(), CV_8UC1, src.v.data());
-    cv::Mat dy(dst.h, dst.w, CV_8UC1, dst.y.data());
-    cv::Mat du(dst.ch(), dst.cw(), CV_8UC1, dst.u.data());
-    cv::Mat dv(dst.ch(), dst.cw(), CV_8UC1, dst.v.data());
-    for (auto _ : state) {
-        cv::resize(sy, dy, dy.size(), 0, 0, cv::INTER_AREA);
-        cv::resize(sv, dv, dv.size(), 0, 0, cv::INTER_AREA);
-        cv::resize(su, du, du.size(), 0, 0, cv::INTER_AREA);
-        benchmark::DoNotOptimize(dst.y.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * src.bytes());
-}
 #endif
 
+// The plane rows, then the frame rows warm and cold ("_cold": frames from
+// rings larger than the last-level cache).
 template <int DW, int DH>
 void register_area(const char* plane_task, const char* frame_task) {
-    using vframe_bench::register_bench;
+    using namespace vframe_bench;
     register_bench(plane_task, "vframe-zt", AreaPlane<DW, DH, -1>);
     if (zt_internal::force_cpu_path_for_testing) {
         register_bench(plane_task, "vframe-zt_avx2", AreaPlane<DW, DH, 3>);
@@ -146,17 +93,28 @@ void register_area(const char* plane_task, const char* frame_task) {
         register_bench(plane_task, "vframe-zt_sse2", AreaPlane<DW, DH, 1>);
         register_bench(plane_task, "vframe-zt_c", AreaPlane<DW, DH, 0>);
     }
-    register_bench(frame_task, "vframe", AreaFrame<DW, DH>);
 #if defined(VFRAME_HAVE_LIBYUV)
     register_bench(plane_task, "libyuv-box", YuvBoxPlane<DW, DH>);
-    register_bench(frame_task, "libyuv-box", YuvBoxFrame<DW, DH>);
 #endif
 #if defined(VFRAME_HAVE_OPENCV)
     register_bench(plane_task, "opencv-area", CvAreaPlane<DW, DH>);
-    register_bench(frame_task, "opencv-area", CvAreaFrame<DW, DH>);
 #endif
     register_bench(plane_task, "memcpy-source", CopySourcePlane);
-    register_bench(frame_task, "memcpy-source", CopySourceFrame);
+    const Geometry g{1920, 1080, DW, DH};
+    for (const bool cold : {false, true}) {
+        add_frame_row(frame_task, "vframe", g, cold,
+                      [](const Geometry&) { return ResizeYv12{INTERPOLATION_SUPER}; });
+#if defined(VFRAME_HAVE_LIBYUV)
+        add_frame_row(frame_task, "libyuv-box", g, cold,
+                      [](const Geometry&) { return LibyuvScale{libyuv::kFilterBox}; });
+#endif
+#if defined(VFRAME_HAVE_OPENCV)
+        add_frame_row(frame_task, "opencv-area", g, cold,
+                      [](const Geometry&) { return opencv_resize(cv::INTER_AREA); });
+#endif
+    }
+    add_frame_row(frame_task, "memcpy-source", {1920, 1080, 1920, 1080}, false,
+                  [](const Geometry&) { return CopyFrame{}; });
 }
 
 const bool registered = [] {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu_path_scope.h"
@@ -76,6 +77,17 @@ inline benchmark::internal::Benchmark* register_bench(const char* task, const ch
                                                       void (*fn)(benchmark::State&)) {
     std::string name = std::string(task) + "/" + impl;
     return benchmark::RegisterBenchmark(name.c_str(), fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+}
+
+// The same for a row whose body is a functor (a lambda holding the row's
+// parameters), for rows registered from a table.
+template <class Fn>
+benchmark::internal::Benchmark* register_row(const std::string& task, const std::string& impl,
+                                             Fn&& fn) {
+    const std::string name = task + "/" + impl;
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn))
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
 }

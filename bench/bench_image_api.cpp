@@ -8,13 +8,14 @@
 // linear on four threads (rows "_4t", which bench/run_bench.sh runs on four
 // processors); 4K to 1080p and to 1600x900 linear on 8 and 16 threads. In each task "vframe" is the
 // entry point and "vframe_image-*" the plane call; the frames are packed, so both read and write
-// the same bytes.
+// the same bytes. The single-thread resizes have cold twins ("_cold").
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Flip.h"
 #include "DataProcess_Resize.h"
 #include "DataProcess_Rotate.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 #include "thread_Parallel/WorkThreadPool.h"
 #include "vframe_image.h"
 
@@ -139,29 +140,49 @@ void Mirror(benchmark::State& state) {
 
 namespace {
 
-// One geometry and filter: the entry point, then the plane call in both grids.
-template <int SW, int SH, int DW, int DH, int kFilter>
-bool scale_rows(const char* geometry) {
+using vframe_bench::Geometry;
+
+// Resize_dispatch of the whole frame on the calling thread.
+struct EntryScale {
+    int filter;
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        const IMG_PARAM S = vframe_bench::whole(s.w, s.h), D = vframe_bench::whole(d.w, d.h);
+        Resize_dispatch(d.y.data(), d.u.data(), d.v.data(), s.y.data(), s.u.data(), s.v.data(), d.w,
+                        s.w, S, D, entry_interp(filter), false);
+        return true;
+    }
+};
+
+// One geometry and filter: the entry point, then the plane call in both grids,
+// warm and cold ("_cold": frames from rings larger than the last-level cache).
+bool scale_rows(const char* geometry, Geometry g, int filter) {
+    using vframe_bench::add_frame_row;
+    using vframe_bench::VframeScale;
     const std::string task = std::string("Image_Scale_") + geometry;
-    vframe_bench::register_bench(task.c_str(), "vframe",
-                                 Scale<SW, SH, DW, DH, kFilter, Call::kEntry>);
-    vframe_bench::register_bench(task.c_str(), "vframe_image-corner",
-                                 Scale<SW, SH, DW, DH, kFilter, Call::kCorner>);
-    vframe_bench::register_bench(task.c_str(), "vframe_image-centre",
-                                 Scale<SW, SH, DW, DH, kFilter, Call::kCentre>);
+    for (const bool cold : {false, true}) {
+        add_frame_row(task, "vframe", g, cold,
+                      [filter](const Geometry&) { return EntryScale{filter}; });
+        add_frame_row(task, "vframe_image-corner", g, cold, [filter](const Geometry&) {
+            return VframeScale{filter, unsigned(VFRAME_GRID_CORNER)};
+        });
+        add_frame_row(task, "vframe_image-centre", g, cold, [filter](const Geometry&) {
+            return VframeScale{filter, 0u};
+        });
+    }
     return true;
 }
 
+const Geometry k1080to720{1920, 1080, 1280, 720}, k2160to1080{3840, 2160, 1920, 1080};
 const bool kScaleRows =
-    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_BILINEAR>("1080to720_Linear") &&
-    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_AREA>("1080to720_Area") &&
-    scale_rows<1920, 1080, 1280, 720, VFRAME_FILTER_NEAREST>("1080to720_Nearest") &&
-    scale_rows<3840, 2160, 1920, 1080, VFRAME_FILTER_BILINEAR>("2160to1080_Linear") &&
-    scale_rows<3840, 2160, 1920, 1080, VFRAME_FILTER_AREA>("2160to1080_Area") &&
-    scale_rows<1920, 1080, 960, 540, VFRAME_FILTER_BILINEAR>("1080to540_Linear") &&
-    scale_rows<1280, 720, 1920, 1080, VFRAME_FILTER_BILINEAR>("720to1080_Linear") &&
-    scale_rows<1280, 720, 1920, 1080, VFRAME_FILTER_CUBIC>("720to1080_Cubic") &&
-    scale_rows<1920, 1080, 854, 480, VFRAME_FILTER_AREA>("1080to854x480_Area");
+    scale_rows("1080to720_Linear", k1080to720, VFRAME_FILTER_BILINEAR) &&
+    scale_rows("1080to720_Area", k1080to720, VFRAME_FILTER_AREA) &&
+    scale_rows("1080to720_Nearest", k1080to720, VFRAME_FILTER_NEAREST) &&
+    scale_rows("2160to1080_Linear", k2160to1080, VFRAME_FILTER_BILINEAR) &&
+    scale_rows("2160to1080_Area", k2160to1080, VFRAME_FILTER_AREA) &&
+    scale_rows("1080to540_Linear", {1920, 1080, 960, 540}, VFRAME_FILTER_BILINEAR) &&
+    scale_rows("720to1080_Linear", {1280, 720, 1920, 1080}, VFRAME_FILTER_BILINEAR) &&
+    scale_rows("720to1080_Cubic", {1280, 720, 1920, 1080}, VFRAME_FILTER_CUBIC) &&
+    scale_rows("1080to854x480_Area", {1920, 1080, 854, 480}, VFRAME_FILTER_AREA);
 
 }  // namespace
 

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmark program in Release, runs it pinned to one processor and
 # prints a Markdown table of medians (microseconds) with the ratios of vframe
-# to the fastest peer (libyuv, OpenCV, swscale) and to a memcpy of the frame;
-# where a task has plane-call rows (vframe_image-*), their medians over the
-# entry point's ("vframe", or "vframe_4t" for "..._4t").
+# to the fastest peer (libyuv, OpenCV, swscale; point sampling, "-point", left
+# out) and to a memcpy of the frame in the same condition: a cold task
+# ("..._cold", frames out of cache) over the cold copy of its source size
+# (YV12_Copy_<size>_cold), a warm one over the warm copy. A task's vframe is
+# its "vframe" row, else its "vframe_image-centre" row (the geometry rows).
+# Where a task has plane-call rows (vframe_image-*), their medians over the
+# entry point's ("vframe", or "vframe_4t" for "..._4t"); where it has
+# libyuv-point, the corner grid's row over it. A cold task follows its warm one.
 #   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Image_
-# A --benchmark_filter picks rows; every pass runs the picked rows of its own.
+# A --benchmark_filter picks rows; every pass runs the picked rows of its own,
+# and the one-processor pass adds the frame copies (YV12_Copy_) for the memcpy
+# column unless BENCH_COPIES=0.
 # Environment: BENCH_CPU (processor to pin to, default the last one allowed),
 # BENCH_CPU_PAIR (two processors for the two-thread rows, default the last two),
 # BENCH_CPU_FOUR (four processors for the four-thread rows, default the last
@@ -99,6 +106,12 @@ run_pass() {
   jsons+=("$build/bench_results$1.json")
 }
 run_pass "" "$BENCH_CPU" '-_mt|_4t|_8t|_16t|opencv_all'
+# A filtered run still has the copies its memcpy column is taken from.
+if [ -n "$user_filter" ] && [ "${BENCH_COPIES:-1}" != 0 ] && [ ${#jsons[@]} -gt 0 ]; then
+  taskset -c "$BENCH_CPU" "$bench" "${common[@]}" --benchmark_out="$build/bench_results_copy.json" \
+    --benchmark_filter='^YV12_Copy_(720|1080|4K|8K)(_cold)?/memcpy/' ${args[@]+"${args[@]}"} >/dev/null
+  jsons+=("$build/bench_results_copy.json")
+fi
 run_pass _mt "$BENCH_CPU_PAIR" '_mt'
 run_pass _4t "$BENCH_CPU_FOUR" '_4t'
 run_pass _8t "$BENCH_CPU_EIGHT" '_8t|opencv_all'
@@ -130,6 +143,14 @@ for b in data.get("benchmarks", []):
         medians[task] = {}
         order.append(task)
     medians[task][impl] = b["real_time"] * TO_US[b.get("time_unit", "ns")]
+# Each cold task right after its warm twin.
+COLD = "_cold"
+warm_order = [t for t in order if not (t.endswith(COLD) and t[:-len(COLD)] in medians)]
+order = []
+for t in warm_order:
+    order.append(t)
+    if t + COLD in medians:
+        order.append(t + COLD)
 
 def rank(impl):
     base = impl.split("-")[0]
@@ -143,16 +164,24 @@ def rank(impl):
 
 impls = sorted({i for t in medians.values() for i in t}, key=rank)
 memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
+any_copy = any(t.startswith("YV12_Copy_") and "memcpy" in r for t, r in medians.items())
 
 def memcpy_for(task):
-    # The copy of the frame the task reads: 8K for 8K and 4320-row sources, 4K
-    # for 4K and 2160-row sources, else 1080.
+    # The copy of the frame the task reads, in the task's condition: 8K for 8K
+    # and 4320-row sources, 4K for 4K and 2160-row sources, 720 for 720-row
+    # sources, else 1080. A warm task without its size's copy takes the 1080
+    # copy; a cold one only a cold copy of its own size.
+    cold = task.endswith(COLD)
     if "_8K" in task or "_4320to" in task:
         size = "8K"
     elif "_4K" in task or "_2160to" in task:
         size = "4K"
+    elif "_720to" in task:
+        size = "720"
     else:
         size = "1080"
+    if cold:
+        return medians.get("YV12_Copy_%s_cold" % size, {}).get("memcpy")
     return medians.get("YV12_Copy_" + size, {}).get("memcpy", memcpy)
 
 def fmt(x):
@@ -170,25 +199,34 @@ def entry_of(impl):
     return "vframe"
 
 image_impls = [i for i in impls if i.split("-")[0] == "vframe_image"]
+# Point sampling is another filter: it is shown, and set against the corner
+# grid where that decimates, but is never the fastest peer of a bilinear row.
+def is_peer(impl):
+    return impl.split("-")[0] in PEERS and not impl.endswith("-point")
+point = "libyuv-point" in impls and "vframe_image-corner" in impls
 
 head = ["task"] + ["%s (us)" % i for i in impls] + ["vframe / fastest peer", "fastest peer"]
-if memcpy:
+if any_copy:
     head.append("vframe / memcpy of the frame")
 head += ["%s / %s" % (i, entry_of(i)) for i in image_impls]
+if point:
+    head.append("vframe_image-corner / libyuv-point")
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))
 for task in order:
     row = medians[task]
-    ours = row.get("vframe")
+    ours = row.get("vframe", row.get("vframe_image-centre"))
     if ours is None:
         mine = [i for i in impls if i.startswith("vframe") and i in row]
         ours = row[mine[0]] if mine else None
-    peers = {i: v for i, v in row.items() if i.split("-")[0] in PEERS}
+    peers = {i: v for i, v in row.items() if is_peer(i)}
     best = min(peers, key=peers.get) if peers else None
     cells = [task] + [fmt(row.get(i)) for i in impls]
     cells += [ratio(ours, peers[best]) if best else "", best or ""]
-    if memcpy:
+    if any_copy:
         cells.append(ratio(ours, memcpy_for(task)))
     cells += [ratio(row.get(i), row.get(entry_of(i))) for i in image_impls]
+    if point:
+        cells.append(ratio(row.get("vframe_image-corner"), row.get("libyuv-point")))
     print("| " + " | ".join(cells) + " |")
 PY

@@ -42,7 +42,7 @@ runs = [medians(f"{work}/round.{r}.json") for r in range(1, rounds + 1)]
 names = sorted(n for n in runs[0] if all(n in t for t in runs))
 
 def entry_of(impl):
-    for suffix in ("_mt", "_4t", "_8t"):
+    for suffix in ("_mt", "_4t", "_8t", "_16t"):
         if impl.endswith(suffix):
             return "vframe" + suffix
     return "vframe"
