@@ -1,11 +1,15 @@
 // Right-angle rotation of a 1920x1080 and a 3840x2160 YV12 frame on one
-// thread: vframe's paths beside libyuv's I420Rotate and OpenCV's cv::rotate on
-// each plane. Angles are vframe's (counter-clockwise); the peers are asked for
-// the same turn.
+// thread: vframe's paths (the entry point "vframe", the plane call
+// vframe_rotate "vframe_image") beside libyuv's I420Rotate and OpenCV's
+// cv::rotate on each plane. Angles are vframe's (counter-clockwise); the peers
+// are asked for the same turn. Rows "..._cold" take each call's frames from a
+// ring larger than the last-level cache (frame_ring.h).
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Rotate.h"
 #include "bench_common.h"
+#include "frame_ring.h"
+#include "vframe_image.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv/rotate.h>
@@ -56,6 +60,79 @@ void LibyuvRotate(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * src.bytes());
 }
 #endif
+
+// The packed frame as a vframe_image of its own planes.
+vframe_image image_of(Yv12Frame& f) {
+    vframe_image im{};
+    im.format = VFRAME_I420;
+    im.width = f.w;
+    im.height = f.h;
+    im.plane[0] = f.y.data();
+    im.plane[1] = f.u.data();
+    im.plane[2] = f.v.data();
+    im.stride[0] = f.w;
+    im.stride[1] = im.stride[2] = f.cw();
+    return im;
+}
+
+enum class Impl { kEntry, kImage, kLibyuv };
+
+// One turn of src into dst by Angle degrees counter-clockwise through impl;
+// false where the call refused.
+template <int Angle, Impl I>
+bool turn_frame(Yv12Frame& dst, Yv12Frame& src) {
+    if (I == Impl::kEntry) {
+        Rotate_dispatch_SThread(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
+                                src.u.data(), src.v.data(), dst.w, src.w, dst.w, dst.h, Angle);
+        return true;
+    }
+    if (I == Impl::kImage) {
+        const vframe_image s = image_of(src);
+        vframe_image d = image_of(dst);
+        return vframe_rotate(&s, &d, Angle, 0) == VFRAME_OK;
+    }
+#ifdef VFRAME_HAVE_LIBYUV
+    // libyuv counts its angles clockwise.
+    const libyuv::RotationMode mode = Angle == 90    ? libyuv::kRotate270
+                                      : Angle == 180 ? libyuv::kRotate180
+                                                     : libyuv::kRotate90;
+    return libyuv::I420Rotate(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(),
+                              src.cw(), dst.y.data(), dst.w, dst.u.data(), dst.cw(),
+                              dst.v.data(), dst.cw(), src.w, src.h, mode) == 0;
+#else
+    return false;
+#endif
+}
+
+// The plane call on the same frame over and over (warm).
+template <int Angle, int W, int H>
+void ImageRotate(benchmark::State& state) {
+    const bool quarter = Angle != 180;
+    Yv12Frame src(W, H), dst(quarter ? H : W, quarter ? W : H, 2);
+    if (!turn_frame<Angle, Impl::kImage>(dst, src)) return state.SkipWithError("refused");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(turn_frame<Angle, Impl::kImage>(dst, src));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * src.bytes());
+}
+
+// Each call turns the next source of a ring into the next destination, so
+// both are out of cache.
+template <int Angle, Impl I, int W, int H>
+void RotateCold(benchmark::State& state) {
+    const bool quarter = Angle != 180;
+    const Yv12Frame one(W, H);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    vframe_bench::Ring<Yv12Frame> src(n, one), dst(n, quarter ? H : W, quarter ? W : H, 2);
+    if (!turn_frame<Angle, I>(dst[0], src[0])) return state.SkipWithError("refused");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(turn_frame<Angle, I>(dst.next(), src.next()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * one.bytes());
+    state.counters["ring"] = n;
+}
 
 #ifdef VFRAME_HAVE_OPENCV
 template <int Code>
@@ -113,4 +190,39 @@ VFRAME_BENCH("YV12_Rotate270_4K", "vframe", (VframeRotate<270, kBestPath, 3840, 
 VFRAME_BENCH("YV12_Rotate90_4K", "libyuv", (LibyuvRotate<libyuv::kRotate270, 3840, 2160>));
 VFRAME_BENCH("YV12_Rotate180_4K", "libyuv", (LibyuvRotate<libyuv::kRotate180, 3840, 2160>));
 VFRAME_BENCH("YV12_Rotate270_4K", "libyuv", (LibyuvRotate<libyuv::kRotate90, 3840, 2160>));
+#endif
+
+VFRAME_BENCH("YV12_Rotate90_1080", "vframe_image", (ImageRotate<90, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate180_1080", "vframe_image", (ImageRotate<180, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate270_1080", "vframe_image", (ImageRotate<270, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate90_4K", "vframe_image", (ImageRotate<90, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate180_4K", "vframe_image", (ImageRotate<180, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate270_4K", "vframe_image", (ImageRotate<270, 3840, 2160>));
+
+// Out of cache: the entry point, the plane call and libyuv on the same rings.
+namespace {
+
+template <int Angle, int W, int H>
+bool cold_rows(const char* task) {
+    vframe_bench::register_bench(task, "vframe", RotateCold<Angle, Impl::kEntry, W, H>);
+    vframe_bench::register_bench(task, "vframe_image", RotateCold<Angle, Impl::kImage, W, H>);
+    return true;
+}
+
+const bool kColdRows = cold_rows<90, 1920, 1080>("YV12_Rotate90_1080_cold") &&
+                       cold_rows<180, 1920, 1080>("YV12_Rotate180_1080_cold") &&
+                       cold_rows<270, 1920, 1080>("YV12_Rotate270_1080_cold") &&
+                       cold_rows<90, 3840, 2160>("YV12_Rotate90_4K_cold") &&
+                       cold_rows<180, 3840, 2160>("YV12_Rotate180_4K_cold") &&
+                       cold_rows<270, 3840, 2160>("YV12_Rotate270_4K_cold");
+
+}  // namespace
+
+#ifdef VFRAME_HAVE_LIBYUV
+VFRAME_BENCH("YV12_Rotate90_1080_cold", "libyuv", (RotateCold<90, Impl::kLibyuv, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate180_1080_cold", "libyuv", (RotateCold<180, Impl::kLibyuv, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate270_1080_cold", "libyuv", (RotateCold<270, Impl::kLibyuv, 1920, 1080>));
+VFRAME_BENCH("YV12_Rotate90_4K_cold", "libyuv", (RotateCold<90, Impl::kLibyuv, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate180_4K_cold", "libyuv", (RotateCold<180, Impl::kLibyuv, 3840, 2160>));
+VFRAME_BENCH("YV12_Rotate270_4K_cold", "libyuv", (RotateCold<270, Impl::kLibyuv, 3840, 2160>));
 #endif
