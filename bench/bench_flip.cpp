@@ -165,9 +165,9 @@ bool flip_frame(Yv12Frame& dst, Yv12Frame& src) {
 #ifdef VFRAME_HAVE_LIBYUV
     // A negative height makes the copy read the source bottom-up.
     if (kFlip)
-        return libyuv::I420Copy(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(),
-                                src.cw(), dst.y.data(), dst.w, dst.u.data(), dst.cw(),
-                                dst.v.data(), dst.cw(), src.w, -src.h) == 0;
+        return libyuv::I420Copy(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                                dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
+                                src.w, -src.h) == 0;
     return libyuv::I420Mirror(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
                               dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
                               src.w, src.h) == 0;
@@ -207,6 +207,8 @@ void FlipCold(benchmark::State& state) {
 
 VFRAME_BENCH("YV12_FlipHorz_1080", "vframe_image", (ImageFlip<false, 1920, 1080>));
 VFRAME_BENCH("YV12_FlipVert_1080", "vframe_image", (ImageFlip<true, 1920, 1080>));
+VFRAME_BENCH("YV12_FlipHorz_4K", "vframe_image", (ImageFlip<false, 3840, 2160>));
+VFRAME_BENCH("YV12_FlipVert_4K", "vframe_image", (ImageFlip<true, 3840, 2160>));
 
 namespace {
 

@@ -96,9 +96,9 @@ bool turn_frame(Yv12Frame& dst, Yv12Frame& src) {
     const libyuv::RotationMode mode = Angle == 90    ? libyuv::kRotate270
                                       : Angle == 180 ? libyuv::kRotate180
                                                      : libyuv::kRotate90;
-    return libyuv::I420Rotate(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(),
-                              src.cw(), dst.y.data(), dst.w, dst.u.data(), dst.cw(),
-                              dst.v.data(), dst.cw(), src.w, src.h, mode) == 0;
+    return libyuv::I420Rotate(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                              dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
+                              src.w, src.h, mode) == 0;
 #else
     return false;
 #endif
