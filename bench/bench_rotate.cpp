@@ -5,6 +5,12 @@
 // are asked for the same turn. Rows "..._cold" take each call's frames from a
 // ring larger than the last-level cache (frame_ring.h).
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "DataProcess_Rotate.h"
 #include "bench_common.h"
@@ -61,8 +67,65 @@ void LibyuvRotate(benchmark::State& state) {
 }
 #endif
 
+// A packed YV12 frame in one buffer that starts on a 2 MiB boundary and spans
+// whole 2 MiB units, offered to the kernel for 2 MiB pages (MADV_HUGEPAGE) or
+// kept on 4 KiB pages (MADV_NOHUGEPAGE), so that the two differ in nothing
+// else. The picture is a Yv12Frame's.
+class AlignedFrame {
+public:
+    struct PlaneAt {
+        unsigned char* p;
+        unsigned char* data() const { return p; }
+    };
+    int w, h;
+    PlaneAt y{}, u{}, v{};
+
+    AlignedFrame(const Yv12Frame& f, bool huge) : w(f.w), h(f.h), huge_(huge) {
+        allocate();
+        std::memcpy(y.p, f.y.data(), f.y.size());
+        std::memcpy(u.p, f.u.data(), f.u.size());
+        std::memcpy(v.p, f.v.data(), f.v.size());
+    }
+    AlignedFrame(const AlignedFrame& o) : w(o.w), h(o.h), huge_(o.huge_) {
+        allocate();
+        std::memcpy(base_, o.base_, static_cast<std::size_t>(bytes()));
+    }
+    AlignedFrame& operator=(const AlignedFrame&) = delete;
+    ~AlignedFrame() { std::free(base_); }
+    int cw() const { return (w + 1) / 2; }
+    int ch() const { return (h + 1) / 2; }
+    std::int64_t bytes() const { return std::int64_t(w) * h + 2 * std::int64_t(cw()) * ch(); }
+    bool ok() const { return base_ != nullptr; }
+
+private:
+    static constexpr std::size_t kUnit = std::size_t(2) << 20;
+    void allocate() {
+        const std::size_t n = (static_cast<std::size_t>(bytes()) + kUnit - 1) / kUnit * kUnit;
+        base_ = static_cast<unsigned char*>(std::aligned_alloc(kUnit, n));
+        if (!base_) throw std::bad_alloc();
+        madvise(base_, n, huge_ ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        y.p = base_;
+        u.p = y.p + std::size_t(w) * h;
+        v.p = u.p + std::size_t(cw()) * ch();
+    }
+    bool huge_;
+    unsigned char* base_ = nullptr;
+};
+
+// The process's anonymous memory on 2 MiB pages, in KiB (0 where unknown).
+long huge_page_kib() {
+    std::ifstream f("/proc/self/smaps_rollup");
+    for (std::string key; f >> key;) {
+        long v = 0;
+        if (key == "AnonHugePages:" && (f >> v)) return v;
+        f.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
 // The packed frame as a vframe_image of its own planes.
-vframe_image image_of(Yv12Frame& f) {
+template <class Frame>
+vframe_image image_of(Frame& f) {
     vframe_image im{};
     im.format = VFRAME_I420;
     im.width = f.w;
@@ -79,8 +142,8 @@ enum class Impl { kEntry, kImage, kLibyuv };
 
 // One turn of src into dst by Angle degrees counter-clockwise through impl;
 // false where the call refused.
-template <int Angle, Impl I>
-bool turn_frame(Yv12Frame& dst, Yv12Frame& src) {
+template <int Angle, Impl I, class Frame>
+bool turn_frame(Frame& dst, Frame& src) {
     if (I == Impl::kEntry) {
         Rotate_dispatch_SThread(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(),
                                 src.u.data(), src.v.data(), dst.w, src.w, dst.w, dst.h, Angle);
@@ -132,6 +195,44 @@ void RotateCold(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * one.bytes());
     state.counters["ring"] = n;
+}
+
+// The cold turn on frames of one buffer each, on 2 MiB pages (kHuge) or on
+// 4 KiB pages; "huge_kib" is how much of the rings the kernel gave 2 MiB
+// pages (the process's AnonHugePages before and after they were built).
+template <int Angle, Impl I, int W, int H, bool kHuge>
+void RotateColdPages(benchmark::State& state) {
+    const bool quarter = Angle != 180;
+    const Yv12Frame one(W, H), other(quarter ? H : W, quarter ? W : H, 2);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    const long before = huge_page_kib();
+    vframe_bench::Ring<AlignedFrame> src(n, one, kHuge), dst(n, other, kHuge);
+    const long huge = huge_page_kib() - before;
+    if (!turn_frame<Angle, I>(dst[0], src[0])) return state.SkipWithError("refused");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(turn_frame<Angle, I>(dst.next(), src.next()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * one.bytes());
+    state.counters["ring"] = n;
+    state.counters["huge_kib"] = static_cast<double>(huge);
+}
+
+// The cold frame copy on the same buffers.
+template <int W, int H, bool kHuge>
+void CopyColdPages(benchmark::State& state) {
+    const Yv12Frame one(W, H);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    const long before = huge_page_kib();
+    vframe_bench::Ring<AlignedFrame> src(n, one, kHuge), dst(n, one, kHuge);
+    const long huge = huge_page_kib() - before;
+    for (auto _ : state) {
+        AlignedFrame& d = dst.next();
+        std::memcpy(d.y.p, src.next().y.p, static_cast<std::size_t>(one.bytes()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * one.bytes());
+    state.counters["huge_kib"] = static_cast<double>(huge);
 }
 
 #ifdef VFRAME_HAVE_OPENCV
@@ -225,4 +326,27 @@ VFRAME_BENCH("YV12_Rotate270_1080_cold", "libyuv", (RotateCold<270, Impl::kLibyu
 VFRAME_BENCH("YV12_Rotate90_4K_cold", "libyuv", (RotateCold<90, Impl::kLibyuv, 3840, 2160>));
 VFRAME_BENCH("YV12_Rotate180_4K_cold", "libyuv", (RotateCold<180, Impl::kLibyuv, 3840, 2160>));
 VFRAME_BENCH("YV12_Rotate270_4K_cold", "libyuv", (RotateCold<270, Impl::kLibyuv, 3840, 2160>));
+#endif
+
+// The cold 4K turns with every frame on 2 MiB pages ("_cold_huge") beside the
+// same buffers on 4 KiB pages ("_cold_4k"), and the frame copy on both.
+VFRAME_BENCH("YV12_Copy_4K_cold_huge", "memcpy", (CopyColdPages<3840, 2160, true>));
+VFRAME_BENCH("YV12_Copy_4K_cold_4k", "memcpy", (CopyColdPages<3840, 2160, false>));
+VFRAME_BENCH("YV12_Rotate90_4K_cold_huge", "vframe",
+             (RotateColdPages<90, Impl::kEntry, 3840, 2160, true>));
+VFRAME_BENCH("YV12_Rotate90_4K_cold_4k", "vframe",
+             (RotateColdPages<90, Impl::kEntry, 3840, 2160, false>));
+VFRAME_BENCH("YV12_Rotate270_4K_cold_huge", "vframe",
+             (RotateColdPages<270, Impl::kEntry, 3840, 2160, true>));
+VFRAME_BENCH("YV12_Rotate270_4K_cold_4k", "vframe",
+             (RotateColdPages<270, Impl::kEntry, 3840, 2160, false>));
+VFRAME_BENCH("YV12_Rotate90_1080_cold_huge", "vframe",
+             (RotateColdPages<90, Impl::kEntry, 1920, 1080, true>));
+VFRAME_BENCH("YV12_Rotate90_1080_cold_4k", "vframe",
+             (RotateColdPages<90, Impl::kEntry, 1920, 1080, false>));
+#ifdef VFRAME_HAVE_LIBYUV
+VFRAME_BENCH("YV12_Rotate90_4K_cold_huge", "libyuv",
+             (RotateColdPages<90, Impl::kLibyuv, 3840, 2160, true>));
+VFRAME_BENCH("YV12_Rotate90_4K_cold_4k", "libyuv",
+             (RotateColdPages<90, Impl::kLibyuv, 3840, 2160, false>));
 #endif
