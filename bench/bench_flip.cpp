@@ -1,9 +1,15 @@
 // Left-right mirror and upside-down flip of a 1920x1080 YV12 frame, single-threaded,
-// beside libyuv's and OpenCV's versions of the same work.
+// beside libyuv's and OpenCV's versions of the same work. Rows "..._cold"
+// (1080p and 4K) take each call's frames from a ring larger than the
+// last-level cache (frame_ring.h): the entry point ("vframe"; its flip works
+// in place), the plane calls vframe_mirror and vframe_flip ("vframe_image",
+// into a second frame) and libyuv into a second frame.
 #include <benchmark/benchmark.h>
 
 #include "DataProcess_Flip.h"
 #include "bench_common.h"
+#include "frame_ring.h"
+#include "vframe_image.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv.h>
@@ -123,4 +129,107 @@ VFRAME_BENCH("YV12_FlipHorz_1080", "opencv", OpencvMirror1080);
 VFRAME_BENCH("YV12_FlipVert_1080", "opencv", OpencvFlipVert1080);
 #endif
 
+// The packed frame as a vframe_image of its own planes.
+vframe_image image_of(Yv12Frame& f) {
+    vframe_image im{};
+    im.format = VFRAME_I420;
+    im.width = f.w;
+    im.height = f.h;
+    im.plane[0] = f.y.data();
+    im.plane[1] = f.u.data();
+    im.plane[2] = f.v.data();
+    im.stride[0] = f.w;
+    im.stride[1] = im.stride[2] = f.cw();
+    return im;
+}
+
+enum class Impl { kEntry, kImage, kLibyuv };
+
+// A mirror (kFlip false) or flip of src into dst through impl (the entry
+// point's flip turns src over in place); false where the call refused.
+template <bool kFlip, Impl I>
+bool flip_frame(Yv12Frame& dst, Yv12Frame& src) {
+    if (I == Impl::kEntry) {
+        if (kFlip)
+            FlipImageVert_dispatch(src.y.data(), src.u.data(), src.v.data(), src.w, src.w, src.h);
+        else
+            FlipImageHorz_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), dst.w, dst.w, dst.h,
+                                   src.y.data(), src.u.data(), src.v.data());
+        return true;
+    }
+    if (I == Impl::kImage) {
+        const vframe_image s = image_of(src);
+        vframe_image d = image_of(dst);
+        return (kFlip ? vframe_flip(&s, &d, 0) : vframe_mirror(&s, &d, 0)) == VFRAME_OK;
+    }
+#ifdef VFRAME_HAVE_LIBYUV
+    // A negative height makes the copy read the source bottom-up.
+    if (kFlip)
+        return libyuv::I420Copy(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                                dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
+                                src.w, -src.h) == 0;
+    return libyuv::I420Mirror(src.y.data(), src.w, src.u.data(), src.cw(), src.v.data(), src.cw(),
+                              dst.y.data(), dst.w, dst.u.data(), dst.cw(), dst.v.data(), dst.cw(),
+                              src.w, src.h) == 0;
+#else
+    return false;
+#endif
+}
+
+// The plane call on the same two frames over and over (warm).
+template <bool kFlip, int W, int H>
+void ImageFlip(benchmark::State& state) {
+    Yv12Frame src(W, H), dst(W, H, 2);
+    if (!flip_frame<kFlip, Impl::kImage>(dst, src)) return state.SkipWithError("refused");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(flip_frame<kFlip, Impl::kImage>(dst, src));
+        benchmark::ClobberMemory();
+    }
+    finish(state, src);
+}
+
+// Each call takes the next source and destination of a ring, both out of cache.
+template <bool kFlip, Impl I, int W, int H>
+void FlipCold(benchmark::State& state) {
+    const Yv12Frame one(W, H);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    vframe_bench::Ring<Yv12Frame> src(n, one), dst(n, W, H, 2);
+    if (!flip_frame<kFlip, I>(dst[0], src[0])) return state.SkipWithError("refused");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(flip_frame<kFlip, I>(dst.next(), src.next()));
+        benchmark::ClobberMemory();
+    }
+    finish(state, one);
+    state.counters["ring"] = n;
+}
+
 }  // namespace
+
+VFRAME_BENCH("YV12_FlipHorz_1080", "vframe_image", (ImageFlip<false, 1920, 1080>));
+VFRAME_BENCH("YV12_FlipVert_1080", "vframe_image", (ImageFlip<true, 1920, 1080>));
+VFRAME_BENCH("YV12_FlipHorz_4K", "vframe_image", (ImageFlip<false, 3840, 2160>));
+VFRAME_BENCH("YV12_FlipVert_4K", "vframe_image", (ImageFlip<true, 3840, 2160>));
+
+namespace {
+
+// The entry point and the plane call on one task's rings.
+template <bool kFlip, int W, int H>
+bool cold_rows(const char* task) {
+    vframe_bench::register_bench(task, "vframe", FlipCold<kFlip, Impl::kEntry, W, H>);
+    vframe_bench::register_bench(task, "vframe_image", FlipCold<kFlip, Impl::kImage, W, H>);
+    return true;
+}
+
+const bool kColdRows = cold_rows<false, 1920, 1080>("YV12_FlipHorz_1080_cold") &&
+                       cold_rows<true, 1920, 1080>("YV12_FlipVert_1080_cold") &&
+                       cold_rows<false, 3840, 2160>("YV12_FlipHorz_4K_cold") &&
+                       cold_rows<true, 3840, 2160>("YV12_FlipVert_4K_cold");
+
+}  // namespace
+
+#ifdef VFRAME_HAVE_LIBYUV
+VFRAME_BENCH("YV12_FlipHorz_1080_cold", "libyuv", (FlipCold<false, Impl::kLibyuv, 1920, 1080>));
+VFRAME_BENCH("YV12_FlipVert_1080_cold", "libyuv", (FlipCold<true, Impl::kLibyuv, 1920, 1080>));
+VFRAME_BENCH("YV12_FlipHorz_4K_cold", "libyuv", (FlipCold<false, Impl::kLibyuv, 3840, 2160>));
+VFRAME_BENCH("YV12_FlipVert_4K_cold", "libyuv", (FlipCold<true, Impl::kLibyuv, 3840, 2160>));
+#endif

@@ -4,7 +4,11 @@
 // apart.
 #include "DataProcess_Flip.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -38,12 +42,61 @@ void mirror_row(const FlipRows& k, unsigned char* row, std::size_t n) {
         });
 }
 
+namespace {
+
+// How many rows ahead the separate-plane mirror and flip prefetch their
+// source. Each row is read backwards (mirror) or the rows bottom-up (flip), so
+// the processor's own prefetch loses the stream at every row; out of cache
+// (1080p and 4K frames from a ring larger than the last-level cache) the
+// mirror took half its time with two rows ahead, the flip about a fifth with
+// four; warm they change nothing measurable.
+constexpr int kMirrorAheadRows = 2;
+constexpr int kFlipAheadRows = 4;
+
+// Planes of at least this many bytes are flipped with stores that bypass the
+// cache: out of cache they cut the 4K luma flip by about a third (no line is
+// read before it is written), but on a frame still in cache they made the
+// 1080p flip 1.4x slower, so smaller planes keep plain stores.
+constexpr std::size_t kFlipStreamBytes = std::size_t(4) << 20;
+
+void prefetch_row(const unsigned char* p, int n) {
+    for (int i = 0; i < n; i += 64) _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
+}
+
+// dst[i] = src[i] for i < n, 64 bytes a step, prefetching the same bytes of
+// `ahead` (null: none) as it goes. With `stream`, the stores from the first
+// 16-byte boundary of dst on bypass the cache (the caller fences).
+void copy_row_ahead(unsigned char* dst, const unsigned char* src, int n, const unsigned char* ahead,
+                    bool stream) {
+    int i = 0;
+    if (stream)
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+    for (; i + 64 <= n; i += 64) {
+        if (ahead) _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
+        __m128i v[4];
+        for (int q = 0; q < 4; ++q)
+            v[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16 * q));
+        for (int q = 0; q < 4; ++q) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i + 16 * q);
+            if (stream)
+                _mm_stream_si128(d, v[q]);
+            else
+                _mm_storeu_si128(d, v[q]);
+        }
+    }
+    if (ahead && i < n) prefetch_row(ahead + i, n - i);
+    for (; i < n; ++i) dst[i] = src[i];
+}
+
+}  // namespace
+
 void mirror_rows(const RotateRows& k, const unsigned char* src, std::ptrdiff_t src_stride,
                  unsigned char* dst, std::ptrdiff_t dst_stride, int w, int r0, int r1) {
     if (w < 1) return;
     for (int r = r0; r < r1; ++r) {
         const unsigned char* s = src + static_cast<std::ptrdiff_t>(r) * src_stride;
         unsigned char* d = dst + static_cast<std::ptrdiff_t>(r) * dst_stride;
+        if (r + kMirrorAheadRows < r1) prefetch_row(s + kMirrorAheadRows * src_stride, w);
         VFRAME_ISA::any_row<kReverseStep>(
             w, [&](int whole) { k.reverse_row(s + (w - whole), d, whole); },
             [&](int whole, int n) { reverse_row_c(s, d + whole, n - whole); });
@@ -60,10 +113,16 @@ void mirror_rows_in_place(const FlipRows& k, unsigned char* plane, std::ptrdiff_
 void flip_rows_copy(const unsigned char* src, std::ptrdiff_t src_stride, unsigned char* dst,
                     std::ptrdiff_t dst_stride, int w, int h, int r0, int r1) {
     if (w < 1) return;
-    for (int r = r0; r < r1; ++r)
-        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dst_stride,
-                    src + static_cast<std::ptrdiff_t>(h - 1 - r) * src_stride,
-                    static_cast<std::size_t>(w));
+    // Decided on the whole plane, so that every band of a frame stores alike.
+    const bool stream =
+        static_cast<std::size_t>(w) * static_cast<std::size_t>(h) >= kFlipStreamBytes;
+    for (int r = r0; r < r1; ++r) {
+        const unsigned char* s = src + static_cast<std::ptrdiff_t>(h - 1 - r) * src_stride;
+        const unsigned char* ahead =
+            r + kFlipAheadRows < r1 ? s - kFlipAheadRows * src_stride : nullptr;
+        copy_row_ahead(dst + static_cast<std::ptrdiff_t>(r) * dst_stride, s, w, ahead, stream);
+    }
+    if (stream) _mm_sfence();
 }
 
 void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int h, int p0, int p1,
@@ -75,6 +134,10 @@ void flip_pairs_in_place(unsigned char* plane, std::ptrdiff_t stride, int w, int
     for (int p = p0; p < p1; ++p) {
         unsigned char* top = plane + static_cast<std::ptrdiff_t>(p) * stride;
         unsigned char* bottom = plane + static_cast<std::ptrdiff_t>(h - 1 - p) * stride;
+        if (p + kFlipAheadRows < p1) {
+            prefetch_row(top + kFlipAheadRows * stride, w);
+            prefetch_row(bottom - kFlipAheadRows * stride, w);
+        }
         std::memcpy(row, top, n);
         std::memcpy(top, bottom, n);
         std::memcpy(bottom, row, n);
@@ -127,9 +190,17 @@ void copy_plane_if_distinct(unsigned char* dst, const unsigned char* src, std::s
 // Exchanges rows i and rows - 1 - i of a plane through the scratch row.
 void exchange_rows(unsigned char* plane, std::size_t row_bytes, std::size_t rows,
                    unsigned char* scratch) {
+    constexpr std::size_t kAhead = 4;  // rows, as the plane calls' flip prefetches
     for (std::size_t i = 0, pairs = rows / 2; i < pairs; ++i) {
         unsigned char* top = plane + i * row_bytes;
         unsigned char* bottom = plane + (rows - 1 - i) * row_bytes;
+        if (i + kAhead < pairs)
+            for (std::size_t c = 0; c < row_bytes; c += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(top + kAhead * row_bytes + c),
+                             _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(bottom - kAhead * row_bytes + c),
+                             _MM_HINT_T0);
+            }
         std::memcpy(scratch, top, row_bytes);
         std::memcpy(top, bottom, row_bytes);
         std::memcpy(bottom, scratch, row_bytes);

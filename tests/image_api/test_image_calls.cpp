@@ -313,6 +313,32 @@ TEST(ImageTurns, EveryPlaneMatchesTheReferenceOnEveryPath) {
     });
 }
 
+// A plane of 4 MiB and more is flipped with stores that bypass the cache from
+// each row's first 16-byte boundary on: an odd width and padded rows put that
+// boundary at every offset, the last row ends at the guard page, and bands on
+// three threads store the same way as the single call.
+TEST(ImageTurns, FlipOfALargePlaneMatchesRowForRow) {
+    const int w = 2049, h = 2049;  // luma 4.2 MB; chroma 1 MB, plain stores
+    Frame src(w, h, {5, 3, 0}, 7);
+    for (unsigned flags : {0u, unsigned(VFRAME_THREADS(3))}) {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        Frame dst(w, h, {3, 0, 9}, 8);
+        dst.mark();
+        vframe_image s = src.image(), d = dst.image();
+        ASSERT_EQ(vframe_flip(&s, &d, flags), VFRAME_OK);
+        EXPECT_EQ(dst.changed_padding(), 0);
+        for (int p = 0; p < 3; ++p) {
+            const Plane& sp = src.plane(p);
+            const Plane& dp = dst.plane(p);
+            int wrong_rows = 0;
+            for (int y = 0; y < dp.rows(); ++y)
+                wrong_rows += std::memcmp(dp.row(y), sp.row(dp.rows() - 1 - y),
+                                          static_cast<std::size_t>(dp.width())) != 0;
+            EXPECT_EQ(wrong_rows, 0) << "plane " << p;
+        }
+    }
+}
+
 // ---- the resize ------------------------------------------------------------
 
 // Each plane of vframe_scale is the one-plane resize of its rectangle of the
