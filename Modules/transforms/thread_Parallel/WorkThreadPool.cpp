@@ -416,11 +416,19 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
     // Job j goes to the j-th worker that is still alive. Only the workers
     // given a job are woken; each one's pair of channels is exchanged after
     // the batch, as the worker exchanges its own, so the others stay in step.
+    // A worker still busy is one a shared batch woke that has not yet found
+    // its batch done (see run_jobs_at_once): it goes idle without a job.
     int next_job = 1;
     size_t woken_end = 0;
     const size_t count = workers.size();
     for (size_t k = 0; k < count && next_job < n; ++k) {
         TWorkThread& t = workers[k];
+        for (int looks = 0; load_state(&t.state) == kBusy; ++looks) {
+            if (looks < 4096)
+                cpu_relax();
+            else
+                sched_yield();
+        }
         if (load_state(&t.state) != kIdle) continue;  // ended after a failed read
         t.job_func = funcs[static_cast<ptrdiff_t>(next_job) * stride];
         t.job_arg = args[next_job];
@@ -558,6 +566,82 @@ void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int
     g_work_thread_pool.private_work_execute(funcs, 1, args, n);
 }
 
+namespace {
+
+// The batch of run_jobs_at_once, shared by the thread that holds the pool and
+// the workers it wakes: each of them claims the next job of the word and runs
+// it, until none is left. The word holds the batch's number (bits 32..63),
+// its job count (16..31) and the next job (0..15); func and args are written
+// before the word is published and read only after a job of it is claimed,
+// and the batch's thread reuses them only once all its jobs are done. A worker
+// that wakes after its batch ended finds no job in the word (or claims one of
+// the next shared batch) and goes idle; the batch never waits for a wake-up.
+struct SharedBatch {
+    std::atomic<unsigned long long> word;
+    std::atomic<int> done;
+    void (*func)(void*);
+    void** args;
+};
+SharedBatch g_shared_batch{};
+
+void run_claimed_jobs(void* batch) {
+    SharedBatch& b = *static_cast<SharedBatch*>(batch);
+    unsigned long long w = b.word.load(std::memory_order_acquire);
+    for (;;) {
+        const unsigned next = static_cast<unsigned>(w & 0xffffu);
+        const unsigned n = static_cast<unsigned>((w >> 16) & 0xffffu);
+        if (next >= n) return;
+        if (!b.word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            continue;
+        b.func(b.args[next]);
+        b.done.fetch_add(1, std::memory_order_acq_rel);
+        w = b.word.load(std::memory_order_acquire);
+    }
+}
+
+// One shared batch of n jobs on the process pool, held by the caller: up to
+// n - 1 idle workers are woken, each with a token of its own, and this thread
+// takes jobs with them; it returns once every job is done.
+void run_shared_batch(TWorkThreadPool& pool, void (*func)(void*), void** args, int n) {
+    SharedBatch& b = g_shared_batch;
+    b.func = func;
+    b.args = args;
+    b.done.store(0, std::memory_order_relaxed);
+    const unsigned long long number = (b.word.load(std::memory_order_relaxed) >> 32) + 1;
+    b.word.store((number << 32) | (static_cast<unsigned long long>(n) << 16),
+                 std::memory_order_release);
+
+    int woken = 0;
+    unsigned long long woken_set = 0;  // at most 63 workers
+    const size_t count = pool.workers.size();
+    for (size_t k = 0; k < count && woken < n - 1; ++k) {
+        TWorkThread& t = pool.workers[k];
+        // Busy: woken by an earlier batch and not yet idle; it may still take
+        // a job of this one. Exited: its channel failed.
+        if (load_state(&t.state) != kIdle) continue;
+        t.job_func = run_claimed_jobs;
+        t.job_arg = &b;
+        if (!swap_state(&t.state, kIdle, kBusy)) continue;
+        ++woken;
+        woken_set |= 1ULL << k;
+        write_token(pool.channels_a[k]);
+    }
+    run_claimed_jobs(&b);
+    for (int looks = 0; b.done.load(std::memory_order_acquire) < n; ++looks) {
+        if (looks < 4096)
+            cpu_relax();
+        else
+            sched_yield();
+    }
+    // As in passel_work: the woken workers' channels are exchanged, as each
+    // of them exchanges its own when it goes idle.
+    for (size_t k = 0; k < count; ++k)
+        if (woken_set >> k & 1) std::swap(pool.channels_a[k], pool.channels_b[k]);
+}
+
+}  // namespace
+
 namespace vframe_internal {
 
 void run_jobs_at_once(void (*func)(void*), void** args, int n) {
@@ -594,7 +678,7 @@ void run_jobs_at_once(void (*func)(void*), void** args, int n) {
         run_inline(funcs, 0, args, n);
         return;
     }
-    pool.passel_work(funcs, 0, args, n);
+    run_shared_batch(pool, func, args, n);
 }
 
 }  // namespace vframe_internal
