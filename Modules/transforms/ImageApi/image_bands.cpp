@@ -9,19 +9,44 @@ namespace vframe_internal {
 
 namespace {
 
-// About 128 x 256 samples read and as many written: waking a worker costs a
-// few microseconds, which such a band repays several times over.
-constexpr long long kMinBandWork = 65536;
-std::atomic<long long> g_min_band_work{kMinBandWork};
+// The least work of a band, measured on eight processors (bench_threads.cpp,
+// BENCH_BAND_SWEEP=1, frames of 16x16 to 3072x3072 on 1, 2, 4 and 8 bands):
+// the calling thread pays about 7 us to wake a parked worker, which starts
+// 20 to 40 us later; a worker still spinning after the last call takes its
+// band at once. A resize at 2:1, the least work per sample, moves about 60
+// samples a microsecond: two bands first beat one at about 1024x1024 to
+// 512x512 back to back (2 million samples), so a band holds 1.5 million
+// samples, about 25 us of work. The copies, turns and mirrors move 100 to 300
+// bytes a microsecond: a band holds 2 MiB read and written.
+constexpr long long kMinResizeWork = 1536 * 1024;
+constexpr long long kMinBytesWork = 2048 * 1024;
+std::atomic<long long> g_band_work_override{-1};
 std::atomic<bool> g_scratch_fails{false};
+
+long long samples_420(long long w, long long h) { return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2); }
 
 }  // namespace
 
-int image_band_count(int threads, int rows, long long work) {
+long long image_min_band_work(BandWork kind) {
+    const long long forced = g_band_work_override.load();
+    if (forced >= 0) return forced;
+    return kind == BandWork::kResize ? kMinResizeWork : kMinBytesWork;
+}
+
+int image_band_count(int threads, int rows, long long work, BandWork kind) {
     long long b = std::min(threads, std::max(rows / 2, 1));
-    const long long min_work = g_min_band_work.load();
+    const long long min_work = image_min_band_work(kind);
     if (min_work > 0) b = std::min(b, std::max(work / min_work, 1LL));
     return static_cast<int>(std::max(b, 1LL));
+}
+
+int scale_band_count(int threads, int sw, int sh, int dw, int dh) {
+    return image_band_count(threads, dh, samples_420(sw, sh) + samples_420(dw, dh),
+                            BandWork::kResize);
+}
+
+int bytes_band_count(int threads, int w, int h) {
+    return image_band_count(threads, h, 2 * samples_420(w, h), BandWork::kBytes);
 }
 
 RowRange band_rows(int k, int b, int luma_rows, bool chroma) {
@@ -39,7 +64,7 @@ RowRange band_pairs(int k, int b, int pairs) {
 }
 
 void set_image_band_work_for_testing(long long samples) {
-    g_min_band_work.store(samples < 0 ? kMinBandWork : samples);
+    g_band_work_override.store(samples < 0 ? -1 : samples);
 }
 void set_image_scratch_failure_for_testing(bool fail) { g_scratch_fails.store(fail); }
 bool image_scratch_fails() { return g_scratch_fails.load(); }
