@@ -507,13 +507,15 @@ void do_work_end(TWorkThread* worker) {
 
 void* thread_dowork(void* worker) {
     TWorkThread* t = static_cast<TWorkThread*>(worker);
-    long long last_job_ns = 0;
+    bool after_job = false;
     for (;;) {
         // A batch that comes while the worker spins is run before its token
         // is read (the token is written right after the state, and is read
-        // after the job without waiting). The spin lasts no longer than the
-        // worker's last job, so it never costs more than a band.
-        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, g_spin_cap_ns.load()));
+        // after the job without waiting). The spin follows a job only and
+        // lasts at most the cap (50 us), then the worker blocks in its read:
+        // the next frame of a host that calls back to back finds it awake,
+        // an idle pool costs nothing.
+        const int seen = spin_while_idle(&t->state, after_job ? g_spin_cap_ns.load() : 0);
         if (seen == kQuit) {
             store_state(&t->state, kExited);
             return nullptr;
@@ -530,11 +532,8 @@ void* thread_dowork(void* worker) {
             }
             store_state(&t->state, kBusy);
         }
-        if (t->job_func) {
-            const long long start = now_ns();
-            t->job_func(t->job_arg);
-            last_job_ns = now_ns() - start;
-        }
+        if (t->job_func) t->job_func(t->job_arg);
+        after_job = true;
         if (early && !read_token(t->cur_channel->fd_read, false)) {
             t->job_func = nullptr;
             store_state(&t->state, kExited);
