@@ -19,15 +19,17 @@ enum class BandWork { kResize, kBytes };
 // has `work` to do: at most threads and rows / 2 (at least 1), and no band
 // under the work that repays handing it to another thread (measured per kind
 // of call with bench/bench_threads.cpp), so that a parallel call is never
-// slower than the call on one thread.
-int image_band_count(int threads, int rows, long long work, BandWork kind);
+// slower than the call on one thread. A worker parked in its read takes far
+// longer to start than one still spinning after the last call (`awake`), so
+// parked workers get bands of more work.
+int image_band_count(int threads, int rows, long long work, BandWork kind, bool awake);
 // The least work of a band of that kind (the built-in one, or the tests').
-long long image_min_band_work(BandWork kind);
+long long image_min_band_work(BandWork kind, bool awake);
 
 // The bands of the calls' geometries: vframe_scale from a crop of sw x sh to
 // dw x dh, and the calls that move a w x h frame's bytes (dst's sides).
-int scale_band_count(int threads, int sw, int sh, int dw, int dh);
-int bytes_band_count(int threads, int w, int h);
+int scale_band_count(int threads, int sw, int sh, int dw, int dh, bool awake);
+int bytes_band_count(int threads, int w, int h, bool awake);
 
 // Rows [r0, r1) of band k of b over a plane of `rows` rows, luma or chroma
 // (the luma plane has luma_rows rows; a chroma plane half_up(luma_rows)).

@@ -582,6 +582,8 @@ struct SharedBatch {
     void** args;
 };
 SharedBatch g_shared_batch{};
+// When the last shared batch ended (CLOCK_MONOTONIC, ns; 0 before the first).
+std::atomic<long long> g_shared_batch_end_ns{0};
 
 void run_claimed_jobs(void* batch) {
     SharedBatch& b = *static_cast<SharedBatch*>(batch);
@@ -637,11 +639,17 @@ void run_shared_batch(TWorkThreadPool& pool, void (*func)(void*), void** args, i
     // of them exchanges its own when it goes idle.
     for (size_t k = 0; k < count; ++k)
         if (woken_set >> k & 1) std::swap(pool.channels_a[k], pool.channels_b[k]);
+    g_shared_batch_end_ns.store(now_ns(), std::memory_order_relaxed);
 }
 
 }  // namespace
 
 namespace vframe_internal {
+
+bool pool_workers_spinning() {
+    const long long end = g_shared_batch_end_ns.load(std::memory_order_relaxed);
+    return end != 0 && now_ns() - end < g_spin_cap_ns.load();
+}
 
 void run_jobs_at_once(void (*func)(void*), void** args, int n) {
     void (*funcs[1])(void*) = {func};

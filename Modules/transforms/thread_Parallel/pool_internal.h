@@ -27,6 +27,10 @@ namespace vframe_internal {
 // Jobs must not throw.
 void run_jobs_at_once(void (*func)(void*), void** args, int n);
 
+// Whether a batch of run_jobs_at_once ended within the workers' spin (so that
+// a batch now finds the workers it woke awake, not parked in their reads).
+bool pool_workers_spinning();
+
 // Stand-ins for the system calls the pool makes; nullptr restores the system's.
 using PoolPipeFn = int (*)(int fds[2]);
 using PoolThreadCreateFn = int (*)(pthread_t* id, const pthread_attr_t* attr, void* (*body)(void*),
