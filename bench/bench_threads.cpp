@@ -1,7 +1,9 @@
 // 4K frames on 1, 2 and 8 threads: the parallel resize and rotation, the frame
-// copy split the same way (the ceiling of any banded transform), OpenCV's
-// resize with its own threading, and the cost of waking the pool's workers.
-// Rows named "_mt" need two free processors, "_8t" and "opencv_all" eight
+// copy split the same way (the ceiling of any banded transform; also out of
+// cache), OpenCV's resize with its own threading, and the cost of waking the
+// pool's workers; the plane calls' thread rows and the sweep of band counts
+// (below). Rows named "_mt" need two free processors, "_4t" four, "_8t" and
+// "opencv_all" eight, "_16t" and "opencv_16t" every processor
 // (bench/run_bench.sh pins each group in its own pass).
 #include <benchmark/benchmark.h>
 
