@@ -311,7 +311,6 @@ void scale_threads(benchmark::State& state, int sw, int sh, int dw, int dh, int 
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * one.bytes());
-    state.counters["threads"] = threads;
 }
 
 #ifdef VFRAME_HAVE_OPENCV
