@@ -568,38 +568,60 @@ void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int
 namespace {
 
 // The batch of run_jobs_at_once, shared by the thread that holds the pool and
-// the workers it wakes: each of them claims the next job of the word and runs
-// it, until none is left. The word holds the batch's number (bits 32..63),
-// its job count (16..31) and the next job (0..15); func and args are written
-// before the word is published and read only after a job of it is claimed,
-// and the batch's thread reuses them only once all its jobs are done. A worker
-// that wakes after its batch ended finds no job in the word (or claims one of
-// the next shared batch) and goes idle; the batch never waits for a wake-up.
+// the workers it wakes: each of them claims a job of the mask (bit j: job j
+// not yet taken) and runs it, until none is left. The thread that woke the
+// k-th worker takes job 0 first, that worker job k, so that a host calling
+// again and again gives each thread the same band of the frame while every
+// thread is in time (the band's rows stay in that processor's caches); a job
+// left by a worker that is late goes to whoever is free first. func and args
+// are written before the mask is published and read only after a job of it
+// is claimed, and the batch's thread reuses them only once all its jobs are
+// done. A worker that wakes after its batch ended finds no job in the mask
+// (or claims one of the next shared batch) and goes idle; the batch never
+// waits for a wake-up.
 struct SharedBatch {
-    std::atomic<unsigned long long> word;
+    std::atomic<unsigned long long> unclaimed;
     std::atomic<int> done;
     void (*func)(void*);
     void** args;
 };
 SharedBatch g_shared_batch{};
+// The job each worker takes first, by its slot; written by the batch's
+// thread only while that worker is idle.
+struct Claimer {
+    SharedBatch* batch;
+    int first;
+};
+Claimer g_claimers[kMaxThreads] = {};
 // When the last shared batch ended (CLOCK_MONOTONIC, ns; 0 before the first).
 std::atomic<long long> g_shared_batch_end_ns{0};
 
-void run_claimed_jobs(void* batch) {
-    SharedBatch& b = *static_cast<SharedBatch*>(batch);
-    unsigned long long w = b.word.load(std::memory_order_acquire);
-    for (;;) {
-        const unsigned next = static_cast<unsigned>(w & 0xffffu);
-        const unsigned n = static_cast<unsigned>((w >> 16) & 0xffffu);
-        if (next >= n) return;
-        if (!b.word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel,
-                                          std::memory_order_acquire))
+void run_job(SharedBatch& b, int j) {
+    b.func(b.args[j]);
+    b.done.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void run_claimed_jobs(SharedBatch& b, int first) {
+    const unsigned long long bit = 1ULL << first;
+    if (b.unclaimed.fetch_and(~bit, std::memory_order_acq_rel) & bit) run_job(b, first);
+    unsigned long long m = b.unclaimed.load(std::memory_order_acquire);
+    while (m != 0) {
+        const int j = __builtin_ctzll(m);
+        if (!b.unclaimed.compare_exchange_weak(m, m & ~(1ULL << j), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
             continue;
-        b.func(b.args[next]);
-        b.done.fetch_add(1, std::memory_order_acq_rel);
-        w = b.word.load(std::memory_order_acquire);
+        run_job(b, j);
+        m = b.unclaimed.load(std::memory_order_acquire);
     }
 }
+
+void run_claimed_jobs_of(void* claimer) {
+    const Claimer c = *static_cast<const Claimer*>(claimer);
+    run_claimed_jobs(*c.batch, c.first);
+}
+
+// How long a shared batch waits, in all, for workers of the last one to go idle.
+constexpr long long kBusyWaitNs = 5000;
 
 // One shared batch of n jobs on the process pool, held by the caller: up to
 // n - 1 idle workers are woken, each with a token of its own, and this thread
@@ -609,26 +631,36 @@ void run_shared_batch(TWorkThreadPool& pool, void (*func)(void*), void** args, i
     b.func = func;
     b.args = args;
     b.done.store(0, std::memory_order_relaxed);
-    const unsigned long long number = (b.word.load(std::memory_order_relaxed) >> 32) + 1;
-    b.word.store((number << 32) | (static_cast<unsigned long long>(n) << 16),
-                 std::memory_order_release);
+    b.unclaimed.store(n >= 64 ? ~0ULL : (1ULL << n) - 1, std::memory_order_release);
 
     int woken = 0;
     unsigned long long woken_set = 0;  // at most 63 workers
     const size_t count = pool.workers.size();
+    long long wait_until = 0;  // set at the first busy worker
     for (size_t k = 0; k < count && woken < n - 1; ++k) {
         TWorkThread& t = pool.workers[k];
-        // Busy: woken by an earlier batch and not yet idle; it may still take
-        // a job of this one. Exited: its channel failed.
+        // Busy: woken by an earlier batch and not yet idle. One that ran a job
+        // of the batch just before is idle within a microsecond (it reads its
+        // token and goes idle); passed over, it would sit out this batch, and
+        // this thread would run its band too. One still waking from its read
+        // is waited for no longer than kBusyWaitNs in all, and left out.
+        // Exited: its channel failed.
+        if (load_state(&t.state) == kBusy) {
+            if (wait_until == 0) wait_until = now_ns() + kBusyWaitNs;
+            while (load_state(&t.state) == kBusy && now_ns() < wait_until) {
+                for (int i = 0; i < 16; ++i) cpu_relax();
+            }
+        }
         if (load_state(&t.state) != kIdle) continue;
-        t.job_func = run_claimed_jobs;
-        t.job_arg = &b;
+        g_claimers[k] = Claimer{&b, woken + 1};
+        t.job_func = run_claimed_jobs_of;
+        t.job_arg = &g_claimers[k];
         if (!swap_state(&t.state, kIdle, kBusy)) continue;
         ++woken;
         woken_set |= 1ULL << k;
         write_token(pool.channels_a[k]);
     }
-    run_claimed_jobs(&b);
+    run_claimed_jobs(b, 0);
     for (int looks = 0; b.done.load(std::memory_order_acquire) < n; ++looks) {
         if (looks < 4096)
             cpu_relax();
