@@ -20,9 +20,10 @@ namespace vframe_internal {
 // stopped, or that started none). The process pool keeps workers for the
 // largest n asked for (up to 64) from then on; GetThreadCount() and the bands
 // of the exported entry points stay those of the host's count. This thread and
-// the idle workers it wakes (at most n - 1) take the jobs from one counter in
-// turn; the call returns once every job is done, without waiting for a worker
-// that is still waking (it finds no job and goes idle). When another thread
+// the idle workers it wakes (at most n - 1) take the jobs from one mask: job 0
+// here and job k on the k-th worker first, then any job left; the call returns
+// once every job is done, without waiting for a worker that is still waking
+// (it finds no job and goes idle). When another thread
 // holds the pool, or the pool cannot be started, every job runs here in order.
 // Jobs must not throw.
 void run_jobs_at_once(void (*func)(void*), void** args, int n);
