@@ -53,6 +53,16 @@ int bytes_band_count(int threads, int w, int h, bool awake) {
     return image_band_count(threads, h, 2 * samples_420(w, h), BandWork::kBytes, awake);
 }
 
+int scale_bands_now(int threads, int sw, int sh, int dw, int dh) {
+    if (scale_band_count(threads, sw, sh, dw, dh, true) <= 1) return 1;
+    return scale_band_count(threads, sw, sh, dw, dh, pool_workers_spinning());
+}
+
+int bytes_bands_now(int threads, int w, int h) {
+    if (bytes_band_count(threads, w, h, true) <= 1) return 1;
+    return bytes_band_count(threads, w, h, pool_workers_spinning());
+}
+
 RowRange band_rows(int k, int b, int luma_rows, bool chroma) {
     // Cut in chroma rows: luma band k is rows 2 * c0 .. 2 * c1 - 1, the last
     // one ending at the frame's last row.

@@ -30,6 +30,10 @@ long long image_min_band_work(BandWork kind, bool awake);
 // dw x dh, and the calls that move a w x h frame's bytes (dst's sides).
 int scale_band_count(int threads, int sw, int sh, int dw, int dh, bool awake);
 int bytes_band_count(int threads, int w, int h, bool awake);
+// The same for a call now: the pool's workers are asked whether they are
+// awake only when the call has work for more than one band.
+int scale_bands_now(int threads, int sw, int sh, int dw, int dh);
+int bytes_bands_now(int threads, int w, int h);
 
 // Rows [r0, r1) of band k of b over a plane of `rows` rows, luma or chroma
 // (the luma plane has luma_rows rows; a chroma plane half_up(luma_rows)).
