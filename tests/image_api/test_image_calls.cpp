@@ -423,23 +423,87 @@ TEST(ImageScale, EachPlaneIsTheOnePlaneResizeOfItsCropRectangle) {
 // ---- bands -------------------------------------------------------------------
 
 TEST(ImageBands, SmallFramesGetFewerBandsThanThreads) {
+    using vframe_internal::BandWork;
     struct Case {
         int threads, rows;
-        long long work;
+        long long work;  // in minimum band works, or absolute when huge
         int bands;
     };
     const Case cases[] = {
-        {8, 1080, 2LL * 1920 * 1080, 8},  // a full HD frame: every thread
-        {64, 2160, 1LL << 40, 64},        // the most there are
-        {16, 9, 1LL << 40, 4},            // no more than half the rows
-        {16, 1, 1LL << 40, 1},            // one row
-        {8, 480, 3 * 65536 + 1, 3},       // a minimum of work per band
-        {8, 480, 100, 1},                 // too little for two
-        {1, 1080, 1LL << 40, 1},          // one thread asked for
+        {8, 1080, 8, 8},            // enough work for every thread
+        {64, 2160, 1LL << 40, 64},  // the most there are
+        {16, 9, 1LL << 40, 4},      // no more than half the rows
+        {16, 1, 1LL << 40, 1},      // one row
+        {8, 480, 3, 3},             // a minimum of work per band
+        {8, 480, 0, 1},             // too little for two
+        {1, 1080, 1LL << 40, 1},    // one thread asked for
     };
-    for (const Case& k : cases)
-        EXPECT_EQ(vframe_internal::image_band_count(k.threads, k.rows, k.work), k.bands)
-            << k.threads << " threads, " << k.rows << " rows, " << k.work << " samples";
+    for (BandWork kind : {BandWork::kResize, BandWork::kBytes})
+        for (bool awake : {true, false}) {
+            const long long least = vframe_internal::image_min_band_work(kind, awake);
+            ASSERT_GT(least, 0);
+            for (const Case& k : cases) {
+                const long long work = k.work >= (1LL << 40) ? k.work : k.work * least + least / 2;
+                EXPECT_EQ(vframe_internal::image_band_count(k.threads, k.rows, work, kind, awake),
+                          k.bands)
+                    << k.threads << " threads, " << k.rows << " rows, " << work << " of work"
+                    << (awake ? "" : ", parked");
+            }
+        }
+}
+
+// The bands of the calls' geometries from 16x16 up, on 8 and 16 threads, to
+// workers awake and parked: one band up to 512x512 (a band must repay its
+// hand-off), never fewer for a larger frame, never more for parked workers
+// than for awake ones, every band holding the least work of its kind, and
+// every thread's band on a 4K frame (at least 8; 4 to parked workers).
+TEST(ImageBands, TheBandCountFollowsTheWorkOfEachCall) {
+    using vframe_internal::BandWork;
+    using vframe_internal::bytes_band_count;
+    using vframe_internal::image_min_band_work;
+    using vframe_internal::scale_band_count;
+    const auto samples = [](long long w, long long h) {
+        return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    };
+    for (int threads : {8, 16})
+        for (bool awake : {true, false}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads" << (awake ? "" : ", parked"));
+            int last_scale = 1, last_bytes = 1;
+            for (int side = 16; side <= 4096; side += side / 4) {
+                SCOPED_TRACE(testing::Message() << side << "x" << side);
+                // 2:1 (the least work a destination row costs) and 1:2.
+                const int down = scale_band_count(threads, side, side, side / 2, side / 2, awake);
+                const int up = scale_band_count(threads, side / 2, side / 2, side, side, awake);
+                const int bytes = bytes_band_count(threads, side, side, awake);
+                if (side <= 512) {
+                    EXPECT_EQ(down, 1);
+                    EXPECT_EQ(up, 1);
+                    EXPECT_EQ(bytes, 1);
+                }
+                EXPECT_GE(down, last_scale);
+                EXPECT_GE(bytes, last_bytes);
+                last_scale = down;
+                last_bytes = bytes;
+                EXPECT_LE(scale_band_count(threads, side, side, side / 2, side / 2, false),
+                          scale_band_count(threads, side, side, side / 2, side / 2, true));
+                EXPECT_LE(bytes_band_count(threads, side, side, false),
+                          bytes_band_count(threads, side, side, true));
+                const long long down_work = samples(side, side) + samples(side / 2, side / 2);
+                if (down > 1) {
+                    EXPECT_GE(down_work / down, image_min_band_work(BandWork::kResize, awake));
+                }
+                if (bytes > 1) {
+                    EXPECT_GE(2 * samples(side, side) / bytes,
+                              image_min_band_work(BandWork::kBytes, awake));
+                }
+            }
+            const int many = awake ? 8 : 4;
+            EXPECT_GE(scale_band_count(threads, 3840, 2160, 1920, 1080, awake), many);
+            EXPECT_GE(scale_band_count(threads, 3840, 2160, 1600, 900, awake), many);
+            EXPECT_GE(bytes_band_count(threads, 3840, 2160, awake), many);
+        }
+    EXPECT_EQ(scale_band_count(8, 1920, 1080, 1280, 720, true), 2);
+    EXPECT_EQ(scale_band_count(8, 1920, 1080, 1280, 720, false), 1);
 }
 
 // Any work is enough for a band, so that small frames of odd sizes are cut

@@ -136,9 +136,8 @@ int scale_image(const vframe_image* src, const vframe_rect* crop, vframe_image* 
                             : vframe_internal::scale_scratch_bytes(from[p], to[p], f, grid);
         scratch_per_band = std::max(scratch_per_band, bytes);
     }
-    const long long work = static_cast<long long>(c.width) * c.height +
-                           static_cast<long long>(dst->width) * dst->height;
-    const int b = vframe_internal::image_band_count(threads, dst->height, work);
+    const int b =
+        vframe_internal::scale_bands_now(threads, c.width, c.height, dst->width, dst->height);
 
     // All the call's memory before the first write: the scratch of every band,
     // then the pairs' channels.
@@ -216,8 +215,7 @@ int rotate_image(const vframe_image* src, vframe_image* dst, int degrees, unsign
     const vframe_internal::CpuPath path = vframe_internal::cpu_path();
     const vframe_internal::RotateRows k = vframe_internal::rotate_rows(path);
     const vframe_internal::PairRows pk = vframe_internal::pair_rows(path);
-    const int b = vframe_internal::image_band_count(
-        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    const int b = vframe_internal::bytes_bands_now(threads, dst->width, dst->height);
     auto band = [&](int j) {
         for (int p = 0; p < s.count; ++p) {
             const RowRange r = band_rows(j, b, dst->height, p != 0);
@@ -248,8 +246,7 @@ int mirror_or_flip(const vframe_image* src, vframe_image* dst, unsigned flags, b
     const vframe_internal::RotateRows rk = vframe_internal::rotate_rows(path);
     const vframe_internal::FlipRows fk = vframe_internal::flip_rows(path);
     const vframe_internal::PairRows pk = vframe_internal::pair_rows(path);
-    const int b = vframe_internal::image_band_count(
-        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    const int b = vframe_internal::bytes_bands_now(threads, dst->width, dst->height);
     // The flip in place exchanges rows through a row of each band's own,
     // had before the first write: as long as the widest plane's row (a pair
     // plane of an odd width holds one byte more than the luma row).
@@ -317,8 +314,7 @@ int convert_image(const vframe_image* src, vframe_image* dst, unsigned flags) {
     const vframe_internal::ChromaPlanes from = chroma_of(src->format, s);
     const vframe_internal::ChromaPlanes to = chroma_of(dst->format, d);
     const int cw = half_up(src->width);
-    const int b = vframe_internal::image_band_count(
-        threads, dst->height, 2 * static_cast<long long>(dst->width) * dst->height);
+    const int b = vframe_internal::bytes_bands_now(threads, dst->width, dst->height);
     auto band = [&](int j) {
         const RowRange y = band_rows(j, b, dst->height, false);
         vframe_internal::copy_plane_rows(s.plane[0].data, s.plane[0].stride, d.plane[0].data,

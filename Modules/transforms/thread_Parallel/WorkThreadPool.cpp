@@ -416,11 +416,19 @@ void TWorkThreadPool::passel_work(void (**funcs)(void*), int stride, void** args
     // Job j goes to the j-th worker that is still alive. Only the workers
     // given a job are woken; each one's pair of channels is exchanged after
     // the batch, as the worker exchanges its own, so the others stay in step.
+    // A worker still busy is one a shared batch woke that has not yet found
+    // its batch done (see run_jobs_at_once): it goes idle without a job.
     int next_job = 1;
     size_t woken_end = 0;
     const size_t count = workers.size();
     for (size_t k = 0; k < count && next_job < n; ++k) {
         TWorkThread& t = workers[k];
+        for (int looks = 0; load_state(&t.state) == kBusy; ++looks) {
+            if (looks < 4096)
+                cpu_relax();
+            else
+                sched_yield();
+        }
         if (load_state(&t.state) != kIdle) continue;  // ended after a failed read
         t.job_func = funcs[static_cast<ptrdiff_t>(next_job) * stride];
         t.job_arg = args[next_job];
@@ -499,13 +507,15 @@ void do_work_end(TWorkThread* worker) {
 
 void* thread_dowork(void* worker) {
     TWorkThread* t = static_cast<TWorkThread*>(worker);
-    long long last_job_ns = 0;
+    bool after_job = false;
     for (;;) {
         // A batch that comes while the worker spins is run before its token
         // is read (the token is written right after the state, and is read
-        // after the job without waiting). The spin lasts no longer than the
-        // worker's last job, so it never costs more than a band.
-        const int seen = spin_while_idle(&t->state, std::min(last_job_ns, g_spin_cap_ns.load()));
+        // after the job without waiting). The spin follows a job only and
+        // lasts at most the cap (50 us), then the worker blocks in its read:
+        // the next frame of a host that calls back to back finds it awake,
+        // an idle pool costs nothing.
+        const int seen = spin_while_idle(&t->state, after_job ? g_spin_cap_ns.load() : 0);
         if (seen == kQuit) {
             store_state(&t->state, kExited);
             return nullptr;
@@ -522,11 +532,8 @@ void* thread_dowork(void* worker) {
             }
             store_state(&t->state, kBusy);
         }
-        if (t->job_func) {
-            const long long start = now_ns();
-            t->job_func(t->job_arg);
-            last_job_ns = now_ns() - start;
-        }
+        if (t->job_func) t->job_func(t->job_arg);
+        after_job = true;
         if (early && !read_token(t->cur_channel->fd_read, false)) {
             t->job_func = nullptr;
             store_state(&t->state, kExited);
@@ -558,7 +565,123 @@ void CWorkThreadPool::work_execute_multi(void (**funcs)(void*), void** args, int
     g_work_thread_pool.private_work_execute(funcs, 1, args, n);
 }
 
+namespace {
+
+// The batch of run_jobs_at_once, shared by the thread that holds the pool and
+// the workers it wakes: each of them claims a job of the mask (bit j: job j
+// not yet taken) and runs it, until none is left. The thread that woke the
+// k-th worker takes job 0 first, that worker job k, so that a host calling
+// again and again gives each thread the same band of the frame while every
+// thread is in time (the band's rows stay in that processor's caches); a job
+// left by a worker that is late goes to whoever is free first. func and args
+// are written before the mask is published and read only after a job of it
+// is claimed, and the batch's thread reuses them only once all its jobs are
+// done. A worker that wakes after its batch ended finds no job in the mask
+// (or claims one of the next shared batch) and goes idle; the batch never
+// waits for a wake-up.
+struct SharedBatch {
+    std::atomic<unsigned long long> unclaimed;
+    std::atomic<int> done;
+    void (*func)(void*);
+    void** args;
+};
+SharedBatch g_shared_batch{};
+// The job each worker takes first, by its slot; written by the batch's
+// thread only while that worker is idle.
+struct Claimer {
+    SharedBatch* batch;
+    int first;
+};
+Claimer g_claimers[kMaxThreads] = {};
+// When the last shared batch ended (CLOCK_MONOTONIC, ns; 0 before the first).
+std::atomic<long long> g_shared_batch_end_ns{0};
+
+void run_job(SharedBatch& b, int j) {
+    b.func(b.args[j]);
+    b.done.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void run_claimed_jobs(SharedBatch& b, int first) {
+    const unsigned long long bit = 1ULL << first;
+    if (b.unclaimed.fetch_and(~bit, std::memory_order_acq_rel) & bit) run_job(b, first);
+    unsigned long long m = b.unclaimed.load(std::memory_order_acquire);
+    while (m != 0) {
+        const int j = __builtin_ctzll(m);
+        if (!b.unclaimed.compare_exchange_weak(m, m & ~(1ULL << j), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+            continue;
+        run_job(b, j);
+        m = b.unclaimed.load(std::memory_order_acquire);
+    }
+}
+
+void run_claimed_jobs_of(void* claimer) {
+    const Claimer c = *static_cast<const Claimer*>(claimer);
+    run_claimed_jobs(*c.batch, c.first);
+}
+
+// How long a shared batch waits, in all, for workers of the last one to go idle.
+constexpr long long kBusyWaitNs = 5000;
+
+// One shared batch of n jobs on the process pool, held by the caller: up to
+// n - 1 idle workers are woken, each with a token of its own, and this thread
+// takes jobs with them; it returns once every job is done.
+void run_shared_batch(TWorkThreadPool& pool, void (*func)(void*), void** args, int n) {
+    SharedBatch& b = g_shared_batch;
+    b.func = func;
+    b.args = args;
+    b.done.store(0, std::memory_order_relaxed);
+    b.unclaimed.store(n >= 64 ? ~0ULL : (1ULL << n) - 1, std::memory_order_release);
+
+    int woken = 0;
+    unsigned long long woken_set = 0;  // at most 63 workers
+    const size_t count = pool.workers.size();
+    long long wait_until = 0;  // set at the first busy worker
+    for (size_t k = 0; k < count && woken < n - 1; ++k) {
+        TWorkThread& t = pool.workers[k];
+        // Busy: woken by an earlier batch and not yet idle. One that ran a job
+        // of the batch just before is idle within a microsecond (it reads its
+        // token and goes idle); passed over, it would sit out this batch, and
+        // this thread would run its band too. One still waking from its read
+        // is waited for no longer than kBusyWaitNs in all, and left out.
+        // Exited: its channel failed.
+        if (load_state(&t.state) == kBusy) {
+            if (wait_until == 0) wait_until = now_ns() + kBusyWaitNs;
+            while (load_state(&t.state) == kBusy && now_ns() < wait_until) {
+                for (int i = 0; i < 16; ++i) cpu_relax();
+            }
+        }
+        if (load_state(&t.state) != kIdle) continue;
+        g_claimers[k] = Claimer{&b, woken + 1};
+        t.job_func = run_claimed_jobs_of;
+        t.job_arg = &g_claimers[k];
+        if (!swap_state(&t.state, kIdle, kBusy)) continue;
+        ++woken;
+        woken_set |= 1ULL << k;
+        write_token(pool.channels_a[k]);
+    }
+    run_claimed_jobs(b, 0);
+    for (int looks = 0; b.done.load(std::memory_order_acquire) < n; ++looks) {
+        if (looks < 4096)
+            cpu_relax();
+        else
+            sched_yield();
+    }
+    // As in passel_work: the woken workers' channels are exchanged, as each
+    // of them exchanges its own when it goes idle.
+    for (size_t k = 0; k < count; ++k)
+        if (woken_set >> k & 1) std::swap(pool.channels_a[k], pool.channels_b[k]);
+    g_shared_batch_end_ns.store(now_ns(), std::memory_order_relaxed);
+}
+
+}  // namespace
+
 namespace vframe_internal {
+
+bool pool_workers_spinning() {
+    const long long end = g_shared_batch_end_ns.load(std::memory_order_relaxed);
+    return end != 0 && now_ns() - end < g_spin_cap_ns.load();
+}
 
 void run_jobs_at_once(void (*func)(void*), void** args, int n) {
     void (*funcs[1])(void*) = {func};
@@ -594,7 +717,7 @@ void run_jobs_at_once(void (*func)(void*), void** args, int n) {
         run_inline(funcs, 0, args, n);
         return;
     }
-    pool.passel_work(funcs, 0, args, n);
+    run_shared_batch(pool, func, args, n);
 }
 
 }  // namespace vframe_internal

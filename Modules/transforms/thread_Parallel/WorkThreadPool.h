@@ -11,9 +11,12 @@
 // the pool busy runs its jobs itself, in order, so hosts may call from several
 // threads. A job that throws on the calling
 // thread is rethrown once every worker is done; jobs on a worker must not
-// throw. A worker that finishes a job watches its state for as long as that
-// job took (at most 50 us) before it blocks in its read, so a batch that
-// follows soon is taken up without a wake-up. A batch wakes only the workers
+// throw. A worker that finishes a job watches its state for at most 50 us
+// before it blocks in its read, so a batch that follows soon is taken up
+// without a wake-up. The plane calls' batches (run_jobs_at_once) share one
+// mask of jobs left: each thread takes its own job first, then any left, and
+// the calling thread every job no worker has claimed, so such a batch never
+// waits for a worker to wake. A batch wakes only the workers
 // it gives a job. Hosts need none of this but SetThreadCount: Resize_dispatch
 // and Rotate_dispatch with flag 1 use it, and the plane calls of
 // vframe_image.h, whose VFRAME_THREADS(n) starts more workers when a call asks

@@ -19,10 +19,18 @@ namespace vframe_internal {
 // stopped and started again with more (not one whose workers free_threads
 // stopped, or that started none). The process pool keeps workers for the
 // largest n asked for (up to 64) from then on; GetThreadCount() and the bands
-// of the exported entry points stay those of the host's count. Jobs no worker
-// takes run here after job 0. When another thread holds the pool, or the pool
-// cannot be started, every job runs here in order. Jobs must not throw.
+// of the exported entry points stay those of the host's count. This thread and
+// the idle workers it wakes (at most n - 1) take the jobs from one mask: job 0
+// here and job k on the k-th worker first, then any job left; the call returns
+// once every job is done, without waiting for a worker that is still waking
+// (it finds no job and goes idle). When another thread
+// holds the pool, or the pool cannot be started, every job runs here in order.
+// Jobs must not throw.
 void run_jobs_at_once(void (*func)(void*), void** args, int n);
+
+// Whether a batch of run_jobs_at_once ended within the workers' spin (so that
+// a batch now finds the workers it woke awake, not parked in their reads).
+bool pool_workers_spinning();
 
 // Stand-ins for the system calls the pool makes; nullptr restores the system's.
 using PoolPipeFn = int (*)(int fds[2]);
@@ -34,7 +42,7 @@ void set_pool_thread_create_for_testing(PoolThreadCreateFn fn);
 // Used by the workers for their token reads (so it is called on worker threads).
 void set_pool_read_for_testing(PoolReadFn fn);
 // Longest spin of an idle worker before its blocking read, in nanoseconds
-// (0: none; negative: the built-in 50 us). Read by the workers as they idle.
+// (0: none; negative: the built-in 50 us), after each job. Read by the workers as they idle.
 void set_pool_spin_cap_for_testing(long long ns);
 
 // Every descriptor the pool's channels hold, channel set A first, then set B.
