@@ -55,11 +55,13 @@ Shape turn_shape(bool quarter, bool in_place = false) {
 }
 
 // Registers the row "<task>/<impl>" (task + "_cold" when cold) on the path
-// given: call on planes of the shape, warm or from rings (frame_calls.h).
+// given: call on planes of the shape, warm or from rings (frame_calls.h),
+// after setup (if any) when the row runs.
 template <class Call>
 void add_row(const char* task, const std::string& impl, bool cold, int path, const Shape& shape,
-             Call call) {
+             Call call, void (*setup)() = nullptr) {
     vframe_bench::add_ring_row(task, impl, cold, [=](benchmark::State& state, bool c) {
+        if (setup) setup();
         HeapPlane src = random_plane(shape.sw, shape.sh, 1),
                   dst = random_plane(shape.dw, shape.dh, 2);
         const vframe_bench::RowPath row_path(state, path);
@@ -186,10 +188,12 @@ struct CvFlip {
     }
 };
 
+// OpenCV is set to one thread when the row runs (a row before it may have
+// given it every processor).
 template <class Call>
 void add_cv_row(const char* task, bool cold, const Shape& shape, Call call) {
-    cv::setNumThreads(1);
-    add_row(task, "opencv", cold, vframe_bench::kBestPath, shape, call);
+    add_row(task, "opencv", cold, vframe_bench::kBestPath, shape, call,
+            [] { cv::setNumThreads(1); });
 }
 #endif
 
