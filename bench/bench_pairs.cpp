@@ -4,16 +4,19 @@
 // another plane and in place, and the three turns; memcpy of the same bytes
 // beside them. Then whole 1080p frames through the plane calls, NV12 beside
 // I420 on the same geometry: the area resize to 720p and the bilinear one from
-// 720p, the quarter turn, the
-// mirror in place and the conversions.
+// 720p, the quarter turn, the mirror in place and the conversions. Each row
+// has a cold twin ("_cold": planes and frames from rings larger than the
+// last-level cache, frame_calls.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ImageApi/pair_planes.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 #include "cpu_path.h"
 #include "vframe_image.h"
 
@@ -33,24 +36,24 @@ std::vector<std::uint8_t> filled(std::size_t n, std::uint32_t seed) {
     return noise.y;
 }
 
-template <Op kOp, int kPath>
-void Pairs1080(benchmark::State& state) {
-    vframe_bench::RowPath path(state, kPath);
-    if (path.skipped(state)) return;
-    const vframe_internal::PairRows k = vframe_internal::pair_rows(vframe_internal::cpu_path());
-    const std::size_t bytes = 2 * std::size_t(kPairs) * kRows;
-    std::vector<std::uint8_t> src = filled(bytes, 1), dst = filled(bytes, 2);
-    std::uint8_t* a = dst.data();
-    std::uint8_t* b = dst.data() + bytes / 2;
-    const int w = 2 * kPairs;  // stride of the pair planes
-    for (auto _ : state) {
-        switch (kOp) {
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kPairBytes = 2 * std::size_t(kPairs) * kRows;
+
+// One operation on the pair plane of src into dst (the mirror in place on dst).
+struct PairCall {
+    Op op;
+    vframe_internal::PairRows k;
+    bool operator()(Bytes& src, Bytes& dst) const {
+        std::uint8_t* a = dst.data();
+        std::uint8_t* b = dst.data() + kPairBytes / 2;
+        const int w = 2 * kPairs;  // stride of the pair planes
+        switch (op) {
             case Op::kSplit:
                 vframe_internal::split_pair_rows(k, src.data(), w, a, kPairs, b, kPairs, kPairs, 0,
                                                  kRows);
                 break;
             case Op::kMerge:
-                vframe_internal::merge_pair_rows(k, src.data(), kPairs, src.data() + bytes / 2,
+                vframe_internal::merge_pair_rows(k, src.data(), kPairs, src.data() + kPairBytes / 2,
                                                  kPairs, dst.data(), w, kPairs, 0, kRows);
                 break;
             case Op::kSwap:
@@ -77,73 +80,94 @@ void Pairs1080(benchmark::State& state) {
                 break;
         }
         benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
-}
-
-void CopyPairs1080(benchmark::State& state) {
-    const std::size_t bytes = 2 * std::size_t(kPairs) * kRows;
-    std::vector<std::uint8_t> src = filled(bytes, 1), dst = filled(bytes, 2);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
-}
-
-using Fn = void (*)(benchmark::State&);
-template <Op kOp>
-struct PathRows {
-    static constexpr Fn fns[] = {Pairs1080<kOp, kByte>, Pairs1080<kOp, kSse2>,
-                                 Pairs1080<kOp, kSsse3>, Pairs1080<kOp, kAvx2>};
 };
+
+struct CopyPairs {
+    bool operator()(Bytes& src, Bytes& dst) const {
+        std::memcpy(dst.data(), src.data(), kPairBytes);
+        benchmark::DoNotOptimize(dst.data());
+        return true;
+    }
+};
+
+// A row on two pair planes on the processor path given (kBestPath for the
+// copy); the mirror in place reads and writes one of them.
+void add_pair_row(const char* task, const char* impl, bool cold, int path, Op op, bool copy) {
+    vframe_bench::add_ring_row(task, impl, cold, [=](benchmark::State& state, bool c) {
+        vframe_bench::RowPath row_path(state, path);
+        if (row_path.skipped(state)) return;
+        const std::int64_t bytes = std::int64_t(kPairBytes);
+        const vframe_bench::PerCall per{op == Op::kMirrorInPlace ? bytes : 2 * bytes, bytes, 0};
+        if (copy) {
+            CopyPairs call;
+            vframe_bench::time_ring(state, c, filled(kPairBytes, 1), filled(kPairBytes, 2), per,
+                                    call);
+            return;
+        }
+        PairCall call{op, vframe_internal::pair_rows(vframe_internal::cpu_path())};
+        vframe_bench::time_ring(state, c, filled(kPairBytes, 1), filled(kPairBytes, 2), per, call);
+    });
+}
 
 // One row per path of each operation.
-const bool registered = [] {
+void add_pair_rows(bool cold) {
     struct Task {
         const char* name;
-        const Fn* fns;
+        Op op;
     };
     const Task tasks[] = {
-        {"NV12_Chroma_Split_1080", PathRows<Op::kSplit>::fns},
-        {"NV12_Chroma_Merge_1080", PathRows<Op::kMerge>::fns},
-        {"NV12_Chroma_Swap_1080", PathRows<Op::kSwap>::fns},
-        {"NV12_Chroma_Mirror_1080", PathRows<Op::kMirror>::fns},
-        {"NV12_Chroma_Mirror_1080_InPlace", PathRows<Op::kMirrorInPlace>::fns},
-        {"NV12_Chroma_Rotate90_1080", PathRows<Op::kTurn90>::fns},
-        {"NV12_Chroma_Rotate180_1080", PathRows<Op::kTurn180>::fns},
-        {"NV12_Chroma_Rotate270_1080", PathRows<Op::kTurn270>::fns},
+        {"NV12_Chroma_Split_1080", Op::kSplit},
+        {"NV12_Chroma_Merge_1080", Op::kMerge},
+        {"NV12_Chroma_Swap_1080", Op::kSwap},
+        {"NV12_Chroma_Mirror_1080", Op::kMirror},
+        {"NV12_Chroma_Mirror_1080_InPlace", Op::kMirrorInPlace},
+        {"NV12_Chroma_Rotate90_1080", Op::kTurn90},
+        {"NV12_Chroma_Rotate180_1080", Op::kTurn180},
+        {"NV12_Chroma_Rotate270_1080", Op::kTurn270},
     };
     const char* impls[] = {"vframe-c", "vframe-sse2", "vframe-ssse3", "vframe-avx2"};
-    vframe_bench::register_bench("NV12_Chroma_Copy_1080", "memcpy", CopyPairs1080);
+    const int paths[] = {kByte, kSse2, kSsse3, kAvx2};
+    add_pair_row("NV12_Chroma_Copy_1080", "memcpy", cold, vframe_bench::kBestPath, Op::kSplit,
+                 true);
     for (const Task& t : tasks)
-        for (int p = 0; p < 4; ++p) vframe_bench::register_bench(t.name, impls[p], t.fns[p]);
-    return true;
-}();
+        for (int p = 0; p < 4; ++p) add_pair_row(t.name, impls[p], cold, paths[p], t.op, false);
+}
 
-// A whole frame of one format in one buffer, as vframe_image_wrap lays it out.
+// A whole frame of one format in one buffer, as vframe_image_wrap lays it out
+// (a copy wraps its own bytes).
 struct WrappedFrame {
+    int format, w, h;
     std::vector<std::uint8_t> bytes;
     vframe_image image{};
-    WrappedFrame(int format, int w, int h, std::uint32_t seed)
-        : bytes(filled(std::size_t(w) * h + 2 * std::size_t((w + 1) / 2) * ((h + 1) / 2), seed)) {
-        vframe_image_wrap(&image, format, w, h, bytes.data(), w);
+    WrappedFrame(int format_, int w_, int h_, std::uint32_t seed)
+        : format(format_),
+          w(w_),
+          h(h_),
+          bytes(
+              filled(std::size_t(w_) * h_ + 2 * std::size_t((w_ + 1) / 2) * ((h_ + 1) / 2), seed)) {
+        wrap();
     }
+    WrappedFrame(const WrappedFrame& o) : format(o.format), w(o.w), h(o.h), bytes(o.bytes) {
+        wrap();
+    }
+    WrappedFrame(WrappedFrame&& o) noexcept
+        : format(o.format), w(o.w), h(o.h), bytes(std::move(o.bytes)), image(o.image) {}
+    WrappedFrame& operator=(const WrappedFrame&) = delete;
+    WrappedFrame& operator=(WrappedFrame&&) = delete;
+    void wrap() { vframe_image_wrap(&image, format, w, h, bytes.data(), w); }
 };
 
-enum class Call { kArea720, kBilinear1080, kTurn90, kMirrorInPlace, kConvert };
+enum class Call { kArea720, kBilinear1080, kTurn90, kMirrorInPlace, kConvert, kCopy };
 
-template <Call kCall, int kFrom, int kTo>
-void Frame1080(benchmark::State& state) {
-    const bool turn = kCall == Call::kTurn90, shrink = kCall == Call::kArea720;
-    const bool grow = kCall == Call::kBilinear1080;  // from 1280x720
-    WrappedFrame src(kFrom, grow ? 1280 : 1920, grow ? 720 : 1080, 1);
-    WrappedFrame dst(kTo, shrink ? 1280 : turn ? 1080 : 1920, shrink ? 720 : turn ? 1920 : 1080, 2);
-    for (auto _ : state) {
+// One plane call of a whole frame (the mirror in place on the source), or the
+// copy of its bytes.
+struct FrameCall {
+    Call call;
+    bool operator()(WrappedFrame& src, WrappedFrame& dst) {
         int rc = VFRAME_OK;
-        switch (kCall) {
+        switch (call) {
             case Call::kArea720:
                 rc = vframe_scale(&src.image, nullptr, &dst.image, VFRAME_FILTER_AREA, 0);
                 break;
@@ -153,46 +177,69 @@ void Frame1080(benchmark::State& state) {
             case Call::kTurn90: rc = vframe_rotate(&src.image, &dst.image, 90, 0); break;
             case Call::kMirrorInPlace: rc = vframe_mirror(&src.image, &src.image, 0); break;
             case Call::kConvert: rc = vframe_convert(&src.image, &dst.image, 0); break;
+            case Call::kCopy:
+                std::memcpy(dst.bytes.data(), src.bytes.data(), src.bytes.size());
+                break;
         }
-        if (rc != VFRAME_OK) state.SkipWithError(vframe_strerror(rc));
         benchmark::DoNotOptimize(dst.bytes.data());
-        benchmark::ClobberMemory();
+        return rc == VFRAME_OK;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.bytes.size()));
+};
+
+// A row of 1080p frames (the bilinear resize from 1280x720) from format
+// `from` into format `to`; counts the source's bytes.
+void add_frame_row(const char* task, const char* impl, bool cold, Call kind, int from, int to) {
+    vframe_bench::add_ring_row(task, impl, cold, [=](benchmark::State& state, bool c) {
+        const bool turn = kind == Call::kTurn90, shrink = kind == Call::kArea720;
+        const bool grow = kind == Call::kBilinear1080;  // from 1280x720
+        WrappedFrame src(from, grow ? 1280 : 1920, grow ? 720 : 1080, 1);
+        WrappedFrame dst(to,
+                         shrink ? 1280
+                         : turn ? 1080
+                                : 1920,
+                         shrink ? 720
+                         : turn ? 1920
+                                : 1080,
+                         2);
+        const std::int64_t s = std::int64_t(src.bytes.size()), d = std::int64_t(dst.bytes.size());
+        const vframe_bench::PerCall per{kind == Call::kMirrorInPlace ? s : s + d, s, 0};
+        FrameCall call{kind};
+        vframe_bench::time_ring(state, c, std::move(src), std::move(dst), per, call);
+    });
 }
 
-void CopyFrame1080(benchmark::State& state) {
-    WrappedFrame src(VFRAME_I420, 1920, 1080, 1), dst(VFRAME_I420, 1920, 1080, 2);
-    for (auto _ : state) {
-        std::memcpy(dst.bytes.data(), src.bytes.data(), src.bytes.size());
-        benchmark::DoNotOptimize(dst.bytes.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.bytes.size()));
+void add_frame_rows(bool cold) {
+    add_frame_row("Image_Resize_1080to720_Area", "vframe-i420", cold, Call::kArea720, VFRAME_I420,
+                  VFRAME_I420);
+    add_frame_row("Image_Resize_1080to720_Area", "vframe-nv12", cold, Call::kArea720, VFRAME_NV12,
+                  VFRAME_NV12);
+    add_frame_row("Image_Resize_720to1080_Bilinear", "vframe-i420", cold, Call::kBilinear1080,
+                  VFRAME_I420, VFRAME_I420);
+    add_frame_row("Image_Resize_720to1080_Bilinear", "vframe-nv12", cold, Call::kBilinear1080,
+                  VFRAME_NV12, VFRAME_NV12);
+    add_frame_row("Image_Rotate90_1080", "vframe-i420", cold, Call::kTurn90, VFRAME_I420,
+                  VFRAME_I420);
+    add_frame_row("Image_Rotate90_1080", "vframe-nv12", cold, Call::kTurn90, VFRAME_NV12,
+                  VFRAME_NV12);
+    add_frame_row("Image_Mirror_1080_InPlace", "vframe-i420", cold, Call::kMirrorInPlace,
+                  VFRAME_I420, VFRAME_I420);
+    add_frame_row("Image_Mirror_1080_InPlace", "vframe-nv12", cold, Call::kMirrorInPlace,
+                  VFRAME_NV12, VFRAME_NV12);
+    add_frame_row("Image_Convert_1080", "memcpy", cold, Call::kCopy, VFRAME_I420, VFRAME_I420);
+    add_frame_row("Image_Convert_1080", "vframe-i420-to-nv12", cold, Call::kConvert, VFRAME_I420,
+                  VFRAME_NV12);
+    add_frame_row("Image_Convert_1080", "vframe-nv12-to-i420", cold, Call::kConvert, VFRAME_NV12,
+                  VFRAME_I420);
+    add_frame_row("Image_Convert_1080", "vframe-nv12-to-nv21", cold, Call::kConvert, VFRAME_NV12,
+                  VFRAME_NV21);
 }
 
-VFRAME_BENCH("Image_Resize_1080to720_Area", "vframe-i420",
-             (Frame1080<Call::kArea720, VFRAME_I420, VFRAME_I420>));
-VFRAME_BENCH("Image_Resize_1080to720_Area", "vframe-nv12",
-             (Frame1080<Call::kArea720, VFRAME_NV12, VFRAME_NV12>));
-VFRAME_BENCH("Image_Resize_720to1080_Bilinear", "vframe-i420",
-             (Frame1080<Call::kBilinear1080, VFRAME_I420, VFRAME_I420>));
-VFRAME_BENCH("Image_Resize_720to1080_Bilinear", "vframe-nv12",
-             (Frame1080<Call::kBilinear1080, VFRAME_NV12, VFRAME_NV12>));
-VFRAME_BENCH("Image_Rotate90_1080", "vframe-i420",
-             (Frame1080<Call::kTurn90, VFRAME_I420, VFRAME_I420>));
-VFRAME_BENCH("Image_Rotate90_1080", "vframe-nv12",
-             (Frame1080<Call::kTurn90, VFRAME_NV12, VFRAME_NV12>));
-VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe-i420",
-             (Frame1080<Call::kMirrorInPlace, VFRAME_I420, VFRAME_I420>));
-VFRAME_BENCH("Image_Mirror_1080_InPlace", "vframe-nv12",
-             (Frame1080<Call::kMirrorInPlace, VFRAME_NV12, VFRAME_NV12>));
-VFRAME_BENCH("Image_Convert_1080", "memcpy", CopyFrame1080);
-VFRAME_BENCH("Image_Convert_1080", "vframe-i420-to-nv12",
-             (Frame1080<Call::kConvert, VFRAME_I420, VFRAME_NV12>));
-VFRAME_BENCH("Image_Convert_1080", "vframe-nv12-to-i420",
-             (Frame1080<Call::kConvert, VFRAME_NV12, VFRAME_I420>));
-VFRAME_BENCH("Image_Convert_1080", "vframe-nv12-to-nv21",
-             (Frame1080<Call::kConvert, VFRAME_NV12, VFRAME_NV21>));
+const bool registered = [] {
+    add_pair_rows(false);
+    add_frame_rows(false);
+    add_pair_rows(true);
+    add_frame_rows(true);
+    return true;
+}();
 
 }  // namespace

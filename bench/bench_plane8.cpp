@@ -1,9 +1,12 @@
 // 8-bit plane and chroma-plane resizes, 1920x1080 -> 1280x720, single-threaded,
-// beside libyuv's ScalePlane on the same planes.
+// beside libyuv's ScalePlane on the same planes; each row warm and cold
+// ("_cold": the planes of YV12 frames from rings larger than the last-level
+// cache, frame_calls.h).
 #include <benchmark/benchmark.h>
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 
 #ifdef VFRAME_HAVE_LIBYUV
 #include <libyuv/scale.h>
@@ -17,83 +20,96 @@ IMG_PARAM plane_desc(unsigned char* data, int w, int h, int pitch) {
     return IMG_PARAM{data, w, h, pitch, 8, 0, 0, w, h};
 }
 
-void resize_plane8(benchmark::State& state, IMAGE_INTERPOLATION interp) {
-    Yv12Frame src(1920, 1080), dst(1280, 720, 2);
-    const IMG_PARAM s = plane_desc(src.y.data(), src.w, src.h, src.w);
-    IMG_PARAM d = plane_desc(dst.y.data(), dst.w, dst.h, dst.w);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ImageResize8(s, d, interp));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.y.size()));
-}
-
-void Plane8Bilinear(benchmark::State& state) { resize_plane8(state, INTERPOLATION_BILINEAR); }
-
-// The same resize on the SSE2 and byte-at-a-time row kernels.
-void Plane8BilinearSse2(benchmark::State& state) {
-    vframe_bench::RowPath path(state, vframe_bench::kSse2);
-    if (!path.skipped(state)) resize_plane8(state, INTERPOLATION_BILINEAR);
-}
-void Plane8BilinearBytes(benchmark::State& state) {
-    vframe_bench::RowPath path(state, vframe_bench::kByte);
-    resize_plane8(state, INTERPOLATION_BILINEAR);
-}
-void Plane8Nearest(benchmark::State& state) { resize_plane8(state, INTERPOLATION_NEAREST); }
-
-// The four-sample mean kernel on top-down planes (no peer computes it).
-void Plane8Simulate(benchmark::State& state) {
-    Yv12Frame src(1920, 1080), dst(1280, 720, 2);
-    const IMG_PARAM s = plane_desc(src.y.data(), src.w, src.h, src.w);
-    IMG_PARAM d = plane_desc(dst.y.data(), dst.w, dst.h, dst.w);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(DIB_ResizeBiLinerY_Simulate(s, d));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.y.size()));
-}
+IMG_PARAM luma_desc(Yv12Frame& f) { return plane_desc(f.y.data(), f.w, f.h, f.w); }
 
 // Chroma regions are given in luma units: the luma frame's regions, the chroma
 // planes' pointers and pitches.
-void UvBilinear(benchmark::State& state) {
-    Yv12Frame src(1920, 1080), dst(1280, 720, 2);
-    const IMG_PARAM s = plane_desc(src.u.data(), src.w, src.h, src.cw());
-    IMG_PARAM d = plane_desc(dst.u.data(), dst.w, dst.h, dst.cw());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ImageResizeUV(s, d, INTERPOLATION_BILINEAR));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.u.size()));
-}
+IMG_PARAM chroma_desc(Yv12Frame& f) { return plane_desc(f.u.data(), f.w, f.h, f.cw()); }
 
-VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe", Plane8Bilinear);
-VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-sse2", Plane8BilinearSse2);
-VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "vframe-bytes", Plane8BilinearBytes);
-VFRAME_BENCH("Plane8_Resize_1080to720_Nearest", "vframe", Plane8Nearest);
-VFRAME_BENCH("Plane8_Simulate_1080to720", "vframe", Plane8Simulate);
-VFRAME_BENCH("UV_Resize_1080to720_Bilinear", "vframe", UvBilinear);
+struct Resize8 {
+    IMAGE_INTERPOLATION interp;
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        IMG_PARAM out = luma_desc(d);
+        benchmark::DoNotOptimize(ImageResize8(luma_desc(s), out, interp));
+        return true;
+    }
+};
+
+// The four-sample mean kernel on top-down planes (no peer computes it).
+struct Simulate {
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        IMG_PARAM out = luma_desc(d);
+        benchmark::DoNotOptimize(DIB_ResizeBiLinerY_Simulate(luma_desc(s), out));
+        return true;
+    }
+};
+
+struct ResizeUv {
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        IMG_PARAM out = chroma_desc(d);
+        benchmark::DoNotOptimize(ImageResizeUV(chroma_desc(s), out, INTERPOLATION_BILINEAR));
+        return true;
+    }
+};
 
 #ifdef VFRAME_HAVE_LIBYUV
-void libyuv_plane(benchmark::State& state, bool chroma, libyuv::FilterMode mode) {
-    Yv12Frame src(1920, 1080), dst(1280, 720, 2);
-    const unsigned char* in = chroma ? src.u.data() : src.y.data();
-    unsigned char* out = chroma ? dst.u.data() : dst.y.data();
-    const int sw = chroma ? src.cw() : src.w, sh = chroma ? src.ch() : src.h;
-    const int dw = chroma ? dst.cw() : dst.w, dh = chroma ? dst.ch() : dst.h;
-    for (auto _ : state) {
+struct LibyuvPlane {
+    bool chroma;
+    libyuv::FilterMode mode;
+    bool operator()(Yv12Frame& s, Yv12Frame& d) const {
+        const unsigned char* in = chroma ? s.u.data() : s.y.data();
+        unsigned char* out = chroma ? d.u.data() : d.y.data();
+        const int sw = chroma ? s.cw() : s.w, sh = chroma ? s.ch() : s.h;
+        const int dw = chroma ? d.cw() : d.w, dh = chroma ? d.ch() : d.h;
         libyuv::ScalePlane(in, sw, sw, sh, out, dw, dw, dh, mode);
-        benchmark::ClobberMemory();
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(sw) * sh);
+};
+#endif
+
+// A row on the luma (or chroma) planes of 1080p and 720p frames, on the
+// processor path given; counts the source plane's bytes.
+template <class Call>
+void add_plane_row(const char* task, const char* impl, bool cold, bool chroma, int path,
+                   Call call) {
+    vframe_bench::add_ring_row(task, impl, cold, [=](benchmark::State& state, bool c) {
+        vframe_bench::RowPath row_path(state, path);
+        if (row_path.skipped(state)) return;
+        Yv12Frame src(1920, 1080), dst(1280, 720, 2);
+        const std::int64_t s = std::int64_t(chroma ? src.u.size() : src.y.size());
+        const std::int64_t d = std::int64_t(chroma ? dst.u.size() : dst.y.size());
+        auto once = call;
+        vframe_bench::time_ring(state, c, std::move(src), std::move(dst), {s + d, s, 0}, once);
+    });
 }
 
-void LibyuvPlaneBilinear(benchmark::State& s) { libyuv_plane(s, false, libyuv::kFilterBilinear); }
-void LibyuvPlaneNearest(benchmark::State& s) { libyuv_plane(s, false, libyuv::kFilterNone); }
-void LibyuvUvBilinear(benchmark::State& s) { libyuv_plane(s, true, libyuv::kFilterBilinear); }
-
-VFRAME_BENCH("Plane8_Resize_1080to720_Bilinear", "libyuv", LibyuvPlaneBilinear);
-VFRAME_BENCH("Plane8_Resize_1080to720_Nearest", "libyuv", LibyuvPlaneNearest);
-VFRAME_BENCH("UV_Resize_1080to720_Bilinear", "libyuv", LibyuvUvBilinear);
+void add_rows(bool cold) {
+    using vframe_bench::kBestPath;
+    const char* bilinear = "Plane8_Resize_1080to720_Bilinear";
+    const char* nearest = "Plane8_Resize_1080to720_Nearest";
+    const char* uv = "UV_Resize_1080to720_Bilinear";
+    add_plane_row(bilinear, "vframe", cold, false, kBestPath, Resize8{INTERPOLATION_BILINEAR});
+    // The same resize on the SSE2 and byte-at-a-time row kernels.
+    add_plane_row(bilinear, "vframe-sse2", cold, false, vframe_bench::kSse2,
+                  Resize8{INTERPOLATION_BILINEAR});
+    add_plane_row(bilinear, "vframe-bytes", cold, false, vframe_bench::kByte,
+                  Resize8{INTERPOLATION_BILINEAR});
+    add_plane_row(nearest, "vframe", cold, false, kBestPath, Resize8{INTERPOLATION_NEAREST});
+    add_plane_row("Plane8_Simulate_1080to720", "vframe", cold, false, kBestPath, Simulate{});
+    add_plane_row(uv, "vframe", cold, true, kBestPath, ResizeUv{});
+#ifdef VFRAME_HAVE_LIBYUV
+    add_plane_row(bilinear, "libyuv", cold, false, kBestPath,
+                  LibyuvPlane{false, libyuv::kFilterBilinear});
+    add_plane_row(nearest, "libyuv", cold, false, kBestPath,
+                  LibyuvPlane{false, libyuv::kFilterNone});
+    add_plane_row(uv, "libyuv", cold, true, kBestPath, LibyuvPlane{true, libyuv::kFilterBilinear});
 #endif
+}
+
+const bool registered = [] {
+    add_rows(false);
+    add_rows(true);
+    return true;
+}();
 
 }  // namespace

@@ -3,12 +3,16 @@
 // also area), in the plain
 // map and about the centre grid's centre; quarter and half turns and the
 // left-right mirror; on every instruction-set path it has, beside the peers'
-// single-plane equivalents.
+// single-plane equivalents. Every row has a cold twin ("_cold": planes from
+// rings larger than the last-level cache, frame_calls.h).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "bench_common.h"
+#include "frame_calls.h"
 #include "plane.h"
 #include "vframe_common.h"
 
@@ -33,296 +37,260 @@ HeapPlane random_plane(int w, int h, unsigned seed) {
     return p;
 }
 
-template <int SW, int SH, int DW, int DH, int kInterp, int kPath>
-void ZtResize(benchmark::State& state) {
-    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
-    const vframe_bench::RowPath path(state, kPath);
-    if (path.skipped(state)) return;
-    for (auto _ : state) {
-        zt_ippiResize_8u_C1R(src.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH}, dst.data(),
-                             DW, IppiSize{DW, DH}, double(DW) / SW, double(DH) / SH, kInterp);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
+// The planes of a row: source sw x sh, destination dw x dh (packed), and the
+// bytes a call counts; a row in place reads and writes the source only.
+struct Shape {
+    int sw, sh, dw, dh;
+    std::int64_t counted;
+    bool in_place;
+};
+
+Shape resize_shape(int sw, int sh, int dw, int dh) {
+    return {sw, sh, dw, dh, std::int64_t(dw) * dh, false};
 }
 
-// The same geometry in the centre grid of the plane calls: the resize about
-// the centre -1/2 (pixel centres aligned; 0 on a shrinking area axis, whose
-// windows lie on pixel edges in both grids). The centre grid's leading
-// samples of a growing axis, which the plane calls write from edge copies,
-// are not written here.
-template <int SW, int SH, int DW, int DH, int kInterp>
-void ZtResizeCentre(benchmark::State& state) {
-    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
-    auto centre = [](int s, int d) {
-        return d == s || (kInterp == ZT_INTER_SUPER && d < s) ? 0.0 : -0.5;
-    };
-    for (auto _ : state) {
-        zt_ippiResizeCenter_8u_C1R(src.data(), IppiSize{SW, SH}, SW, IppiRect{0, 0, SW, SH},
-                                   dst.data(), DW, IppiSize{DW, DH}, double(DW) / SW,
-                                   double(DH) / SH, centre(SW, DW), centre(SH, DH), kInterp);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
+// 1920x1080 into 1080x1920 (quarter turns) or 1920x1080.
+Shape turn_shape(bool quarter, bool in_place = false) {
+    return {1920, 1080, quarter ? 1080 : 1920, quarter ? 1920 : 1080, 1920 * 1080, in_place};
 }
+
+// Registers the row "<task>/<impl>" (task + "_cold" when cold) on the path
+// given: call on planes of the shape, warm or from rings (frame_calls.h),
+// after setup (if any) when the row runs.
+template <class Call>
+void add_row(const char* task, const std::string& impl, bool cold, int path, const Shape& shape,
+             Call call, void (*setup)() = nullptr) {
+    vframe_bench::add_ring_row(task, impl, cold, [=](benchmark::State& state, bool c) {
+        if (setup) setup();
+        HeapPlane src = random_plane(shape.sw, shape.sh, 1),
+                  dst = random_plane(shape.dw, shape.dh, 2);
+        const vframe_bench::RowPath row_path(state, path);
+        if (row_path.skipped(state)) return;
+        const std::int64_t touched = std::int64_t(src.size() + (shape.in_place ? 0 : dst.size()));
+        auto once = call;
+        vframe_bench::time_ring(state, c, std::move(src), std::move(dst),
+                                {touched, shape.counted, 0}, once);
+    });
+}
+
+// The plain resize, or the same geometry in the centre grid of the plane
+// calls: the resize about the centre -1/2 (pixel centres aligned; 0 on a
+// shrinking area axis, whose windows lie on pixel edges in both grids). The
+// centre grid's leading samples of a growing axis, which the plane calls
+// write from edge copies, are not written here.
+struct ZtResize {
+    int sw, sh, dw, dh, interp;
+    bool centre;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        const IppiSize ss{sw, sh}, ds{dw, dh};
+        const IppiRect roi{0, 0, sw, sh};
+        const double xf = double(dw) / sw, yf = double(dh) / sh;
+        if (!centre)
+            return zt_ippiResize_8u_C1R(s.data(), ss, sw, roi, d.data(), dw, ds, xf, yf, interp) >=
+                   0;
+        const auto at = [this](int from, int to) {
+            return to == from || (interp == ZT_INTER_SUPER && to < from) ? 0.0 : -0.5;
+        };
+        return zt_ippiResizeCenter_8u_C1R(s.data(), ss, sw, roi, d.data(), dw, ds, xf, yf,
+                                          at(sw, dw), at(sh, dh), interp) >= 0;
+    }
+};
 
 // Turns with the shifts the library passes for a whole plane.
-template <int kAngle, int kPath>
-void ZtRotate(benchmark::State& state) {
-    const int w = 1920, h = 1080;
-    const bool quarter = kAngle != 180;
-    const int dw = quarter ? h : w, dh = quarter ? w : h;
-    HeapPlane src = random_plane(w, h, 1), dst = random_plane(dw, dh, 2);
-    const double xs = kAngle == 90 ? 0 : dw, ys = kAngle == 270 ? 0 : dh;
-    const vframe_bench::RowPath path(state, kPath);
-    if (path.skipped(state)) return;
-    for (auto _ : state) {
-        zt_ippiRotate_8u_C1R(src.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, dst.data(), dw,
-                             IppiRect{0, 0, dw, dh}, kAngle, xs, ys, ZT_INTER_NN);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+struct ZtRotate {
+    int angle;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        const int w = 1920, h = 1080;
+        const bool quarter = angle != 180;
+        const int dw = quarter ? h : w, dh = quarter ? w : h;
+        const double xs = angle == 90 ? 0 : dw, ys = angle == 270 ? 0 : dh;
+        return zt_ippiRotate_8u_C1R(s.data(), IppiSize{w, h}, w, IppiRect{0, 0, w, h}, d.data(), dw,
+                                    IppiRect{0, 0, dw, dh}, angle, xs, ys, ZT_INTER_NN) >= 0;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h);
-}
+};
 
-template <int kAxis, bool kInPlace, int kPath>
-void ZtMirror(benchmark::State& state) {
-    const int w = 1920, h = 1080;
-    HeapPlane src = random_plane(w, h, 1), dst = random_plane(w, h, 2);
-    unsigned char* out = kInPlace ? src.data() : dst.data();
-    const vframe_bench::RowPath path(state, kPath);
-    if (path.skipped(state)) return;
-    for (auto _ : state) {
-        zt_ippiMirror_8u_C1R(src.data(), w, out, w, IppiSize{w, h}, kAxis);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
+struct ZtMirror {
+    int axis;
+    bool in_place;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        unsigned char* out = in_place ? s.data() : d.data();
+        return zt_ippiMirror_8u_C1R(s.data(), 1920, out, 1920, IppiSize{1920, 1080}, axis) >= 0;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h);
-}
+};
 
-void CopyPlane(benchmark::State& state) {
-    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+struct CopyPlane {
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        std::memcpy(d.data(), s.data(), s.size());
+        benchmark::DoNotOptimize(d.data());
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
-}
+};
 
 #if defined(VFRAME_HAVE_LIBYUV)
-template <int SW, int SH, int DW, int DH, libyuv::FilterMode kFilter>
-void YuvScale(benchmark::State& state) {
-    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
-    for (auto _ : state) {
-        libyuv::ScalePlane(src.data(), SW, SW, SH, dst.data(), DW, DW, DH, kFilter);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+struct YuvScale {
+    int sw, sh, dw, dh;
+    libyuv::FilterMode filter;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        libyuv::ScalePlane(s.data(), sw, sw, sh, d.data(), dw, dw, dh, filter);
+        benchmark::DoNotOptimize(d.data());
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
-}
+};
 
-template <libyuv::RotationMode kMode>
-void YuvRotate(benchmark::State& state) {
-    const int w = 1920, h = 1080;
-    const int dw = kMode == libyuv::kRotate180 ? w : h;
-    HeapPlane src = random_plane(w, h, 1), dst = random_plane(w, h, 2);
-    for (auto _ : state) {
-        libyuv::RotatePlane(src.data(), w, dst.data(), dw, w, h, kMode);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+struct YuvRotate {
+    libyuv::RotationMode mode;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        const int w = 1920, h = 1080;
+        const int dw = mode == libyuv::kRotate180 ? w : h;
+        return libyuv::RotatePlane(s.data(), w, d.data(), dw, w, h, mode) == 0;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(w) * h);
-}
+};
 
-void YuvMirror(benchmark::State& state) {
-    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
-    for (auto _ : state) {
-        libyuv::MirrorPlane(src.data(), 1920, dst.data(), 1920, 1920, 1080);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+struct YuvMirror {
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        libyuv::MirrorPlane(s.data(), 1920, d.data(), 1920, 1920, 1080);
+        benchmark::DoNotOptimize(d.data());
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
-}
+};
 #endif
 
 #if defined(VFRAME_HAVE_OPENCV)
-template <int SW, int SH, int DW, int DH, int kInter>
-void CvResize(benchmark::State& state) {
-    cv::setNumThreads(1);
-    HeapPlane src = random_plane(SW, SH, 1), dst = random_plane(DW, DH, 2);
-    cv::Mat s(SH, SW, CV_8UC1, src.data()), d(DH, DW, CV_8UC1, dst.data());
-    for (auto _ : state) {
-        cv::resize(s, d, cv::Size(DW, DH), 0, 0, kInter);
-        benchmark::DoNotOptimize(d.data);
-        benchmark::ClobberMemory();
+// OpenCV on one thread, into the destination plane.
+struct CvResize {
+    int sw, sh, dw, dh, inter;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        cv::Mat sm(sh, sw, CV_8UC1, s.data()), dm(dh, dw, CV_8UC1, d.data());
+        cv::resize(sm, dm, cv::Size(dw, dh), 0, 0, inter);
+        benchmark::DoNotOptimize(dm.data);
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(DW) * DH);
-}
+};
 
-template <int kCode>
-void CvRotate(benchmark::State& state) {
-    cv::setNumThreads(1);
-    HeapPlane src = random_plane(1920, 1080, 1);
-    cv::Mat s(1080, 1920, CV_8UC1, src.data()), d;
-    cv::rotate(s, d, kCode);
-    for (auto _ : state) {
-        cv::rotate(s, d, kCode);
-        benchmark::DoNotOptimize(d.data);
-        benchmark::ClobberMemory();
+struct CvRotate {
+    int code;
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        const bool quarter = code != cv::ROTATE_180;
+        cv::Mat sm(1080, 1920, CV_8UC1, s.data());
+        cv::Mat dm(quarter ? 1920 : 1080, quarter ? 1080 : 1920, CV_8UC1, d.data());
+        cv::rotate(sm, dm, code);
+        benchmark::DoNotOptimize(dm.data);
+        return dm.data == d.data();
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
-}
+};
 
-void CvFlip(benchmark::State& state) {
-    cv::setNumThreads(1);
-    HeapPlane src = random_plane(1920, 1080, 1), dst = random_plane(1920, 1080, 2);
-    cv::Mat s(1080, 1920, CV_8UC1, src.data()), d(1080, 1920, CV_8UC1, dst.data());
-    for (auto _ : state) {
-        cv::flip(s, d, 1);
-        benchmark::DoNotOptimize(d.data);
-        benchmark::ClobberMemory();
+struct CvFlip {
+    bool operator()(HeapPlane& s, HeapPlane& d) const {
+        cv::Mat sm(1080, 1920, CV_8UC1, s.data()), dm(1080, 1920, CV_8UC1, d.data());
+        cv::flip(sm, dm, 1);
+        benchmark::DoNotOptimize(dm.data);
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(1920) * 1080);
+};
+
+// OpenCV is set to one thread when the row runs (a row before it may have
+// given it every processor).
+template <class Call>
+void add_cv_row(const char* task, bool cold, const Shape& shape, Call call) {
+    add_row(task, "opencv", cold, vframe_bench::kBestPath, shape, call,
+            [] { cv::setNumThreads(1); });
 }
 #endif
 
 // One row per path: the detected one ("vframe-zt") and, when the stand-in's
 // static build (with its test hook) is linked, each capped one.
-template <template <int> class Bench>
-void register_paths(const char* task) {
-    vframe_bench::register_bench(task, "vframe-zt", Bench<-1>::run);
+template <class Call>
+void add_paths(const char* task, bool cold, const Shape& shape, Call call) {
+    add_row(task, "vframe-zt", cold, vframe_bench::kBestPath, shape, call);
     if (!zt_internal::force_cpu_path_for_testing) return;
-    vframe_bench::register_bench(task, "vframe-zt_avx2", Bench<3>::run);
-    vframe_bench::register_bench(task, "vframe-zt_ssse3", Bench<2>::run);
-    vframe_bench::register_bench(task, "vframe-zt_sse2", Bench<1>::run);
-    vframe_bench::register_bench(task, "vframe-zt_c", Bench<0>::run);
+    const char* names[] = {"vframe-zt_c", "vframe-zt_sse2", "vframe-zt_ssse3", "vframe-zt_avx2"};
+    for (int p = 3; p >= 0; --p) add_row(task, names[p], cold, p, shape, call);
 }
 
-#define ZT_RESIZE_BENCH(Name, SW, SH, DW, DH, Interp)                                    \
-    template <int P>                                                                     \
-    struct Name {                                                                        \
-        static void run(benchmark::State& s) { ZtResize<SW, SH, DW, DH, Interp, P>(s); } \
-    };
-ZT_RESIZE_BENCH(NearDown, 1920, 1080, 1280, 720, ZT_INTER_NN)
-ZT_RESIZE_BENCH(LinearDown, 1920, 1080, 1280, 720, ZT_INTER_LINEAR)
-ZT_RESIZE_BENCH(CubicDown, 1920, 1080, 1280, 720, ZT_INTER_CUBIC)
-ZT_RESIZE_BENCH(NearUp, 1280, 720, 1920, 1080, ZT_INTER_NN)
-ZT_RESIZE_BENCH(LinearUp, 1280, 720, 1920, 1080, ZT_INTER_LINEAR)
-ZT_RESIZE_BENCH(CubicUp, 1280, 720, 1920, 1080, ZT_INTER_CUBIC)
-ZT_RESIZE_BENCH(LinearHalf, 1920, 1080, 960, 540, ZT_INTER_LINEAR)
-ZT_RESIZE_BENCH(Linear4kDown, 3840, 2160, 1920, 1080, ZT_INTER_LINEAR)
-ZT_RESIZE_BENCH(Area4kDown, 3840, 2160, 1920, 1080, ZT_INTER_SUPER)
-ZT_RESIZE_BENCH(LinearDouble, 960, 540, 1920, 1080, ZT_INTER_LINEAR)
-#undef ZT_RESIZE_BENCH
+void add_resize_paths(const char* task, bool cold, int sw, int sh, int dw, int dh, int interp) {
+    add_paths(task, cold, resize_shape(sw, sh, dw, dh), ZtResize{sw, sh, dw, dh, interp, false});
+}
 
-template <int P>
-struct Rot90 {
-    static void run(benchmark::State& s) { ZtRotate<90, P>(s); }
-};
-template <int P>
-struct Rot180 {
-    static void run(benchmark::State& s) { ZtRotate<180, P>(s); }
-};
-template <int P>
-struct Rot270 {
-    static void run(benchmark::State& s) { ZtRotate<270, P>(s); }
-};
-template <int P>
-struct MirrorHorz {
-    static void run(benchmark::State& s) { ZtMirror<1, false, P>(s); }
-};
-template <int P>
-struct MirrorHorzInPlace {
-    static void run(benchmark::State& s) { ZtMirror<1, true, P>(s); }
-};
-template <int P>
-struct MirrorBoth {
-    static void run(benchmark::State& s) { ZtMirror<2, false, P>(s); }
-};
+// The centre grid beside the plain resize, on the detected path.
+void add_centre(const char* task, bool cold, int sw, int sh, int dw, int dh, int interp) {
+    add_row(task, "vframe-zt_centre", cold, vframe_bench::kBestPath, resize_shape(sw, sh, dw, dh),
+            ZtResize{sw, sh, dw, dh, interp, true});
+}
 
-const bool registered = [] {
-    register_paths<NearDown>("Y_ResizeNearest_1080to720");
-    register_paths<LinearDown>("Y_ResizeLinear_1080to720");
-    register_paths<CubicDown>("Y_ResizeCubic_1080to720");
-    register_paths<NearUp>("Y_ResizeNearest_720to1080");
-    register_paths<LinearUp>("Y_ResizeLinear_720to1080");
-    register_paths<CubicUp>("Y_ResizeCubic_720to1080");
-    register_paths<LinearHalf>("Y_ResizeLinear_1080to540");
-    register_paths<Linear4kDown>("Y_ResizeLinear_2160to1080");
-    register_paths<Area4kDown>("Y_ResizeArea_2160to1080");
-    register_paths<LinearDouble>("Y_ResizeLinear_540to1080");
-    // The centre grid beside the plain resize, on the detected path.
-    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 1280, 720, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "vframe-zt_centre",
-                                 ZtResizeCentre<1280, 720, 1920, 1080, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeLinear_1080to540", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 960, 540, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeLinear_2160to1080", "vframe-zt_centre",
-                                 ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeArea_2160to1080", "vframe-zt_centre",
-                                 ZtResizeCentre<3840, 2160, 1920, 1080, ZT_INTER_SUPER>);
-    vframe_bench::register_bench("Y_ResizeLinear_540to1080", "vframe-zt_centre",
-                                 ZtResizeCentre<960, 540, 1920, 1080, ZT_INTER_LINEAR>);
+void add_rows(bool cold) {
+    constexpr int kNn = ZT_INTER_NN, kLinear = ZT_INTER_LINEAR, kCubic = ZT_INTER_CUBIC,
+                  kSuper = ZT_INTER_SUPER;
+    add_resize_paths("Y_ResizeNearest_1080to720", cold, 1920, 1080, 1280, 720, kNn);
+    add_resize_paths("Y_ResizeLinear_1080to720", cold, 1920, 1080, 1280, 720, kLinear);
+    add_resize_paths("Y_ResizeCubic_1080to720", cold, 1920, 1080, 1280, 720, kCubic);
+    add_resize_paths("Y_ResizeNearest_720to1080", cold, 1280, 720, 1920, 1080, kNn);
+    add_resize_paths("Y_ResizeLinear_720to1080", cold, 1280, 720, 1920, 1080, kLinear);
+    add_resize_paths("Y_ResizeCubic_720to1080", cold, 1280, 720, 1920, 1080, kCubic);
+    add_resize_paths("Y_ResizeLinear_1080to540", cold, 1920, 1080, 960, 540, kLinear);
+    add_resize_paths("Y_ResizeLinear_2160to1080", cold, 3840, 2160, 1920, 1080, kLinear);
+    add_resize_paths("Y_ResizeArea_2160to1080", cold, 3840, 2160, 1920, 1080, kSuper);
+    add_resize_paths("Y_ResizeLinear_540to1080", cold, 960, 540, 1920, 1080, kLinear);
+    add_centre("Y_ResizeLinear_1080to720", cold, 1920, 1080, 1280, 720, kLinear);
+    add_centre("Y_ResizeLinear_720to1080", cold, 1280, 720, 1920, 1080, kLinear);
+    add_centre("Y_ResizeLinear_1080to540", cold, 1920, 1080, 960, 540, kLinear);
+    add_centre("Y_ResizeLinear_2160to1080", cold, 3840, 2160, 1920, 1080, kLinear);
+    add_centre("Y_ResizeArea_2160to1080", cold, 3840, 2160, 1920, 1080, kSuper);
+    add_centre("Y_ResizeLinear_540to1080", cold, 960, 540, 1920, 1080, kLinear);
     // Shrinks by ratios that no shuffle load covers (about 2.25 and 2.4), and
     // the area rows of the same shapes and of 1.41 and an enlargement.
-    vframe_bench::register_bench("Y_ResizeLinear_1080to480", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeLinear_2160to900", "vframe-zt_centre",
-                                 ZtResizeCentre<3840, 2160, 1600, 900, ZT_INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeCubic_1080to480", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_CUBIC>);
-    vframe_bench::register_bench("Y_ResizeArea_1080to480", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 854, 480, ZT_INTER_SUPER>);
-    vframe_bench::register_bench("Y_ResizeArea_2160to900", "vframe-zt_centre",
-                                 ZtResizeCentre<3840, 2160, 1600, 900, ZT_INTER_SUPER>);
-    vframe_bench::register_bench("Y_ResizeArea_1080to768", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 1366, 768, ZT_INTER_SUPER>);
-    vframe_bench::register_bench("Y_ResizeArea_1080to2160", "vframe-zt_centre",
-                                 ZtResizeCentre<1920, 1080, 3840, 2160, ZT_INTER_SUPER>);
-    register_paths<Rot90>("Y_Rotate90_1080");
-    register_paths<Rot180>("Y_Rotate180_1080");
-    register_paths<Rot270>("Y_Rotate270_1080");
-    register_paths<MirrorHorz>("Y_MirrorHorz_1080");
-    register_paths<MirrorHorzInPlace>("Y_MirrorHorzInPlace_1080");
-    register_paths<MirrorBoth>("Y_MirrorBoth_1080");
-    vframe_bench::register_bench("Y_Copy_1080", "memcpy", CopyPlane);
+    add_centre("Y_ResizeLinear_1080to480", cold, 1920, 1080, 854, 480, kLinear);
+    add_centre("Y_ResizeLinear_2160to900", cold, 3840, 2160, 1600, 900, kLinear);
+    add_centre("Y_ResizeCubic_1080to480", cold, 1920, 1080, 854, 480, kCubic);
+    add_centre("Y_ResizeArea_1080to480", cold, 1920, 1080, 854, 480, kSuper);
+    add_centre("Y_ResizeArea_2160to900", cold, 3840, 2160, 1600, 900, kSuper);
+    add_centre("Y_ResizeArea_1080to768", cold, 1920, 1080, 1366, 768, kSuper);
+    add_centre("Y_ResizeArea_1080to2160", cold, 1920, 1080, 3840, 2160, kSuper);
+    add_paths("Y_Rotate90_1080", cold, turn_shape(true), ZtRotate{90});
+    add_paths("Y_Rotate180_1080", cold, turn_shape(false), ZtRotate{180});
+    add_paths("Y_Rotate270_1080", cold, turn_shape(true), ZtRotate{270});
+    add_paths("Y_MirrorHorz_1080", cold, turn_shape(false), ZtMirror{1, false});
+    add_paths("Y_MirrorHorzInPlace_1080", cold, turn_shape(false, true), ZtMirror{1, true});
+    add_paths("Y_MirrorBoth_1080", cold, turn_shape(false), ZtMirror{2, false});
+    add_row("Y_Copy_1080", "memcpy", cold, vframe_bench::kBestPath, turn_shape(false), CopyPlane{});
 #if defined(VFRAME_HAVE_LIBYUV)
-    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "libyuv",
-                                 YuvScale<1920, 1080, 1280, 720, libyuv::kFilterNone>);
-    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "libyuv",
-                                 YuvScale<1920, 1080, 1280, 720, libyuv::kFilterBilinear>);
-    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "libyuv",
-                                 YuvScale<1280, 720, 1920, 1080, libyuv::kFilterNone>);
-    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "libyuv",
-                                 YuvScale<1280, 720, 1920, 1080, libyuv::kFilterBilinear>);
-    vframe_bench::register_bench("Y_Rotate90_1080", "libyuv", YuvRotate<libyuv::kRotate90>);
-    vframe_bench::register_bench("Y_Rotate180_1080", "libyuv", YuvRotate<libyuv::kRotate180>);
-    vframe_bench::register_bench("Y_Rotate270_1080", "libyuv", YuvRotate<libyuv::kRotate270>);
-    vframe_bench::register_bench("Y_MirrorHorz_1080", "libyuv", YuvMirror);
+    const auto yuv_scale = [cold](const char* task, int sw, int sh, int dw, int dh,
+                                  libyuv::FilterMode f) {
+        add_row(task, "libyuv", cold, vframe_bench::kBestPath, resize_shape(sw, sh, dw, dh),
+                YuvScale{sw, sh, dw, dh, f});
+    };
+    yuv_scale("Y_ResizeNearest_1080to720", 1920, 1080, 1280, 720, libyuv::kFilterNone);
+    yuv_scale("Y_ResizeLinear_1080to720", 1920, 1080, 1280, 720, libyuv::kFilterBilinear);
+    yuv_scale("Y_ResizeNearest_720to1080", 1280, 720, 1920, 1080, libyuv::kFilterNone);
+    yuv_scale("Y_ResizeLinear_720to1080", 1280, 720, 1920, 1080, libyuv::kFilterBilinear);
+    const int best = vframe_bench::kBestPath;
+    add_row("Y_Rotate90_1080", "libyuv", cold, best, turn_shape(true),
+            YuvRotate{libyuv::kRotate90});
+    add_row("Y_Rotate180_1080", "libyuv", cold, best, turn_shape(false),
+            YuvRotate{libyuv::kRotate180});
+    add_row("Y_Rotate270_1080", "libyuv", cold, best, turn_shape(true),
+            YuvRotate{libyuv::kRotate270});
+    add_row("Y_MirrorHorz_1080", "libyuv", cold, best, turn_shape(false), YuvMirror{});
 #endif
 #if defined(VFRAME_HAVE_OPENCV)
-    vframe_bench::register_bench("Y_ResizeNearest_1080to720", "opencv",
-                                 CvResize<1920, 1080, 1280, 720, cv::INTER_NEAREST>);
-    vframe_bench::register_bench("Y_ResizeLinear_1080to720", "opencv",
-                                 CvResize<1920, 1080, 1280, 720, cv::INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeCubic_1080to720", "opencv",
-                                 CvResize<1920, 1080, 1280, 720, cv::INTER_CUBIC>);
-    vframe_bench::register_bench("Y_ResizeNearest_720to1080", "opencv",
-                                 CvResize<1280, 720, 1920, 1080, cv::INTER_NEAREST>);
-    vframe_bench::register_bench("Y_ResizeLinear_720to1080", "opencv",
-                                 CvResize<1280, 720, 1920, 1080, cv::INTER_LINEAR>);
-    vframe_bench::register_bench("Y_ResizeCubic_720to1080", "opencv",
-                                 CvResize<1280, 720, 1920, 1080, cv::INTER_CUBIC>);
-    vframe_bench::register_bench("Y_Rotate90_1080", "opencv",
-                                 CvRotate<cv::ROTATE_90_COUNTERCLOCKWISE>);
-    vframe_bench::register_bench("Y_Rotate180_1080", "opencv", CvRotate<cv::ROTATE_180>);
-    vframe_bench::register_bench("Y_Rotate270_1080", "opencv", CvRotate<cv::ROTATE_90_CLOCKWISE>);
-    vframe_bench::register_bench("Y_MirrorHorz_1080", "opencv", CvFlip);
+    const auto cv_resize = [cold](const char* task, int sw, int sh, int dw, int dh, int inter) {
+        add_cv_row(task, cold, resize_shape(sw, sh, dw, dh), CvResize{sw, sh, dw, dh, inter});
+    };
+    cv_resize("Y_ResizeNearest_1080to720", 1920, 1080, 1280, 720, cv::INTER_NEAREST);
+    cv_resize("Y_ResizeLinear_1080to720", 1920, 1080, 1280, 720, cv::INTER_LINEAR);
+    cv_resize("Y_ResizeCubic_1080to720", 1920, 1080, 1280, 720, cv::INTER_CUBIC);
+    cv_resize("Y_ResizeNearest_720to1080", 1280, 720, 1920, 1080, cv::INTER_NEAREST);
+    cv_resize("Y_ResizeLinear_720to1080", 1280, 720, 1920, 1080, cv::INTER_LINEAR);
+    cv_resize("Y_ResizeCubic_720to1080", 1280, 720, 1920, 1080, cv::INTER_CUBIC);
+    add_cv_row("Y_Rotate90_1080", cold, turn_shape(true), CvRotate{cv::ROTATE_90_COUNTERCLOCKWISE});
+    add_cv_row("Y_Rotate180_1080", cold, turn_shape(false), CvRotate{cv::ROTATE_180});
+    add_cv_row("Y_Rotate270_1080", cold, turn_shape(true), CvRotate{cv::ROTATE_90_CLOCKWISE});
+    add_cv_row("Y_MirrorHorz_1080", cold, turn_shape(false), CvFlip{});
 #endif
+}
+
+const bool registered = [] {
+    add_rows(false);
+    add_rows(true);
     return true;
 }();
 

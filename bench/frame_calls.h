@@ -1,8 +1,9 @@
 // Whole-frame calls of vframe and of the peers on YV12/I420 frames, and the
-// one loop that times any of them warm (the same two frames call after call)
-// or cold (the next source and destination of a ring larger than the
-// last-level cache each call, frame_ring.h). A call is a functor on a source
-// and a destination frame, true when the call was done.
+// one loop that times any call on two frames of any kind (YV12 frames,
+// planes, bitmaps) warm (the same two frames call after call) or cold (the
+// next source and destination of a ring larger than the last-level cache each
+// call, frame_ring.h). A call is a functor on a source and a destination
+// frame, true when the call was done.
 #ifndef VFRAME_BENCH_FRAME_CALLS_H
 #define VFRAME_BENCH_FRAME_CALLS_H
 
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "ImageResize/ImageResize.h"
 #include "bench_common.h"
@@ -37,15 +40,29 @@ struct Geometry {
     int sw, sh, dw, dh;
 };
 
-// Times call on frames of g: one of each warm, a ring of each cold. One
-// untimed call first builds plans and scratch; a call refused there ends the
-// row with an error. Counts the destination's bytes; the counter "ring" is the
-// number of frames of each kind.
-template <class Call>
-void time_frames(benchmark::State& state, const Geometry& g, bool cold, Call& call) {
-    const std::int64_t bytes = Yv12Frame(g.sw, g.sh).bytes() + Yv12Frame(g.dw, g.dh).bytes();
-    const int n = cold ? ring_length(bytes) : 1;
-    Ring<Yv12Frame> src(n, g.sw, g.sh, 1u), dst(n, g.dw, g.dh, 2u);
+// What one call of a row does: the bytes it reads and writes (which size a
+// cold row's rings) and what the row counts per call, bytes and items (zero:
+// not counted).
+struct PerCall {
+    std::int64_t touched;
+    std::int64_t bytes;
+    std::int64_t items;
+};
+
+// The destination of a call that works in place on its source.
+struct NoFrame {};
+
+// Times call(src, dst) warm (the frames given, call after call) or cold (the
+// next source and destination of rings of copies of them, together at least
+// three times the last-level cache). One untimed call first builds plans and
+// scratch; a call refused there ends the row with an error. The counter "ring"
+// is the number of frames of each kind.
+template <class Src, class Dst, class Call>
+void time_ring(benchmark::State& state, bool cold, Src src0, Dst dst0, const PerCall& per,
+               Call& call) {
+    const int n = cold ? ring_length(per.touched) : 1;
+    Ring<Src> src(n, std::move(src0));
+    Ring<Dst> dst(n, std::move(dst0));
     if (!call(src[0], dst[0])) {
         state.SkipWithError("the call was refused");
         return;
@@ -54,8 +71,25 @@ void time_frames(benchmark::State& state, const Geometry& g, bool cold, Call& ca
         benchmark::DoNotOptimize(call(src.next(), dst.next()));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * dst[0].bytes());
+    if (per.bytes) state.SetBytesProcessed(state.iterations() * per.bytes);
+    if (per.items) state.SetItemsProcessed(state.iterations() * per.items);
     state.counters["ring"] = n;
+}
+
+// Registers "<task>/<impl>", task with "_cold" appended when cold, running
+// body(state, cold).
+template <class Body>
+void add_ring_row(const std::string& task, const std::string& impl, bool cold, Body body) {
+    register_row(cold ? task + "_cold" : task, impl,
+                 [cold, body](benchmark::State& state) { body(state, cold); });
+}
+
+// Times call on YV12 frames of g; counts the destination's bytes.
+template <class Call>
+void time_frames(benchmark::State& state, const Geometry& g, bool cold, Call& call) {
+    Yv12Frame src(g.sw, g.sh, 1u), dst(g.dw, g.dh, 2u);
+    const PerCall per{src.bytes() + dst.bytes(), dst.bytes(), 0};
+    time_ring(state, cold, std::move(src), std::move(dst), per, call);
 }
 
 // The packed frame as a vframe_image in I420 order: Y, U, V, each row its width.
@@ -166,9 +200,9 @@ private:
 template <class Make>
 void add_frame_row(const std::string& task, const char* impl, const Geometry& g, bool cold,
                    Make make) {
-    register_row(cold ? task + "_cold" : task, impl, [g, cold, make](benchmark::State& state) {
+    add_ring_row(task, impl, cold, [g, make](benchmark::State& state, bool c) {
         auto call = make(g);
-        time_frames(state, g, cold, call);
+        time_frames(state, g, c, call);
     });
 }
 
