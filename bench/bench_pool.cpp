@@ -109,7 +109,8 @@ bool handoff_row(const char* impl) {
         vframe_bench::register_bench(task, impl, Handoff<N, Small, Parked>);
         return true;
     }
-    benchmark::RegisterBenchmark((std::string(task) + "/" + impl).c_str(), Handoff<N, Small, Parked>)
+    benchmark::RegisterBenchmark((std::string(task) + "/" + impl).c_str(),
+                                 Handoff<N, Small, Parked>)
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime()
         ->Iterations(400);  // each one sleeps 1 ms first

@@ -110,7 +110,7 @@ void Copy4K(benchmark::State& state) {
 template <int Threads>
 void Copy4KCold(benchmark::State& state) {
     const vframe_bench::Yv12Frame one(3840, 2160);
-    const int n = vframe_bench::ring_length(2 * one.bytes());
+    const int n = vframe_bench::ring_length(2 * one.bytes(), Threads > 1);
     vframe_bench::Ring<vframe_bench::Yv12Frame> src(n, one), dst(n, 3840, 2160, 2);
     std::vector<CopyBand> bands(Threads);
     std::vector<void*> args;
@@ -207,7 +207,8 @@ vframe_image image_of(vframe_bench::Yv12Frame& f) {
 struct PackedFrame {
     std::vector<unsigned char> bytes;
     vframe_image im{};
-    PackedFrame(int w, int h, int format) : bytes(size_t(w) * h + size_t(2) * ((w + 1) / 2) * ((h + 1) / 2)) {
+    PackedFrame(int w, int h, int format)
+        : bytes(size_t(w) * h + size_t(2) * ((w + 1) / 2) * ((h + 1) / 2)) {
         vframe_image_wrap(&im, format, w, h, bytes.data(), w);
     }
 };
@@ -254,8 +255,8 @@ void BandSweep(benchmark::State& state) {
 template <Kind K>
 void register_sweep(const char* name) {
     benchmark::internal::Benchmark* b =
-        benchmark::RegisterBenchmark((std::string("Image_BandSweep_") + name + "/vframe_8t").c_str(),
-                                     BandSweep<K>)
+        benchmark::RegisterBenchmark(
+            (std::string("Image_BandSweep_") + name + "/vframe_8t").c_str(), BandSweep<K>)
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime();
     for (int side : {16, 32, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072})
@@ -293,7 +294,8 @@ void scale_threads(benchmark::State& state, int sw, int sh, int dw, int dh, int 
     using vframe_bench::Yv12Frame;
     if (threads < 0) threads = all_processors();
     const Yv12Frame one(sw, sh);
-    const int n = cold ? vframe_bench::ring_length(one.bytes() + Yv12Frame(dw, dh).bytes()) : 1;
+    const int n =
+        cold ? vframe_bench::ring_length(one.bytes() + Yv12Frame(dw, dh).bytes(), threads > 1) : 1;
     vframe_bench::Ring<Yv12Frame> src(n, one), dst(n, dw, dh, 2);
     const unsigned flags = threads > 1 ? VFRAME_THREADS(threads) : 0u;
     for (std::size_t i = 0; i < src.size(); ++i) {
@@ -318,7 +320,8 @@ void opencv_threads(benchmark::State& state, int sw, int sh, int dw, int dh, int
                     bool cold) {
     using vframe_bench::Yv12Frame;
     const Yv12Frame one(sw, sh);
-    const int n = cold ? vframe_bench::ring_length(one.bytes() + Yv12Frame(dw, dh).bytes()) : 1;
+    const int n =
+        cold ? vframe_bench::ring_length(one.bytes() + Yv12Frame(dw, dh).bytes(), true) : 1;
     vframe_bench::Ring<Yv12Frame> src(n, one), dst(n, dw, dh, 2);
     const int interp = filter == VFRAME_FILTER_AREA ? cv::INTER_AREA : cv::INTER_LINEAR;
     cv::setNumThreads(-1);
@@ -356,8 +359,11 @@ const bool kScaleThreadRows = [] {
     const struct {
         const char* impl;
         int threads;
-    } counts[] = {{"vframe_image", 1}, {"vframe_image_mt", 2}, {"vframe_image_4t", 4},
-                  {"vframe_image_8t", 8}, {"vframe_image_16t", -1}};
+    } counts[] = {{"vframe_image", 1},
+                  {"vframe_image_mt", 2},
+                  {"vframe_image_4t", 4},
+                  {"vframe_image_8t", 8},
+                  {"vframe_image_16t", -1}};
     for (const Geometry& g : geometries)
         for (bool cold : {false, true}) {
             const std::string task = std::string(g.name) + (cold ? "_cold" : "");

@@ -24,7 +24,12 @@ namespace vframe_bench {
 
 // The largest cache of processor 0 in bytes, from sysfs (its size line reads
 // e.g. "32768K"), else sysconf, else 32 MiB. BENCH_LLC_BYTES overrides it.
-inline std::int64_t last_level_cache_bytes() {
+// A call on several processors may meet the caches of several cache domains
+// of the host: a virtual machine's processors need not share the one cache
+// its sysfs shows (8 threads copied a ring of 3 x 32 MiB here faster than
+// memory can), so for those the largest of sysfs and sysconf's figure (the
+// processor's own report of its caches) is taken.
+inline std::int64_t last_level_cache_bytes(bool several_processors = false) {
     if (const char* env = std::getenv("BENCH_LLC_BYTES")) {
         const long long v = std::atoll(env);
         if (v > 0) return v;
@@ -41,15 +46,17 @@ inline std::int64_t last_level_cache_bytes() {
         best = std::max(best, v);
     }
 #ifdef _SC_LEVEL3_CACHE_SIZE
-    if (best == 0) best = std::max<long>(0, sysconf(_SC_LEVEL3_CACHE_SIZE));
+    if (best == 0 || several_processors)
+        best = std::max<std::int64_t>(best, sysconf(_SC_LEVEL3_CACHE_SIZE));
 #endif
     return best > 0 ? best : (std::int64_t(32) << 20);
 }
 
 // Copies of a row's frames in a ring: at least two, and together at least
-// three times the last-level cache. bytes is what one call reads and writes.
-inline int ring_length(std::int64_t bytes) {
-    const std::int64_t want = 3 * last_level_cache_bytes();
+// three times the last-level cache. bytes is what one call reads and writes;
+// several_processors for a row whose call runs on more than one processor.
+inline int ring_length(std::int64_t bytes, bool several_processors = false) {
+    const std::int64_t want = 3 * last_level_cache_bytes(several_processors);
     const std::int64_t n = (want + bytes - 1) / std::max<std::int64_t>(bytes, 1);
     return static_cast<int>(std::clamp<std::int64_t>(n, 2, 4096));
 }

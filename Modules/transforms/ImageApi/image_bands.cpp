@@ -26,7 +26,9 @@ constexpr long long kMinBytesWorkParked = 4 * 1024 * 1024;
 std::atomic<long long> g_band_work_override{-1};
 std::atomic<bool> g_scratch_fails{false};
 
-long long samples_420(long long w, long long h) { return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2); }
+long long samples_420(long long w, long long h) {
+    return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+}
 
 }  // namespace
 
