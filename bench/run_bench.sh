@@ -2,16 +2,17 @@
 # Builds the benchmark program in Release, runs it pinned to one processor and
 # prints a Markdown table of medians (microseconds) with the ratios of vframe
 # to the fastest peer (libyuv, OpenCV, swscale; point sampling, "-point", left
-# out) and to a memcpy of the frame in the same condition: a cold task
-# ("..._cold", frames out of cache) over the cold copy of its source size
-# (YV12_Copy_<size>_cold), a warm one over the warm copy. A task's vframe is
+# out) and to a memcpy of what it reads in the same condition: a cold task
+# ("..._cold", frames out of cache) over the cold copy of its source size and
+# kind (YV12_Copy_<size>_cold; ARGB_, Y_ and NV12_Chroma_Copy_ for bitmaps,
+# single planes and chroma pairs), a warm one over the warm copy. A task's vframe is
 # its "vframe" row, else its "vframe_image-centre" row (the geometry rows).
 # Where a task has plane-call rows (vframe_image-*), their medians over the
 # entry point's ("vframe", or "vframe_4t" for "..._4t"); where it has
 # libyuv-point, the corner grid's row over it. A cold task follows its warm one.
 #   bench/run_bench.sh [benchmark arguments...]   e.g. --benchmark_filter=Image_
 # A --benchmark_filter picks rows; every pass runs the picked rows of its own,
-# and the one-processor pass adds the frame copies (YV12_Copy_) for the memcpy
+# and the one-processor pass adds the copies (..._Copy_...) for the memcpy
 # column unless BENCH_COPIES=0.
 # Environment: BENCH_CPU (processor to pin to, default the last one allowed),
 # BENCH_CPU_PAIR (two processors for the two-thread rows, default the last two),
@@ -109,7 +110,7 @@ run_pass "" "$BENCH_CPU" '-_mt|_4t|_8t|_16t|opencv_all'
 # A filtered run still has the copies its memcpy column is taken from.
 if [ -n "$user_filter" ] && [ "${BENCH_COPIES:-1}" != 0 ] && [ ${#jsons[@]} -gt 0 ]; then
   taskset -c "$BENCH_CPU" "$bench" "${common[@]}" --benchmark_out="$build/bench_results_copy.json" \
-    --benchmark_filter='^YV12_Copy_(720|1080|4K|8K)(_cold)?/memcpy/' ${args[@]+"${args[@]}"} >/dev/null
+    --benchmark_filter='^(YV12|ARGB|Y|NV12_Chroma)_Copy_(720|1080|4K|8K)(_cold.*)?/memcpy/' ${args[@]+"${args[@]}"} >/dev/null
   jsons+=("$build/bench_results_copy.json")
 fi
 run_pass _mt "$BENCH_CPU_PAIR" '_mt'
@@ -164,14 +165,27 @@ def rank(impl):
 
 impls = sorted({i for t in medians.values() for i in t}, key=rank)
 memcpy = medians.get("YV12_Copy_1080", {}).get("memcpy")
-any_copy = any(t.startswith("YV12_Copy_") and "memcpy" in r for t, r in medians.items())
+any_copy = any("_Copy_" in t and "memcpy" in r for t, r in medians.items())
 
 def memcpy_for(task):
-    # The copy of the frame the task reads, in the task's condition: 8K for 8K
-    # and 4320-row sources, 4K for 4K and 2160-row sources, 720 for 720-row
-    # sources, else 1080. A warm task without its size's copy takes the 1080
-    # copy; a cold one only a cold copy of its own size.
-    cold = task.endswith(COLD)
+    # The copy of what the task reads, in the task's condition. The family by
+    # the task's prefix: a 32-bit bitmap (ARGB_), one 8-bit plane (Y_,
+    # Plane8_), an NV12 chroma plane (NV12_Chroma_), else a YV12 frame. The
+    # size: 8K for 8K and 4320-row sources, 4K for 4K and 2160-row sources,
+    # 720 for 720-row sources, else 1080. The condition: a task named
+    # ..._cold (or _cold_huge, _cold_4k: the pages of the ring) takes the copy
+    # of the same suffix, and only that; a warm YV12 task without its size's
+    # copy takes the 1080 copy.
+    cold = task.find(COLD)
+    condition = task[cold:] if cold >= 0 else ""
+    if task.startswith("ARGB_"):
+        family = "ARGB_Copy_"
+    elif task.startswith(("Y_", "Plane8_")):
+        family = "Y_Copy_"
+    elif task.startswith("NV12_Chroma_"):
+        family = "NV12_Chroma_Copy_"
+    else:
+        family = "YV12_Copy_"
     if "_8K" in task or "_4320to" in task:
         size = "8K"
     elif "_4K" in task or "_2160to" in task:
@@ -180,9 +194,10 @@ def memcpy_for(task):
         size = "720"
     else:
         size = "1080"
-    if cold:
-        return medians.get("YV12_Copy_%s_cold" % size, {}).get("memcpy")
-    return medians.get("YV12_Copy_" + size, {}).get("memcpy", memcpy)
+    found = medians.get(family + size + condition, {}).get("memcpy")
+    if found is None and not condition and family == "YV12_Copy_":
+        found = memcpy
+    return found
 
 def fmt(x):
     return "" if x is None else ("%.1f" % x if x >= 10 else "%.2f" % x)
