@@ -21,9 +21,14 @@ namespace {
 // area shrinks (r = 1.4 to 2.4) with frames out of cache: the vertical pass
 // ran at about 4 GB/s without (the rows a shrink steps over break the
 // processor's own prefetch), twice as fast with; whole rows asked for at
-// once before the kernel gained little.
+// once before the kernel gained little. The non-temporal hint (into the
+// first-level cache, past the others) measured a little faster than into the
+// second level, warm and cold.
 constexpr int kPrefetchRows = 2;
 constexpr int kPrefetchChunk = 1024;
+// The box row (both axes 2:1) likewise asks for the next row's two source
+// rows, kBoxChunk outputs at a time (4K to 1080p out of cache: 0.70 to 0.48 ms).
+constexpr int kBoxChunk = 512;
 
 constexpr GatherView kNoGather{0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -122,9 +127,23 @@ private:
         return job_.dst + static_cast<std::ptrdiff_t>(yp_.first + j) * job_.dst_step + xp_.first;
     }
 
+    // Both axes 2:1, row j: the box row, kPrefetchChunk outputs at a time,
+    // the next row's two source rows asked for between the calls.
     void box_row(int j) {
         std::uint8_t* o = dst_row(j);
-        k_.box2(src_row(yp_.area_first[j]), src_row(yp_.area_first[j] + 1), o, xa_.regular);
+        const std::uint8_t* a = src_row(yp_.area_first[j]);
+        const std::uint8_t* b = src_row(yp_.area_first[j] + 1);
+        const bool next = j + 1 < yp_.regular;
+        const std::uint8_t* na = next ? src_row(yp_.area_first[j + 1]) : nullptr;
+        const std::uint8_t* nb = next ? src_row(yp_.area_first[j + 1] + 1) : nullptr;
+        for (int c = 0; c < xa_.regular; c += kBoxChunk) {
+            const int n = std::min(kBoxChunk, xa_.regular - c);
+            for (int q = 0; next && q < 2 * n; q += 64) {
+                __builtin_prefetch(na + 2 * c + q, 0, 0);
+                __builtin_prefetch(nb + 2 * c + q, 0, 0);
+            }
+            k_.box2(a + 2 * c, b + 2 * c, o + c, n);
+        }
         if (xa_.regular < xp_.count) {
             std::int16_t* row = inter_.data();
             vertical(j, row, xa_.first[xa_.regular], xp_.span);
@@ -192,7 +211,7 @@ private:
         for (int x = 0; x < len; x += kPrefetchChunk) {
             const int m = std::min(kPrefetchChunk, len - x);
             for (int q = 0; q < np; ++q)
-                for (int b = 0; b < m; b += 64) __builtin_prefetch(pre[q] + c0 + x + b, 0, 2);
+                for (int b = 0; b < m; b += 64) __builtin_prefetch(pre[q] + c0 + x + b, 0, 0);
             const std::uint8_t* cr[64];
             for (int q = 0; q < n; ++q) cr[q] = rp[q] + x;
             run_vertical(cr, wp, n, t + c0 + x, m);
