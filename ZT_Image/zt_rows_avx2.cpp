@@ -135,6 +135,12 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
             _mm256_shuffle_epi8(load_lanes256(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
         if (p.slots == 2) {
             store256(o, a);
+        } else if (p.slots == 8) {  // groups of 4 outputs at their bytes in each lane
+            __m256i v = a;
+            for (int q = 2; q < 8; q += 2)
+                v = _mm256_or_si256(v, _mm256_shuffle_epi8(load_lanes256(row + p.base[s + q], row + p.base[s + q + 1]),
+                                                           load256(&p.mask[(s + q) * 16])));
+            store256(o, v);
         } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
             const __m256i b = _mm256_shuffle_epi8(load_lanes256(row + p.base[s + 2], row + p.base[s + 3]),
                                                   load256(&p.mask[(s + 2) * 16]));
