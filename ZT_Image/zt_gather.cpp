@@ -15,6 +15,9 @@ struct Layout {
     int group;                               // outputs per slot
     int loads;                               // loads per group (cubic: taps -1, 0 and taps 1, 2)
     std::vector<std::pair<int, int>> order;  // slot -> (group, load)
+    // Nearest in groups of 4 (AVX2): each slot's shuffle puts its group at
+    // bytes 4 (g % 4) of its lane, so that the unit is the OR of its slots.
+    bool spread = false;
 };
 
 // SSSE3 takes the slots in plain order. AVX2 puts two slots in the two lanes
@@ -26,7 +29,10 @@ Layout make_layout(Filter f, int group, bool avx2) {
     if (f == Filter::kNearest) {
         l.unit = avx2 ? 32 : 16;
         const int groups = l.unit / group;
-        if (avx2 && groups == 4)
+        if (avx2 && groups == 8) {  // lane 0 groups 0..3, lane 1 groups 4..7
+            l.order = {{0, 0}, {4, 0}, {1, 0}, {5, 0}, {2, 0}, {6, 0}, {3, 0}, {7, 0}};
+            l.spread = true;
+        } else if (avx2 && groups == 4)
             l.order = {{0, 0}, {2, 0}, {1, 0}, {3, 0}};
         else
             for (int g = 0; g < groups; ++g) l.order.push_back({g, 0});
@@ -94,7 +100,7 @@ int fill_plan(GatherPlan& p, const AxisTable& t, const Layout& l, int readable) 
                     const std::size_t tap = static_cast<std::size_t>(x0 + k) * t.taps + load * taps_per_load + m;
                     const int v = t.index[tap] - lo;
                     if (bytes) {
-                        mask[k] = static_cast<std::uint8_t>(v);
+                        mask[(l.spread ? 4 * (g % 4) : 0) + k] = static_cast<std::uint8_t>(v);
                     } else {
                         mask[4 * k + 2 * m] = static_cast<std::uint8_t>(2 * v);
                         mask[4 * k + 2 * m + 1] = static_cast<std::uint8_t>(2 * v + 1);
@@ -199,11 +205,14 @@ bool build_gather_plan(GatherPlan& plan, const AxisTable& table, int readable, C
         return true;
     }
     // Nearest: 16 outputs per load when the samples are dense enough (scales
-    // of about 1 and up), else 8.
-    const int wide = fill_plan(plan, table, make_layout(Filter::kNearest, 16, avx2), readable);
-    GatherPlan narrow;
-    const int narrow_fit = fill_plan(narrow, table, make_layout(Filter::kNearest, 8, avx2), readable);
-    if (narrow_fit > wide) plan = std::move(narrow);
+    // of about 1 and up), else 8, else (AVX2, shrinks by about 2 to 5) 4.
+    int best = fill_plan(plan, table, make_layout(Filter::kNearest, 16, avx2), readable);
+    for (const int group : {8, 4}) {
+        if (group == 4 && !avx2) break;
+        GatherPlan narrow;
+        const int fit = fill_plan(narrow, table, make_layout(Filter::kNearest, group, avx2), readable);
+        if (fit > best) plan = std::move(narrow), best = fit;
+    }
     return true;
 }
 

@@ -107,7 +107,9 @@ private:
 // 2-3, 10-11, 4-5, 12-13, 6-7, 14-15; the even slots of a lane fill its low 8
 // bytes, the odd its high 8; cubic: the 8 masks of taps 0, 1, then the 8 of
 // taps 2, 3), weighed with window_weight[]. Units that fit none of these are
-// done by the byte code.
+// done by the byte code. Nearest takes groups of 16, 8 or (AVX2) 4 outputs
+// a load, whichever fits the most units; groups of 4 are shuffled to their
+// place in the lane (bytes 4 (g % 4)), and a unit is the OR of its 8 slots.
 struct GatherPlan {
     int unit = 0;
     int units = 0;

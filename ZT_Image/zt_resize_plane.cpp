@@ -9,6 +9,7 @@
 //     vertical pass fused in;
 //   - two passes: a vertical pass into intermediate rows of int16, then the
 //     horizontal pass into the destination rows.
+#include <algorithm>
 #include <cstring>
 
 #include "zt_plan.h"
@@ -23,6 +24,15 @@ namespace {
 inline void prefetch_row(const std::uint8_t* p, int n) {
     for (int x = 0; x < n; x += 64) __builtin_prefetch(p + x, 0, 2);
 }
+
+// The 2:1 box row of a frame out of cache ran at about 22 GB/s of reads (4K to
+// 1080p: 0.70 ms, where libyuv's same row takes 0.69 ms); asking for the next
+// row's two source rows kBoxChunk outputs at a time between the kernel's
+// calls on as many outputs took it to 0.48 ms, and 5% off the same frames in
+// cache. The non-temporal hint (into the first-level cache, past the others):
+// into the second level, frames in cache ran 14% slower; whole rows asked for
+// at once before the row gained nothing.
+constexpr int kBoxChunk = 512;
 
 // Source rows from the columns' first sample, destination rows from the
 // region's first sample.
@@ -115,6 +125,18 @@ void ratio_rows_plane(const PlaneJob<SeparablePlan>& job, const ResizeKernels& k
             const int pairs = (up2 ? xp.up2_run : xp.down32_run) / 2;
             (up2 ? k.up2 : k.down32)(a, b, o, pairs);
             x = 2 * pairs;
+        } else if (j + 1 < ny) {
+            const std::uint8_t* na = r.src(yt.index[2 * j + 2]);
+            const std::uint8_t* nb = yt.weight[2 * j + 3] != 0 ? r.src(yt.index[2 * j + 3]) : na;
+            for (int c = 0; c < xp.box2_run; c += kBoxChunk) {
+                const int n = std::min(kBoxChunk, xp.box2_run - c);
+                for (int q = 0; q < 2 * n; q += 64) {
+                    __builtin_prefetch(na + 2 * c + q, 0, 0);
+                    __builtin_prefetch(nb + 2 * c + q, 0, 0);
+                }
+                box2(a + 2 * c, b + 2 * c, o + c, n);
+            }
+            x = xp.box2_run;
         } else {
             box2(a, b, o, xp.box2_run);
             x = xp.box2_run;

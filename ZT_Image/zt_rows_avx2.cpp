@@ -135,6 +135,12 @@ void horz_nearest_avx2(const HorzArgs& args, const std::uint8_t* row, int, std::
             _mm256_shuffle_epi8(load_lanes256(row + p.base[s], row + p.base[s + 1]), load256(&p.mask[s * 16]));
         if (p.slots == 2) {
             store256(o, a);
+        } else if (p.slots == 8) {  // groups of 4 outputs at their bytes in each lane
+            __m256i v = a;
+            for (int q = 2; q < 8; q += 2)
+                v = _mm256_or_si256(v, _mm256_shuffle_epi8(load_lanes256(row + p.base[s + q], row + p.base[s + q + 1]),
+                                                           load256(&p.mask[(s + q) * 16])));
+            store256(o, v);
         } else {  // slots hold groups 0, 2 and 1, 3 of 8 outputs
             const __m256i b = _mm256_shuffle_epi8(load_lanes256(row + p.base[s + 2], row + p.base[s + 3]),
                                                   load256(&p.mask[(s + 2) * 16]));
@@ -572,21 +578,25 @@ static void down32q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, 
 // multiple of 16: 32 pairs per block (bytes k .. k + 32), a 16-pair block left
 // to the SSSE3 row.
 static void up2q_blocks(const std::uint8_t* a, const std::uint8_t* b, int m, std::uint8_t* out, int pairs) {
-    const __m256i w = _mm256_set1_epi16(static_cast<short>((m << 8) | (4 - m))), eight = _mm256_set1_epi16(8);
-    auto v = [&](__m256i x, __m256i y, __m256i* lo, __m256i* hi) {
-        *lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), w);
-        *hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), w);
-    };
+    const __m256i w = _mm256_set1_epi16(static_cast<short>((m << 8) | (4 - m)));
+    const __m256i round = _mm256_set1_epi16(1 << 11);
+    // (3 v0 + v1 + 8) >> 4 and (v0 + 3 v1 + 8) >> 4 by a rounding multiply
+    // by 2^11 (the sums are below 2^12).
     auto outputs = [&](__m256i v0, __m256i v1, __m256i* e, __m256i* o) {
-        const __m256i s = _mm256_add_epi16(_mm256_add_epi16(v0, v1), eight);
-        *e = _mm256_srli_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v0, 1)), 4);
-        *o = _mm256_srli_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v1, 1)), 4);
+        const __m256i s = _mm256_add_epi16(v0, v1);
+        *e = _mm256_mulhrs_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v0, 1)), round);
+        *o = _mm256_mulhrs_epi16(_mm256_add_epi16(s, _mm256_slli_epi16(v1, 1)), round);
     };
     int k = 0;
     for (; k + 32 <= pairs; k += 32) {
-        __m256i v0l, v0h, v1l, v1h, el, ol, eh, oh;
-        v(load256(a + k), load256(b + k), &v0l, &v0h);
-        v(load256(a + k + 1), load256(b + k + 1), &v1l, &v1h);
+        // V of samples k.. per lane: v0l 0..7 (lane 1: 16..23), v0h 8..15
+        // (24..31); of samples k + 1..: v1l from those, v1h from loads at k + 1.
+        const __m256i xa = load256(a + k), xb = load256(b + k);
+        const __m256i v0l = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(xa, xb), w);
+        const __m256i v0h = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(xa, xb), w);
+        const __m256i v1l = _mm256_alignr_epi8(v0h, v0l, 2);
+        const __m256i v1h = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(load256(a + k + 1), load256(b + k + 1)), w);
+        __m256i el, ol, eh, oh;
         outputs(v0l, v1l, &el, &ol);
         outputs(v0h, v1h, &eh, &oh);
         // Per lane: samples 0..15 of the lane's 16 in order.

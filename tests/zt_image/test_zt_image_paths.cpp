@@ -83,10 +83,10 @@ const ResizeModel kModels[] = {
      9,
      {{0.5, 0.5}, {1.0 / 3, 1.0 / 3}, {0.25, 0.25}, {2.0 / 3, 2.0 / 3}, {0.41, 0.41}}},
     // Shrinks by ratios whose groups of outputs no 16-byte load covers (the
-    // pair gathers), over rows of several units, odd widths and the edges;
-    // area for the linear rows of its enlarging axis.
+    // pair gathers; nearest in groups of 4), over rows of several units, odd
+    // widths and the edges; area for the linear rows of its enlarging axis.
     {"GeneralRatios",
-     {ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER},
+     {ZT_INTER_NN, ZT_INTER_LINEAR, ZT_INTER_CUBIC, ZT_INTER_SUPER},
      {37, 64, 97, 150, 255, 333, 401},
      {3, 8},
      {{1 / 2.25, 1 / 2.25},
