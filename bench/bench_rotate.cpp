@@ -235,6 +235,22 @@ void CopyColdPages(benchmark::State& state) {
     state.counters["huge_kib"] = static_cast<double>(huge);
 }
 
+// The cold quarter turn into destination rows padded to a multiple of 64
+// bytes (every destination row starts on a cache line), on 4 KiB pages.
+template <int Angle, int W, int H, int Pd>
+void RotateColdPadded(benchmark::State& state) {
+    const Yv12Frame one(W, H), other(Pd, W, 2);
+    const int n = vframe_bench::ring_length(2 * one.bytes());
+    vframe_bench::Ring<AlignedFrame> src(n, one, false), dst(n, other, false);
+    for (auto _ : state) {
+        AlignedFrame& d = dst.next();
+        AlignedFrame& s = src.next();
+        Rotate_dispatch_SThread(d.y.p, d.u.p, d.v.p, s.y.p, s.u.p, s.v.p, Pd, W, H, W, Angle);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * one.bytes());
+}
+
 #ifdef VFRAME_HAVE_OPENCV
 template <int Code>
 void OpencvRotate(benchmark::State& state) {
@@ -344,6 +360,10 @@ VFRAME_BENCH("YV12_Rotate90_1080_cold_huge", "vframe",
              (RotateColdPages<90, Impl::kEntry, 1920, 1080, true>));
 VFRAME_BENCH("YV12_Rotate90_1080_cold_4k", "vframe",
              (RotateColdPages<90, Impl::kEntry, 1920, 1080, false>));
+VFRAME_BENCH("YV12_Rotate90_1080_cold_pad64", "vframe", (RotateColdPadded<90, 1920, 1080, 1152>));
+VFRAME_BENCH("YV12_Rotate270_1080_cold_pad64", "vframe", (RotateColdPadded<270, 1920, 1080, 1152>));
+VFRAME_BENCH("YV12_Rotate90_4K_cold_pad64", "vframe", (RotateColdPadded<90, 3840, 2160, 2176>));
+VFRAME_BENCH("YV12_Rotate270_4K_cold_pad64", "vframe", (RotateColdPadded<270, 3840, 2160, 2176>));
 #ifdef VFRAME_HAVE_LIBYUV
 VFRAME_BENCH("YV12_Rotate90_4K_cold_huge", "libyuv",
              (RotateColdPages<90, Impl::kLibyuv, 3840, 2160, true>));

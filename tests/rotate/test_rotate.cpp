@@ -127,7 +127,10 @@ TEST(RotatePaths, KernelsMatchMappingOverSizesAndPitches) {
 // input columns (destination rows) a step, from either end, and prefetch the
 // rows 128 bytes ahead once every 64 columns: destination heights around
 // those edges and a 4K column count, widths around the bands and the 8-row
-// remainder, packed and padded pitches.
+// remainder, packed and padded pitches. The last plane is large enough for
+// the AVX2 turn to stream whole destination lines: rows of a 288-byte pitch
+// start on a line every other row (first row aligned) or never (buffer ending
+// at the guard), and its width leaves a 24-row remainder after the bands.
 TEST(RotatePaths, QuarterTurnWalkEdges) {
     std::vector<PlaneCase> cases;
     unsigned n = 0;
@@ -136,6 +139,7 @@ TEST(RotatePaths, QuarterTurnWalkEdges) {
             cases.push_back({w, h, n % 3 == 0 ? 0 : 9, n % 2 ? 0 : 5});
             ++n;
         }
+    cases.push_back({280, 3840, 8, 0});
     for_each_path([&](CpuPath p) {
         for (int angle : {90, 270}) {
             unsigned seed = 7;
