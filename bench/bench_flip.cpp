@@ -8,6 +8,7 @@
 
 #include "DataProcess_Flip.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 #include "frame_ring.h"
 #include "vframe_image.h"
 
@@ -19,6 +20,8 @@
 #endif
 
 namespace {
+
+using vframe_bench::image_of;
 
 using vframe_bench::Yv12Frame;
 
@@ -128,20 +131,6 @@ void OpencvFlipVert1080(benchmark::State& state) { OpencvFlip(state, 0); }
 VFRAME_BENCH("YV12_FlipHorz_1080", "opencv", OpencvMirror1080);
 VFRAME_BENCH("YV12_FlipVert_1080", "opencv", OpencvFlipVert1080);
 #endif
-
-// The packed frame as a vframe_image of its own planes.
-vframe_image image_of(Yv12Frame& f) {
-    vframe_image im{};
-    im.format = VFRAME_I420;
-    im.width = f.w;
-    im.height = f.h;
-    im.plane[0] = f.y.data();
-    im.plane[1] = f.u.data();
-    im.plane[2] = f.v.data();
-    im.stride[0] = f.w;
-    im.stride[1] = im.stride[2] = f.cw();
-    return im;
-}
 
 enum class Impl { kEntry, kImage, kLibyuv };
 

@@ -25,19 +25,7 @@ namespace {
 
 using vframe_bench::Yv12Frame;
 
-// The packed frame as a vframe_image: its own planes, each row its width.
-vframe_image image_of(Yv12Frame& f) {
-    vframe_image im{};
-    im.format = VFRAME_YV12;
-    im.width = f.w;
-    im.height = f.h;
-    im.plane[0] = f.y.data();
-    im.plane[1] = f.u.data();
-    im.plane[2] = f.v.data();
-    im.stride[0] = f.w;
-    im.stride[1] = im.stride[2] = f.cw();
-    return im;
-}
+vframe_image yv12_of(Yv12Frame& f) { return vframe_bench::image_of(f, VFRAME_YV12); }
 
 // The calls under test, each with a result: a refused call ends the row with
 // an error rather than timing nothing.
@@ -80,8 +68,8 @@ void time_calls(benchmark::State& state, Call&& once, std::size_t bytes) {
 template <int SW, int SH, int DW, int DH, int kFilter, Call kCall, int kThreads = 1>
 void Scale(benchmark::State& state) {
     Yv12Frame src(SW, SH), dst(DW, DH, 2);
-    const vframe_image s = image_of(src);
-    vframe_image d = image_of(dst);
+    const vframe_image s = yv12_of(src);
+    vframe_image d = yv12_of(dst);
     const IMG_PARAM S = vframe_bench::whole(SW, SH), D = vframe_bench::whole(DW, DH);
     unsigned flags = kCall == Call::kCorner ? unsigned(VFRAME_GRID_CORNER) : 0u;
     if (kThreads > 1) flags |= VFRAME_THREADS(kThreads);
@@ -100,8 +88,8 @@ void Scale(benchmark::State& state) {
 template <bool kImage>
 void Rotate90(benchmark::State& state) {
     Yv12Frame src(1920, 1080), dst(1080, 1920, 2);
-    const vframe_image s = image_of(src);
-    vframe_image d = image_of(dst);
+    const vframe_image s = yv12_of(src);
+    vframe_image d = yv12_of(dst);
     const auto once = [&]() -> int {
         if (!kImage) {
             Rotate_dispatch(dst.y.data(), dst.u.data(), dst.v.data(), src.y.data(), src.u.data(),
@@ -119,8 +107,8 @@ template <bool kImage, bool kFlip, bool kInPlace>
 void Mirror(benchmark::State& state) {
     Yv12Frame src(1920, 1080), other(1920, 1080, 2);
     Yv12Frame& dst = kInPlace ? src : other;
-    const vframe_image s = image_of(src);
-    vframe_image d = image_of(dst);
+    const vframe_image s = yv12_of(src);
+    vframe_image d = yv12_of(dst);
     const auto once = [&]() -> int {
         if (!kImage) {
             if (kFlip)

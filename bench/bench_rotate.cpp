@@ -14,6 +14,7 @@
 
 #include "DataProcess_Rotate.h"
 #include "bench_common.h"
+#include "frame_calls.h"
 #include "frame_ring.h"
 #include "vframe_image.h"
 
@@ -25,6 +26,8 @@
 #endif
 
 namespace {
+
+using vframe_bench::image_of;
 
 using vframe_bench::Yv12Frame;
 
@@ -121,21 +124,6 @@ long huge_page_kib() {
         f.ignore(1 << 20, '\n');
     }
     return 0;
-}
-
-// The packed frame as a vframe_image of its own planes.
-template <class Frame>
-vframe_image image_of(Frame& f) {
-    vframe_image im{};
-    im.format = VFRAME_I420;
-    im.width = f.w;
-    im.height = f.h;
-    im.plane[0] = f.y.data();
-    im.plane[1] = f.u.data();
-    im.plane[2] = f.v.data();
-    im.stride[0] = f.w;
-    im.stride[1] = im.stride[2] = f.cw();
-    return im;
 }
 
 enum class Impl { kEntry, kImage, kLibyuv };

@@ -21,6 +21,7 @@
 #include "thread_Parallel/WorkThreadPool.h"
 #include "thread_Parallel/pool_internal.h"
 #include "ImageApi/image_bands.h"
+#include "frame_calls.h"
 #include "frame_ring.h"
 #include "vframe_image.h"
 
@@ -33,6 +34,8 @@
 #endif
 
 namespace {
+
+using vframe_bench::image_of;
 
 using vframe_bench::whole;
 
@@ -189,19 +192,6 @@ void EmptyBatchAfterPause(benchmark::State& state) {
 // its hand-off. Registered only with BENCH_BAND_SWEEP=1 in the environment:
 // several hundred rows, on eight processors (taskset -c 0-7).
 enum class Kind { kLinear, kArea, kTurn, kMirror, kFlip, kConvert };
-
-vframe_image image_of(vframe_bench::Yv12Frame& f) {
-    vframe_image im{};
-    im.format = VFRAME_I420;
-    im.width = f.w;
-    im.height = f.h;
-    im.plane[0] = f.y.data();
-    im.plane[1] = f.u.data();
-    im.plane[2] = f.v.data();
-    im.stride[0] = f.w;
-    im.stride[1] = im.stride[2] = f.cw();
-    return im;
-}
 
 // A packed frame in one buffer, for the layout conversion's NV12 side.
 struct PackedFrame {

@@ -92,10 +92,12 @@ void time_frames(benchmark::State& state, const Geometry& g, bool cold, Call& ca
     time_ring(state, cold, std::move(src), std::move(dst), per, call);
 }
 
-// The packed frame as a vframe_image in I420 order: Y, U, V, each row its width.
-inline vframe_image i420_of(Yv12Frame& f) {
+// A packed frame (Y, U, V, each row its width) as a vframe_image of its own
+// planes, I420 order unless format says YV12.
+template <class Frame>
+inline vframe_image image_of(Frame& f, int format = VFRAME_I420) {
     vframe_image im{};
-    im.format = VFRAME_I420;
+    im.format = format;
     im.width = f.w;
     im.height = f.h;
     im.plane[0] = f.y.data();
@@ -111,8 +113,8 @@ struct VframeScale {
     int filter;
     unsigned flags;
     bool operator()(Yv12Frame& s, Yv12Frame& d) const {
-        const vframe_image si = i420_of(s);
-        vframe_image di = i420_of(d);
+        const vframe_image si = image_of(s);
+        vframe_image di = image_of(d);
         return vframe_scale(&si, nullptr, &di, filter, flags) == VFRAME_OK;
     }
 };
