@@ -59,8 +59,9 @@ constexpr int kFlipAheadRows = 4;
 // 1080p flip 1.4x slower, so smaller planes keep plain stores.
 constexpr std::size_t kFlipStreamBytes = std::size_t(4) << 20;
 
-void prefetch_row(const unsigned char* p, int n) {
-    for (int i = 0; i < n; i += 64) _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
+void prefetch_row(const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
 }
 
 // dst[i] = src[i] for i < n, 64 bytes a step, prefetching the same bytes of
@@ -190,17 +191,14 @@ void copy_plane_if_distinct(unsigned char* dst, const unsigned char* src, std::s
 // Exchanges rows i and rows - 1 - i of a plane through the scratch row.
 void exchange_rows(unsigned char* plane, std::size_t row_bytes, std::size_t rows,
                    unsigned char* scratch) {
-    constexpr std::size_t kAhead = 4;  // rows, as the plane calls' flip prefetches
+    constexpr std::size_t kAhead = vframe_internal::kFlipAheadRows;
     for (std::size_t i = 0, pairs = rows / 2; i < pairs; ++i) {
         unsigned char* top = plane + i * row_bytes;
         unsigned char* bottom = plane + (rows - 1 - i) * row_bytes;
-        if (i + kAhead < pairs)
-            for (std::size_t c = 0; c < row_bytes; c += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(top + kAhead * row_bytes + c),
-                             _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(bottom - kAhead * row_bytes + c),
-                             _MM_HINT_T0);
-            }
+        if (i + kAhead < pairs) {
+            vframe_internal::prefetch_row(top + kAhead * row_bytes, row_bytes);
+            vframe_internal::prefetch_row(bottom - kAhead * row_bytes, row_bytes);
+        }
         std::memcpy(scratch, top, row_bytes);
         std::memcpy(top, bottom, row_bytes);
         std::memcpy(bottom, scratch, row_bytes);
